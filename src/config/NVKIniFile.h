@@ -1,0 +1,42 @@
+// The settings object and the server records of naveko.ini.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TNVKIniProfile;
+
+struct TKVRServer {
+  std::string ServerName;
+  std::string ID;
+  std::string URL;
+  int FilterLayout = 0;
+  std::string QueryVid;
+  std::string QueryTurn;
+  std::string QueryPageNo;
+  std::string QueryRow;
+};
+
+class TNVKIniFile {
+ public:
+  explicit TNVKIniFile(const std::string& fileName);
+  ~TNVKIniFile() = default;
+
+  // appDir is the program folder with its trailing "/".
+  void Load(const std::string& appDir);
+  // True when every key was written; stops at the first failing write.
+  bool Save();
+  static bool WriteQuoted(TNVKIniProfile& ini, const std::string& section, const std::string& key,
+                          const std::string& value);
+
+  const std::string FileName;
+  int Version = 1;
+  std::string LogPath;
+  int DownloadInterval = 10;
+  bool ProxyEnabled = false;
+  std::string ProxyAddress;
+  int ProxyPort = 0;
+  std::string ProxyUserName;
+  std::string ProxyPassword;
+  std::vector<TKVRServer> Servers;
+};

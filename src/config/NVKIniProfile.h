@@ -1,0 +1,44 @@
+// An INI file with the profile semantics the settings file needs: names of
+// sections and keys without regard to letter case, blanks around keys and
+// values ignored, quotes removed on reading, every other line kept as it is.
+// All texts are CP932 bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TNVKIniProfile {
+ public:
+  static constexpr size_t MaxValueLength = 2047;      // bytes of a value read
+  static constexpr size_t SectionBufferSize = 16384;  // bytes of the section list
+
+  // Reads the file now; a missing file reads as an empty one.
+  explicit TNVKIniProfile(const std::string& fileName);
+
+  const std::string& FileName() const { return FFileName; }
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  // Section names in file order, as many as fit the section buffer.
+  std::vector<std::string> ReadSections() const;
+
+  // Each write replaces the file on disk at once; false when that fails, and
+  // then neither the file nor this object has changed.
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+  bool WriteInteger(const std::string& section, const std::string& key, int value);
+  bool WriteBool(const std::string& section, const std::string& key, bool value);
+
+ private:
+  struct TLine {
+    std::string Text;
+    std::string End;  // the line end as found: "\r\n", "\r", "\n" or empty
+  };
+
+  const std::string* FindValue(const std::string& section, const std::string& key) const;
+  std::string NewLineEnd() const;
+
+  std::string FFileName;
+  std::vector<TLine> FLines;
+};

@@ -1,0 +1,56 @@
+// Every message text of the program, each once, in CP932. A "%s" takes one
+// text argument (FormatS).
+#pragma once
+
+#include <string>
+
+#include "NVKTextCodec.h"
+
+#define NVK_RESOURCE_STRING(name, utf8) inline const std::string name = UTF8ToCP932(utf8)
+
+// Message box captions.
+NVK_RESOURCE_STRING(SCaptionInformation, "情報");
+NVK_RESOURCE_STRING(SCaptionError, "エラー");
+
+// Start-up and the start and stop button.
+NVK_RESOURCE_STRING(SMultipleInstance, "%s は複数起動できません。");
+NVK_RESOURCE_STRING(SButtonExecuteCaption, "実　行");
+NVK_RESOURCE_STRING(SButtonExecuteHint, "ダウンロードを実行");
+NVK_RESOURCE_STRING(SButtonStopCaption, "中　止");
+NVK_RESOURCE_STRING(SButtonStopHint, "ダウンロードを中止");
+
+// Failures.
+NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
+NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
+NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
+NVK_RESOURCE_STRING(SDirCreateError, "フォルダ \"%s\" を作成できません。%s");
+NVK_RESOURCE_STRING(SNotEndedVLog, "指定した村はまだ終了していません。");
+NVK_RESOURCE_STRING(SRobotsDenied, "robots.txt によりアクセスを拒否されました。");
+
+// HTTP log lines of a job.
+NVK_RESOURCE_STRING(SEmptyURL, "URLが空です。");
+NVK_RESOURCE_STRING(SGetting, "%s を取得します...");
+NVK_RESOURCE_STRING(SGot, "%s を取得しました。");
+NVK_RESOURCE_STRING(SSaved, "%s に保存しました。");
+NVK_RESOURCE_STRING(SSkipExisting, "%s は取得済みなのでスキップします。");
+NVK_RESOURCE_STRING(SSkipRobots, "%s は robots.txt により取得を拒否されたためスキップします。");
+NVK_RESOURCE_STRING(SDownloadStopped, "ダウンロードを中止しました。");
+NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました。");
+NVK_RESOURCE_STRING(SBatchCompleted, "バッチ処理を完了しました。");
+NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
+
+// The HTTP client.
+NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
+NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");
+NVK_RESOURCE_STRING(SInvalidIOHandler, "IOHandler value is not valid");
+NVK_RESOURCE_STRING(SStatusResolving, "Resolving hostname %s.");
+NVK_RESOURCE_STRING(SStatusConnecting, "Connecting to %s.");
+NVK_RESOURCE_STRING(SStatusConnected, "Connected.");
+NVK_RESOURCE_STRING(SStatusDisconnecting, "Disconnecting.");
+NVK_RESOURCE_STRING(SStatusDisconnected, "Disconnected.");
+NVK_RESOURCE_STRING(SStatusChunkStarted, "Chunk Started");
+
+// The options dialog's folder browser.
+NVK_RESOURCE_STRING(SSelectLogFolder, "村ログを保存するフォルダを選択して下さい。");
+
+#undef NVK_RESOURCE_STRING
