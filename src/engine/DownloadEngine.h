@@ -1,0 +1,106 @@
+#pragma once
+// The download engine: the one job that can run at a time, its plan of tasks, the download
+// step driven by the one-second tick, and the batch runner. It owns the settings, the HTTP
+// client and the robots.txt policy, and keeps the main window's state (MainWindowState.h).
+// Every entry may throw an Exception with the system's message; the front end shows it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LocalPath.h"
+#include "MainWindowState.h"
+#include "NVKIniFile.h"
+
+class TNVKHTTP;
+class THTTPRobotsTxt;
+
+class TDownloadEngine {
+ public:
+  explicit TDownloadEngine(INVKMainWindow& window);
+  ~TDownloadEngine();
+  TDownloadEngine(const TDownloadEngine&) = delete;
+  TDownloadEngine& operator=(const TDownloadEngine&) = delete;
+
+  // The main window's creation: settings loaded from appDir + "naveko.ini" (written when
+  // missing), the queue and countdown set up, the batch file of args loaded (args are the
+  // program's arguments after its name, CP932), ready mode, HTTP client and robots.txt
+  // policy created, and the window commands at the front of the batch carried out.
+  // appDir ends with "/".
+  void FormCreate(const std::string& appDir, const std::vector<std::string>& args);
+
+  // The start and stop button. Reads State.ComboServerNameIndex (a valid index of
+  // FIniFile->Servers) and State.EditVid.
+  void ActExecuteDLExecute();
+  // The one-second tick of TimerDownloadInterval.
+  void TimerDownloadIntervalTimer();
+  // End of the start-up phase: called by the debug window's creation.
+  void EndStarting();
+
+  // Job plan.
+  void StartDownload(const TKVRServer& server, int vid);
+  void SetReady(bool ready);
+  void NextTask();
+  void AddTaskURLs();
+  std::string TakeNextURL();
+
+  // Download step.
+  void DownloadStep();
+  void StopDownload();
+
+  // Batch runner.
+  void LoadBatchJob(const std::vector<std::string>& args);
+  void ExecuteBatchJob();
+
+  // Village log pages (VLogPage.cpp).
+  void ProcessVLogPage();
+  std::string GetVLogLocalPath();
+  void FindLastTurn(const std::string& text);
+  void FindLastPage(const std::string& text);
+  std::string RewriteVLogLinks(const std::string& text);
+  std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,
+                                const std::string& attrName, const std::string& filter);
+
+  // The server's folder of the log folder: LogPath + FServerID + "/".
+  std::string ServerFolder() const;
+  // The local path of a URL's path inside the server's folder (LocalPath.h); Inside is false
+  // when the path would climb out of it.
+  TLocalPath LocalAssetPath(const std::string& url) const;
+  // Timer on or off, in the state and in the window.
+  void SetTimer(bool enabled);
+  // The COUNTER DISPLAY with the five counters.
+  void ShowCounters();
+
+  INVKMainWindow& FWindow;
+  TMainWindowState State;
+
+  std::string FAppDir;
+  std::unique_ptr<TNVKIniFile> FIniFile;
+  std::unique_ptr<TNVKHTTP> FHTTP;
+  std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;
+
+  // Job state.
+  TKVRServer FServer;
+  std::string FServerID;
+  int FVid = 0;
+  int FTaskID = 0;
+  int FTaskSubID = 0;
+  int FTurnNo = 0;
+  int FPageNo = 0;
+  int FLastTurn = 0;
+  int FLastPage = 0;
+  std::string FBaseURL;
+  bool FReady = true;
+
+  // Batch state.
+  bool FBatchMode = false;
+  bool FStarting = false;
+
+ private:
+  // Each returns true when it made a request (the tick ends), false when the line was
+  // skipped and the next one is to be taken at once.
+  bool RobotsTxtStep();
+  bool VLogPageStep();
+  bool AssetStep();
+  void AddHTTPLog(const std::string& message, const std::string& arg);
+};

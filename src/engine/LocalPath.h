@@ -1,0 +1,20 @@
+#pragma once
+// Where a URL path lands below a local folder. "/" and "\\" both separate segments, so a
+// saved village has the same layout on every system; "." and empty segments go, ".."
+// takes the segment before it away.
+
+#include <string>
+
+struct TLocalPath {
+  // folder + the resolved segments joined with "/", with a trailing "/" kept when the URL
+  // path ends with a separator. A ".." that would climb above folder is dropped.
+  std::string Path;
+  // False when some ".." tried to climb above folder.
+  bool Inside = true;
+};
+
+// folder ends with "/".
+TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath);
+
+// The last component of a "/"-separated path (the text after its last "/").
+std::string LocalFileName(const std::string& path);
