@@ -102,5 +102,7 @@ class TDownloadEngine {
   bool RobotsTxtStep();
   bool VLogPageStep();
   bool AssetStep();
+  // The queue and the current URL drawn now: the request that follows blocks the thread.
+  void RepaintBeforeRequest();
   void AddHTTPLog(const std::string& message, const std::string& arg);
 };

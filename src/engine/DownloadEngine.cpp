@@ -1,0 +1,60 @@
+// The engine's life: the main window's creation sequence and the start and stop button.
+
+#include "DownloadEngine.h"
+
+#include "NVKConst.h"
+#include "NVKHTTP.h"
+#include "NVKSysUtils.h"
+#include "RobotsTxt.h"
+
+TDownloadEngine::TDownloadEngine(INVKMainWindow& window) : FWindow(window) {}
+
+TDownloadEngine::~TDownloadEngine() {
+  FRobotsTxt.reset();
+  FHTTP.reset();
+  FIniFile.reset();
+}
+
+void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<std::string>& args) {
+  FStarting = true;
+  FAppDir = appDir;
+  FIniFile = std::make_unique<TNVKIniFile>(FAppDir + IniFileName);
+  FIniFile->Load(FAppDir);
+  if (!FileExists(FIniFile->FileName)) FIniFile->Save();
+
+  State.EditDownloadingURL.clear();
+  State.EditInterval = std::to_string(FIniFile->DownloadInterval);
+  SetTimer(false);
+  State.REditDownloadList.clear();
+
+  LoadBatchJob(args);
+  SetReady(true);
+  FTaskID = 0;
+  FTurnNo = 0;
+  FPageNo = 0;
+  State.ComboServerNameIndex = 0;
+  State.EditVid = "1";
+  State.EditURL.clear();
+  State.EditVTitle.clear();
+
+  FHTTP = std::make_unique<TNVKHTTP>();
+  FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
+  FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
+
+  ExecuteBatchJob();
+}
+
+void TDownloadEngine::ActExecuteDLExecute() {
+  SetReady(!FReady);
+  FBatchMode = false;
+  SetTimer(false);
+  if (FReady) {
+    StopDownload();
+    State.REditBatchJob.clear();
+    return;
+  }
+  TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
+  StartDownload(server, StrToInt(State.EditVid));
+  State.EditInterval = "1";
+  SetTimer(true);
+}

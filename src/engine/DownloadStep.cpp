@@ -1,0 +1,151 @@
+// The download step: the countdown tick, one request per step, and the stop routine.
+
+#include <cerrno>
+
+#include "DownloadEngine.h"
+#include "NVKHTTP.h"
+#include "NVKResourceString.h"
+#include "NVKSysUtils.h"
+#include "NVKTextCodec.h"
+#include "NVKWebUtils.h"
+#include "RobotsTxt.h"
+
+namespace {
+
+const std::string RobotsTag = "[robots], ";
+const std::string VLogTag = "[VLog], ";
+const std::string SSkipOutside = UTF8ToCP932("%s はログフォルダの外を指すためスキップします。");
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+}  // namespace
+
+void TDownloadEngine::TimerDownloadIntervalTimer() {
+  int n = StrToInt(State.EditInterval);
+  if (n > 0) {
+    --n;
+    State.EditInterval = std::to_string(n);
+    FWindow.Repaint(TMainControl::EditInterval);
+  }
+  if (n == 0) {
+    SetTimer(false);
+    DownloadStep();
+  }
+}
+
+void TDownloadEngine::DownloadStep() {
+  // Lines that need no request are worked through here, within the same tick.
+  for (;;) {
+    if (State.REditDownloadList.empty()) {
+      NextTask();
+      AddTaskURLs();
+      if (FTaskID == 5) {
+        ExecuteBatchJob();
+        return;
+      }
+    }
+    std::string tag = TakeNextURL();
+    State.EditInterval = std::to_string(FIniFile->DownloadInterval);
+    if (State.EditDownloadingURL.empty()) {
+      FWindow.AddHTTPLog(SEmptyURL);
+      continue;
+    }
+    bool requested = tag == RobotsTag ? RobotsTxtStep()
+                     : tag == VLogTag ? VLogPageStep()
+                                      : AssetStep();
+    if (requested) return;
+  }
+}
+
+void TDownloadEngine::StopDownload() {
+  SetReady(true);
+  State.REditDownloadList.clear();
+  FWindow.AddHTTPLog(SDownloadStopped);
+}
+
+void TDownloadEngine::RepaintBeforeRequest() {
+  FWindow.Repaint(TMainControl::REditDownloadList);
+  FWindow.Repaint(TMainControl::EditDownloadingURL);
+}
+
+bool TDownloadEngine::RobotsTxtStep() {
+  const std::string url = State.EditDownloadingURL;
+  AddHTTPLog(SGetting, url);
+  RepaintBeforeRequest();
+  try {
+    FRobotsTxt->Parse(FHTTP->GetText(url));
+    FHTTP->Disconnect();
+  } catch (const EIdHTTPProtocolException&) {
+    // No robots.txt: the rules already held stay in force.
+  } catch (...) {
+    StopDownload();
+    throw;
+  }
+  AddHTTPLog(SGot, url);
+  State.EditDownloadingURL = SDownloadedMark + url;
+  if (FRobotsTxt->IsAllowed(State.EditURL)) {
+    SetTimer(true);
+  } else {
+    StopDownload();
+    FWindow.ShowInformation(SRobotsDenied);
+  }
+  return true;
+}
+
+bool TDownloadEngine::VLogPageStep() {
+  RepaintBeforeRequest();
+  ProcessVLogPage();
+  if (!FReady) SetTimer(true);
+  return true;
+}
+
+bool TDownloadEngine::AssetStep() {
+  const std::string url = State.EditDownloadingURL;
+  TLocalPath local = LocalAssetPath(url);
+  if (!local.Inside) {
+    AddHTTPLog(SSkipOutside, url);
+    return false;
+  }
+  ForceDirectories(FolderOf(local.Path));
+  const std::string fileName = LocalFileName(local.Path);
+  if (FileExists(local.Path)) {
+    AddHTTPLog(SSkipExisting, fileName);
+    return false;
+  }
+  if (!FRobotsTxt->IsAllowed(url)) {
+    AddHTTPLog(SSkipRobots, url);
+    return false;
+  }
+  // A path that names a folder cannot take the file.
+  if (local.Path.back() == '/' || DirectoryExists(local.Path))
+    throw Exception(FormatS(SFCreateError, local.Path, SysErrorMessage(EISDIR)));
+  // The asset is fetched under a temporary name and renamed when complete, so a file at
+  // the final name always holds a whole fetch.
+  TAtomicFile file(local.Path);
+  AddHTTPLog(SGetting, url);
+  RepaintBeforeRequest();
+  try {
+    FHTTP->GetFile(url, file.Stream());
+    FHTTP->Disconnect();
+  } catch (...) {
+    StopDownload();
+    throw;
+  }
+  AddHTTPLog(SGot, fileName);
+  AddHTTPLog(SSaved, local.Path);
+  State.EditDownloadingURL = SDownloadedMark + url;
+  file.Commit();
+  SetTimer(true);
+  return true;
+}
+
+void TDownloadEngine::AddHTTPLog(const std::string& message, const std::string& arg) {
+  FWindow.AddHTTPLog(FormatS(message, arg));
+}
+
+std::string TDownloadEngine::ServerFolder() const { return FIniFile->LogPath + FServerID + "/"; }
+
+TLocalPath TDownloadEngine::LocalAssetPath(const std::string& url) const {
+  TURLString u;
+  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+}
