@@ -36,8 +36,15 @@ class TNVKIniProfile {
     std::string End;  // the line end as found: "\r\n", "\r", "\n" or empty
   };
 
-  const std::string* FindValue(const std::string& section, const std::string& key) const;
+  // Index of the first section of that name, or FLines.size().
+  size_t FindSection(const std::string& section) const;
+  // Index of the line after the section's last line.
+  size_t SectionEnd(size_t header) const;
+  // Index of the key's line in the section, or `end`.
+  size_t FindKey(size_t header, size_t end, const std::string& key) const;
+  bool ReadRaw(const std::string& section, const std::string& key, std::string& value) const;
   std::string NewLineEnd() const;
+  bool Replace(std::vector<TLine> lines);
 
   std::string FFileName;
   std::vector<TLine> FLines;

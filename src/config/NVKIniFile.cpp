@@ -1,0 +1,113 @@
+#include "NVKIniFile.h"
+
+#include <algorithm>
+
+#include "NVKConst.h"
+#include "NVKIniProfile.h"
+#include "NVKSecret.h"
+#include "NVKSysUtils.h"
+
+namespace {
+
+const std::string SectionGlobal = "Grobal";
+const std::string ServerPrefix = "Server_";
+
+// The same path with the file name's extension replaced by ".bak".
+std::string BackupName(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  const size_t dot = fileName.rfind('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExt ? fileName.substr(0, dot) : fileName) + ".bak";
+}
+
+TKVRServer ReadServer(const TNVKIniProfile& ini, const std::string& section) {
+  TKVRServer server;
+  server.ID = section.substr(ServerPrefix.size());
+  server.ServerName = ini.ReadString(section, "ServerName", "");
+  server.URL = ini.ReadString(section, "URL", "");
+  server.FilterLayout = ini.ReadInteger(section, "FilterLayout", 0);
+  server.QueryVid = ini.ReadString(section, "QueryVid", DefaultQueryVid);
+  server.QueryTurn = ini.ReadString(section, "QueryTurn", DefaultQueryTurn);
+  server.QueryPageNo = ini.ReadString(section, "QueryPageNo", DefaultQueryPageNo);
+  server.QueryRow = ini.ReadString(section, "QueryRow", DefaultQueryRow);
+  return server;
+}
+
+bool WriteServer(TNVKIniProfile& ini, const TKVRServer& server) {
+  const std::string section = ServerPrefix + server.ID;
+  return TNVKIniFile::WriteQuoted(ini, section, "ServerName", server.ServerName) &&
+         TNVKIniFile::WriteQuoted(ini, section, "URL", server.URL) &&
+         ini.WriteInteger(section, "FilterLayout", server.FilterLayout) &&
+         TNVKIniFile::WriteQuoted(ini, section, "QueryVid", server.QueryVid) &&
+         TNVKIniFile::WriteQuoted(ini, section, "QueryTurn", server.QueryTurn) &&
+         TNVKIniFile::WriteQuoted(ini, section, "QueryPageNo", server.QueryPageNo) &&
+         TNVKIniFile::WriteQuoted(ini, section, "QueryRow", server.QueryRow);
+}
+
+// The password never reaches the file in the clear; an empty one has nothing
+// to hide and needs no key.
+bool WritePassword(TNVKIniProfile& ini, const std::string& password) {
+  if (password.empty()) return TNVKIniFile::WriteQuoted(ini, SectionGlobal, "ProxyPassword", "");
+  const std::optional<std::string> sealed = ProtectPassword(password);
+  return sealed && TNVKIniFile::WriteQuoted(ini, SectionGlobal, "ProxyPassword", *sealed);
+}
+
+}  // namespace
+
+TNVKIniFile::TNVKIniFile(const std::string& fileName) : FileName(fileName) {}
+
+void TNVKIniFile::Load(const std::string& appDir) {
+  const TNVKIniProfile ini(FileName);
+  Version = ini.ReadInteger(SectionGlobal, "Version", 1);
+  LogPath = ini.ReadString(SectionGlobal, "LogPath", appDir + "log");
+  if (LogPath.empty() || LogPath.back() != '/') LogPath += '/';
+  DownloadInterval = std::max(10, ini.ReadInteger(SectionGlobal, "DownloadInterval", 10));
+  ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
+  ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");
+  ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
+  ProxyUserName = ini.ReadString(SectionGlobal, "ProxyUserName", "");
+  ProxyPassword = UnprotectPassword(ini.ReadString(SectionGlobal, "ProxyPassword", ""));
+
+  Servers.clear();
+  for (const std::string& section : ini.ReadSections()) {
+    if (section.compare(0, ServerPrefix.size(), ServerPrefix) != 0) continue;
+    TKVRServer server = ReadServer(ini, section);
+    if (!server.ServerName.empty() && !server.URL.empty()) Servers.push_back(std::move(server));
+  }
+  if (Servers.empty()) {
+    Servers.push_back({DefaultServerName, DefaultServerID, DefaultServerURL, 0, DefaultQueryVid,
+                       DefaultQueryTurn, DefaultQueryPageNo, DefaultQueryRow});
+  }
+}
+
+bool TNVKIniFile::Save() {
+  // An old format is set aside whole; when that is impossible the keys go
+  // into the file as it is.
+  if (Version <= 0) RenameNoReplace(FileName, BackupName(FileName));
+  Version = 1;
+  try {
+    TNVKIniProfile ini(FileName);
+    bool ok = ini.WriteInteger(SectionGlobal, "Version", 1) &&
+              WriteQuoted(ini, SectionGlobal, "LogPath", LogPath) &&
+              ini.WriteInteger(SectionGlobal, "DownloadInterval", DownloadInterval) &&
+              ini.WriteBool(SectionGlobal, "ProxyEnabled", ProxyEnabled) &&
+              WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
+              ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
+              WriteQuoted(ini, SectionGlobal, "ProxyUserName", ProxyUserName) &&
+              WritePassword(ini, ProxyPassword);
+    for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,
+                              const std::string& key, const std::string& value) {
+  std::string quoted = "\"";
+  for (char c : value) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return ini.WriteString(section, key, quoted + "\"");
+}
