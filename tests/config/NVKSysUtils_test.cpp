@@ -1,0 +1,219 @@
+#include "NVKSysUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "NVKResourceString.h"
+#include "TestFolder.h"
+
+namespace {
+
+struct TIntCase {
+  const char* Text;
+  bool Ok;
+  int Value;
+};
+
+TEST(StrToInt, ConvertsOrFailsByTheTable) {
+  const TIntCase cases[] = {
+      {"0", true, 0},
+      {"12", true, 12},
+      {"   42", true, 42},
+      {"\t7", true, 7},
+      {"+5", true, 5},
+      {"-5", true, -5},
+      {"007", true, 7},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"$1f", true, 31},
+      {"x1F", true, 31},
+      {"X10", true, 16},
+      {"0x20", true, 32},
+      {"0X20", true, 32},
+      {"-$10", true, -16},
+      {" -0x7fffffff", true, 2147483647 * -1},
+      {"$FFFFFFFF", true, -1},
+      {"$80000000", true, -2147483647 - 1},
+      {"$100000000", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"-", false, 0},
+      {"12 ", false, 0},
+      {"1 2", false, 0},
+      {"12abc", false, 0},
+      {"abc", false, 0},
+      {"$1g", false, 0},
+      {"1.5", false, 0},
+      {"+-1", false, 0},
+  };
+  for (const TIntCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    int value = 0;
+    EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(value, c.Value);
+      EXPECT_EQ(StrToInt(c.Text), c.Value);
+    }
+    EXPECT_EQ(StrToIntDef(c.Text, -77), c.Ok ? c.Value : -77);
+  }
+}
+
+TEST(StrToInt, EmbeddedNulAndTrailingBytesFail) {
+  EXPECT_THROW(StrToInt(std::string("1\0", 2)), EConvertError);
+}
+
+TEST(StrToInt, ErrorMessageNamesTheText) {
+  try {
+    StrToInt("abc");
+    FAIL() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(
+        e.Message,
+        "'abc' \x82\xCD\x90\xAE\x90\x94\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1");
+    EXPECT_STREQ(e.what(), e.Message.c_str());
+  }
+}
+
+TEST(FormatS, PutsArgumentsInPlaceOfPlaceholders) {
+  EXPECT_EQ(FormatS("%s done", "x"), "x done");
+  EXPECT_EQ(FormatS("a%sb%sc", "1"), "a1b%sc");
+  EXPECT_EQ(FormatS("no place", "x"), "no place");
+  EXPECT_EQ(FormatS("%s", "%s%d"), "%s%d");  // the argument is not read as a format
+  EXPECT_EQ(FormatS("f \"%s\" r %s", "p", "why"), "f \"p\" r why");
+  EXPECT_EQ(FormatS("100% %s", "x"), "100% x");
+}
+
+TEST(TextHelpers, UpperCaseTrimAndSplitLines) {
+  EXPECT_EQ(UpperCase("abz-AZ09\x82\xA0"), "ABZ-AZ09\x82\xA0");
+  EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
+  EXPECT_EQ(Trim("   "), "");
+
+  using L = std::vector<std::string>;
+  EXPECT_EQ(SplitLines(""), L{});
+  EXPECT_EQ(SplitLines("a"), L{"a"});
+  EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (L{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\r\n"), L{"a"});
+  EXPECT_EQ(SplitLines("a\n\nb\n"), (L{"a", "", "b"}));
+  EXPECT_EQ(SplitLines("\r\n"), L{""});
+  EXPECT_EQ(SplitLines("a\n\r"), (L{"a", ""}));
+}
+
+TEST(FileSystem, PathsAreCP932InsideAndUTF8OnDisk) {
+  TTestFolder dir;
+  const std::string cp932Name = "\x8F\x49\x97\xB9";  // 終了
+  WriteBytes(dir / "終了", "x");
+  EXPECT_TRUE(FileExists(dir.Path() + cp932Name));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + cp932Name), "x");
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_TRUE(DirectoryExists(dir.Path()));
+  EXPECT_FALSE(ReadFileBytes(dir / "missing").has_value());
+  EXPECT_TRUE(DeleteFile(dir.Path() + cp932Name));
+  EXPECT_FALSE(DeleteFile(dir.Path() + cp932Name));
+}
+
+TEST(FileSystem, ForceDirectoriesMakesEveryMissingFolder) {
+  TTestFolder dir;
+  ForceDirectories(dir / "a/b/c/");
+  EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
+  ForceDirectories(dir / "a/b");  // existing: nothing to do
+
+  WriteBytes(dir / "file", "");
+  try {
+    ForceDirectories(dir / "file/sub");
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message.find(dir / "file/sub"), std::string::npos) << e.Message;
+  }
+}
+
+TEST(FileSystem, RenameNoReplaceNeverReplaces) {
+  TTestFolder dir;
+  WriteBytes(dir / "a", "A");
+  WriteBytes(dir / "b", "B");
+  EXPECT_FALSE(RenameNoReplace(dir / "a", dir / "b"));
+  EXPECT_EQ(ReadBytes(dir / "a"), "A");
+  EXPECT_EQ(ReadBytes(dir / "b"), "B");
+  EXPECT_TRUE(RenameNoReplace(dir / "a", dir / "c"));
+  EXPECT_FALSE(FileExists(dir / "a"));
+  EXPECT_EQ(ReadBytes(dir / "c"), "A");
+  EXPECT_FALSE(RenameNoReplace(dir / "missing", dir / "d"));
+}
+
+TEST(FileSystem, ProgramFolderIsTheExecutablesFolder) {
+  const std::string folder = GetProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(FileExists(folder + "NVKSysUtils_test"));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicFile, FinalNameChangesOnlyAtCommit) {
+  TTestFolder dir;
+  const std::string target = dir / "page.html";
+  WriteBytes(target, "old");
+  chmod(target.c_str(), 0640);
+  {
+    TAtomicFile file(target);
+    file.Write("new ");
+    fputs("bytes", file.Stream());
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_TRUE(FileExists(target + ".#nvk-tmp"));
+    file.Commit();
+  }
+  EXPECT_EQ(ReadBytes(target), "new bytes");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_FALSE(FileExists(target + ".#nvk-tmp"));
+}
+
+TEST(AtomicFile, UncommittedFileLeavesNothing) {
+  TTestFolder dir;
+  {
+    TAtomicFile file(dir / "new.bin");
+    file.Write("partial");
+  }
+  EXPECT_FALSE(FileExists(dir / "new.bin"));
+  EXPECT_FALSE(FileExists(dir / "new.bin.#nvk-tmp"));
+}
+
+TEST(AtomicFile, NewFileGetsTheUsualMode) {
+  TTestFolder dir;
+  const mode_t old = umask(022);
+  {
+    TAtomicFile file(dir / "f");
+    file.Commit();
+  }
+  umask(old);
+  EXPECT_EQ(ModeOf(dir / "f"), 0644u);
+}
+
+TEST(AtomicFile, FailuresRaiseTheSystemsMessages) {
+  TTestFolder dir;
+  const std::string missing = dir / "no/such/file";
+  try {
+    TAtomicFile file(missing);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message.rfind(FormatS(SFCreateError, missing, ""), 0), 0u) << e.Message;
+    EXPECT_GT(e.Message.size(), FormatS(SFCreateError, missing, "").size());
+  }
+
+  // A folder stands at the final name: the rename fails, nothing is left.
+  ForceDirectories(dir / "taken");
+  TAtomicFile file(dir / "taken");
+  file.Write("x");
+  EXPECT_THROW(file.Commit(), Exception);
+  EXPECT_FALSE(FileExists(dir / "taken.#nvk-tmp"));
+  EXPECT_TRUE(DirectoryExists(dir / "taken"));
+}
+
+}  // namespace
