@@ -161,11 +161,11 @@ class TNVKHTTP {
   std::string CAFile;
 
  private:
+  class TBodySink;
   class TTransfer;
   friend class TTransfer;
 
-  void Get(const std::string& url, const std::function<bool(const char*, size_t)>& sink,
-           const std::function<void(long long)>& expectSize);
+  void Get(const std::string& url, TBodySink& sink);
   void DoStatus(const std::string& text);
 
   void* FCurl = nullptr;  // CURL*, kept between requests for connection reuse

@@ -1,0 +1,581 @@
+#include "NVKHTTP.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+
+#include "NVKResourceString.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Large enough for loopback and LAN speeds without many callback rounds.
+constexpr long ReceiveBufferSize = 256 * 1024;
+// GetText reserves at most this much from Content-Length, so that a bogus
+// length cannot make it ask for more than the body really needs.
+constexpr long long MaxTextReserve = 256ll * 1024 * 1024;
+
+bool IsNumericAddress(const std::string& host) {
+  unsigned char buffer[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// "/" and the directory part of a URL path; a "\" counts as a separator too.
+std::string CookiePath(const std::string& path) {
+  const std::string backslashed = SlashToBackslash(path);
+  const size_t last = backslashed.rfind('\\');
+  return "/" + BackslashToSlash(last == std::string::npos ? "" : backslashed.substr(0, last));
+}
+
+// The parts of a request URL that the transport needs. User information in
+// front of the host answers a 401.
+struct TRequestURL {
+  bool Secure = false;
+  std::string Host;
+  std::string Port;  // as written in the URL, empty when it names none
+  std::string User;
+  std::string Password;
+  std::string Target;     // path and query byte for byte, no fragment
+  std::string Directory;  // "/" + the path up to and including its last "/"
+  std::string CookiePath;
+
+  std::string Authority() const { return Port.empty() ? Host : Host + ":" + Port; }
+  std::string HostHeader() const {
+    return Port.empty() || Port == (Secure ? "443" : "80") ? Host : Authority();
+  }
+  std::string Origin() const { return (Secure ? "https://" : "http://") + Authority() + "/"; }
+};
+
+TRequestURL ParseRequestURL(const std::string& url) {
+  TURLString text;
+  const TURLElements elements = text.SetURL(url);
+  TRequestURL result;
+  const std::string protocol = UpperCase(elements.Protocol);
+  if (protocol == "HTTPS://") {
+    result.Secure = true;
+  } else if (!protocol.empty() && protocol != "HTTP://") {
+    throw EIdException("Unknown Protocol");
+  }
+  std::string authority =
+      elements.Port.empty() ? elements.Host : elements.Host + ":" + elements.Port;
+  const size_t at = authority.rfind('@');
+  if (at != std::string::npos) {
+    const std::string userInfo = authority.substr(0, at);
+    const size_t colon = userInfo.find(':');
+    result.User = userInfo.substr(0, colon);
+    if (colon != std::string::npos) result.Password = userInfo.substr(colon + 1);
+    authority.erase(0, at + 1);
+  }
+  const size_t colon = authority.find(':');
+  result.Host = authority.substr(0, colon);
+  if (colon != std::string::npos) result.Port = authority.substr(colon + 1);
+  result.Target = "/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query);
+  const size_t slash = elements.Path.rfind('/');
+  result.Directory = "/" + (slash == std::string::npos ? "" : elements.Path.substr(0, slash + 1));
+  result.CookiePath = CookiePath(elements.Path);
+  return result;
+}
+
+bool IsSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+// The URL that a Location header points at, seen from the URL it came from.
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+  const size_t scheme = location.find("://");
+  if (scheme != std::string::npos && scheme > 0 &&
+      std::all_of(location.begin(), location.begin() + scheme, IsSchemeChar)) {
+    return location;
+  }
+  TURLString text;
+  const TURLElements elements = text.SetURL(base);
+  const std::string protocol = elements.Protocol.empty() ? "http://" : elements.Protocol;
+  if (location.compare(0, 2, "//") == 0) return protocol + location.substr(2);
+  const std::string origin =
+      protocol + elements.Host + (elements.Port.empty() ? "" : ":" + elements.Port);
+  if (!location.empty() && location[0] == '/') return text.NormalizeText(origin + location);
+  if (location.empty() || location[0] == '#') return base;
+  if (location[0] == '?') return text.NormalizeText(origin + "/" + elements.Path + location);
+  return text.NormalizeText(text.BaseDirectory(elements) + location);
+}
+
+bool IsConnectionFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_FAILED_INIT:
+    case CURLE_WRITE_ERROR:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void TIdProxyConnectionInfo::Clear() {
+  ProxyServer.clear();
+  ProxyPort = 0;
+  ProxyUsername.clear();
+  ProxyPassword.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Cookie store
+
+namespace {
+
+// A Set-Cookie text: name=value before the first ";", then the attributes.
+TNVKCookie ParseSetCookie(const std::string& setCookie, const std::string& defaultDomain,
+                          const std::string& defaultPath, std::time_t now) {
+  TNVKCookie cookie;
+  cookie.Domain = defaultDomain;
+  cookie.Path = defaultPath;
+  bool hasMaxAge = false;
+  size_t start = 0;
+  for (bool first = true; start <= setCookie.size(); first = false) {
+    size_t end = setCookie.find(';', start);
+    if (end == std::string::npos) end = setCookie.size();
+    const std::string part = setCookie.substr(start, end - start);
+    start = end + 1;
+    const size_t eq = part.find('=');
+    const std::string name = Trim(part.substr(0, eq));
+    const std::string value = eq == std::string::npos ? "" : Trim(part.substr(eq + 1));
+    if (first) {
+      cookie.Name = name;
+      cookie.Value = value;
+      continue;
+    }
+    const std::string key = UpperCase(name);
+    if (key == "EXPIRES" && !hasMaxAge) {
+      const std::time_t expires = curl_getdate(value.c_str(), nullptr);
+      if (expires != -1) {
+        cookie.HasExpires = true;
+        cookie.Expires = expires;
+      }
+    } else if (key == "MAX-AGE") {
+      int seconds;
+      if (TryStrToInt(value, seconds)) {
+        hasMaxAge = true;
+        cookie.HasExpires = true;
+        cookie.Expires = seconds <= 0 ? 0 : now + seconds;
+      }
+    } else if (key == "DOMAIN" && !value.empty()) {
+      cookie.Domain = value;
+    } else if (key == "PATH" && !value.empty()) {
+      cookie.Path = value;
+    } else if (key == "SECURE") {
+      cookie.Secure = true;
+    }
+  }
+  return cookie;
+}
+
+}  // namespace
+
+void TNVKCookieManager::SetCookie(const std::string& setCookie, const std::string& defaultDomain,
+                                  const std::string& defaultPath, std::time_t now) {
+  const TNVKCookie cookie = ParseSetCookie(setCookie, defaultDomain, defaultPath, now);
+  if (!cookie.Name.empty()) AddCookie(cookie);
+}
+
+void TNVKCookieManager::AddCookie(const TNVKCookie& cookie) {
+  for (TNVKCookie& stored : FCookies) {
+    if (stored.Domain == cookie.Domain && stored.Name == cookie.Name) {
+      stored = cookie;
+      return;
+    }
+  }
+  FCookies.push_back(cookie);
+}
+
+void TNVKCookieManager::RemoveExpired(std::time_t now) {
+  std::erase_if(FCookies, [now](const TNVKCookie& c) { return c.HasExpires && c.Expires <= now; });
+}
+
+std::string TNVKCookieManager::CookieHeader(const std::string& authority,
+                                            const std::string& directory,
+                                            bool secureRequest) const {
+  std::string header;
+  for (const TNVKCookie& c : FCookies) {
+    if (c.Value.empty() || (c.Secure && !secureRequest)) continue;
+    if (authority.find(c.Domain) == std::string::npos) continue;
+    if (directory.compare(0, c.Path.size(), c.Path) != 0) continue;
+    if (!header.empty()) header += "; ";
+    header += c.Name + "=" + c.Value;
+  }
+  return header;
+}
+
+// ---------------------------------------------------------------------------
+// One curl transfer: one request and its answer, with the authorization
+// rounds that curl does inside it.
+
+class TNVKHTTP::TBodySink {
+ public:
+  virtual ~TBodySink() = default;
+  virtual void Expect(long long /*size*/) {}
+  virtual bool Write(const char* data, size_t size) = 0;
+};
+
+class TNVKHTTP::TTransfer {
+ public:
+  TTransfer(TNVKHTTP& http, const TRequestURL& url, TBodySink& sink)
+      : FHTTP(http), FURL(url), FSink(sink) {}
+
+  // Sends the request and reads the answer; raises the failures of the
+  // transport. The answer itself is judged by the caller.
+  void Perform() {
+    CURL* curl = static_cast<CURL*>(FHTTP.FCurl);
+    curl_easy_reset(curl);
+    curl_slist* headers = nullptr;
+    const std::string cookies = FHTTP.CookieManager ? CookieHeader() : "";
+    for (const std::string& header :
+         {"Host: " + FURL.HostHeader(), std::string("Accept: text/html, */*"),
+          std::string("Accept-Encoding: identity"), "Cookie: " + cookies}) {
+      if (header != "Cookie: ") headers = curl_slist_append(headers, header.c_str());
+    }
+    Configure(curl, headers);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    if (code == CURLE_OK) return;
+    if (FSinkFailed) throw EWriteError(SysErrorMessage(FWriteErrno));
+    if (FTimedOut) throw EIdSocketError(SConnectionFailed);
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (connectCode >= 300 && !FStatusLine.empty()) {
+      throw EIdHTTPProtocolException(static_cast<int>(connectCode), FStatusLine, "");
+    }
+    // The peer ended the connection before the answer was complete.
+    if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE ||
+        (FSocketConnected && !FHeadComplete && code == CURLE_RECV_ERROR)) {
+      throw EIdConnClosedGracefully(SConnClosedGracefully);
+    }
+    if (IsConnectionFailure(code)) throw EIdSocketError(SConnectionFailed);
+    throw EIdException(curl_easy_strerror(code));
+  }
+
+  bool IsRedirect() const {
+    return FHTTP.HandleRedirects &&
+           ((FCode >= 300 && FCode <= 399 && FCode != 304) || FHasLocation);
+  }
+  bool IsSuccess() const { return FCode >= 200 && FCode <= 299 && !IsRedirect(); }
+
+  int Code() const { return FCode; }
+  const std::string& StatusLine() const { return FStatusLine; }
+  const std::string& Location() const { return FLocation; }
+  std::string& ErrorBody() { return FErrorBody; }
+
+ private:
+  std::string CookieHeader() const {
+    TNVKCookieManager& cookies = *FHTTP.CookieManager;
+    cookies.RemoveExpired(std::time(nullptr));
+    return cookies.CookieHeader(FURL.Authority(), FURL.Directory, FURL.Secure);
+  }
+
+  void Configure(CURL* curl, curl_slist* headers) {
+    const std::string origin = FURL.Origin();
+    curl_easy_setopt(curl, CURLOPT_URL, origin.c_str());
+    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, FURL.Target.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!FHTTP.Request.UserAgent.empty()) {
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, FHTTP.Request.UserAgent.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, FHTTP.ConnectTimeout);
+    // Every connection is new after Disconnect; a cached address would hide
+    // the lookup from the status texts.
+    curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    if (!FHTTP.CAFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, FHTTP.CAFile.c_str());
+
+    const bool withAuth = FHTTP.MaxAuthRetries > 0;
+    if (withAuth && !FURL.User.empty()) {
+      curl_easy_setopt(curl, CURLOPT_USERNAME, FURL.User.c_str());
+      curl_easy_setopt(curl, CURLOPT_PASSWORD, FURL.Password.c_str());
+      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    }
+    // Only our own settings choose the proxy, never the environment.
+    const TIdProxyConnectionInfo& proxy = FHTTP.ProxyParams;
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.ProxyServer.c_str());
+    if (!proxy.ProxyServer.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
+      curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(proxy.ProxyPort));
+      if (withAuth && !proxy.ProxyUsername.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.ProxyUsername.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.ProxyPassword.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+      }
+    }
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TTransfer::HeaderCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TTransfer::WriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TTransfer::ProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_FUNCTION, &TTransfer::ResolverStartCallback);
+    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, this);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &TTransfer::OpenSocketCallback);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &TNVKHTTP::TTransfer::CloseSocketCallback);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &FHTTP);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TTransfer::PrereqCallback);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+  }
+
+  // A new answer begins with its status line; interim answers, proxy answers
+  // and authorization rounds each start afresh.
+  void HeaderLine(std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+      FStatusLine = line;
+      const size_t space = line.find(' ');
+      FCode = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+      FHasLocation = false;
+      FLocation.clear();
+      FChunked = false;
+      FContentLength = -1;
+      FHeadComplete = false;
+      FBodyStarted = false;
+      FBodyBytes = 0;
+      return;
+    }
+    if (line.empty()) {
+      FHeadComplete = true;
+      return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    const std::string name = UpperCase(Trim(line.substr(0, colon)));
+    const std::string value = Trim(line.substr(colon + 1));
+    if (name == "LOCATION") {
+      FHasLocation = true;
+      FLocation = value;
+    } else if (name == "TRANSFER-ENCODING") {
+      FChunked = UpperCase(value).find("CHUNKED") != std::string::npos;
+    } else if (name == "CONTENT-LENGTH") {
+      FContentLength = std::atoll(value.c_str());
+    } else if ((name == "SET-COOKIE" || name == "SET-COOKIE2") && FHTTP.AllowCookies &&
+               FHTTP.CookieManager) {
+      FHTTP.CookieManager->SetCookie(value, FURL.Host, FURL.CookiePath, std::time(nullptr));
+    }
+  }
+
+  bool Body(const char* data, size_t size) {
+    if (!FBodyStarted) {
+      FBodyStarted = true;
+      if (FChunked) FHTTP.DoStatus(SStatusChunkStarted);
+      if (IsSuccess() && FContentLength >= 0) FSink.Expect(FContentLength);
+    }
+    FBodyBytes += static_cast<long long>(size);
+    if (IsSuccess()) {
+      if (!FSink.Write(data, size)) {
+        FSinkFailed = true;
+        FWriteErrno = errno;
+        return false;
+      }
+    } else if (!IsRedirect()) {
+      FErrorBody.append(data, size);
+    }
+    return true;
+  }
+
+  void Received() { FLastData = Clock::now(); }
+
+  static size_t HeaderCallback(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<TTransfer*>(self);
+    t->Received();
+    t->HeaderLine(std::string(data, size * count));
+    return size * count;
+  }
+
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* self) {
+    auto* t = static_cast<TTransfer*>(self);
+    t->Received();
+    return t->Body(data, size * count) ? size * count : 0;
+  }
+
+  static int ProgressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<TTransfer*>(self);
+    if (t->FWaiting &&
+        Clock::now() - t->FLastData > std::chrono::milliseconds(t->FHTTP.ReadTimeout)) {
+      t->FTimedOut = true;
+      return 1;
+    }
+    if (t->FHTTP.OnProgress) t->FHTTP.OnProgress(t->FBodyBytes);
+    return 0;
+  }
+
+  static int ResolverStartCallback(void*, void*, void* self) {
+    auto* t = static_cast<TTransfer*>(self);
+    const std::string& host =
+        t->FHTTP.ProxyParams.ProxyServer.empty() ? t->FURL.Host : t->FHTTP.ProxyParams.ProxyServer;
+    if (!IsNumericAddress(host)) t->FHTTP.DoStatus(FormatS(SStatusResolving, host));
+    return 0;
+  }
+
+  static curl_socket_t OpenSocketCallback(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<TTransfer*>(self);
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->family == AF_INET) {
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&address->addr)->sin_addr, text,
+                sizeof text);
+    } else if (address->family == AF_INET6) {
+      inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&address->addr)->sin6_addr, text,
+                sizeof text);
+    }
+    t->FHTTP.DoStatus(FormatS(SStatusConnecting, text));
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+
+  static int CloseSocketCallback(void* http, curl_socket_t socket) {
+    auto* h = static_cast<TNVKHTTP*>(http);
+    if (socket == h->FSocket) {
+      h->FSocket = -1;
+      h->DoStatus(SStatusDisconnected);
+    }
+    return close(socket);
+  }
+
+  static int PrereqCallback(void* self, char*, char*, int, int) {
+    auto* t = static_cast<TTransfer*>(self);
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    curl_easy_getinfo(static_cast<CURL*>(t->FHTTP.FCurl), CURLINFO_ACTIVESOCKET, &socket);
+    if (socket != t->FHTTP.FSocket) {
+      t->FHTTP.FSocket = socket;
+      t->FHTTP.DoStatus(SStatusConnected);
+    }
+    t->FSocketConnected = true;
+    t->FWaiting = true;
+    t->Received();
+    return CURL_PREREQFUNC_OK;
+  }
+
+  TNVKHTTP& FHTTP;
+  const TRequestURL& FURL;
+  TBodySink& FSink;
+
+  std::string FStatusLine;
+  int FCode = 0;
+  bool FHasLocation = false;
+  std::string FLocation;
+  bool FChunked = false;
+  long long FContentLength = -1;
+  bool FHeadComplete = false;
+  bool FBodyStarted = false;
+  long long FBodyBytes = 0;
+  std::string FErrorBody;
+
+  bool FSocketConnected = false;
+  bool FWaiting = false;
+  bool FTimedOut = false;
+  bool FSinkFailed = false;
+  int FWriteErrno = 0;
+  Clock::time_point FLastData;
+};
+
+// ---------------------------------------------------------------------------
+// The client
+
+TNVKHTTP::TNVKHTTP() : CookieManager(std::make_unique<TNVKCookieManager>()) {
+  static std::once_flag initialized;
+  std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TNVKHTTP::~TNVKHTTP() {
+  if (FCurl) curl_easy_cleanup(static_cast<CURL*>(FCurl));
+}
+
+void TNVKHTTP::DoStatus(const std::string& text) {
+  if (OnStatus) OnStatus(text);
+}
+
+void TNVKHTTP::Disconnect() {
+  if (!FCurl) return;
+  if (FSocket != -1) DoStatus(SStatusDisconnecting);
+  curl_easy_cleanup(static_cast<CURL*>(FCurl));
+  FCurl = nullptr;
+  if (FSocket != -1) {
+    FSocket = -1;
+    DoStatus(SStatusDisconnected);
+  }
+}
+
+void TNVKHTTP::Get(const std::string& url, TBodySink& sink) {
+  std::string current = url;
+  for (int redirects = 0;;) {
+    const TRequestURL request = ParseRequestURL(current);
+    if (!FCurl) FCurl = curl_easy_init();
+    if (!FCurl) throw EIdException("curl_easy_init failed");
+    TTransfer transfer(*this, request, sink);
+    transfer.Perform();
+    if (transfer.IsSuccess()) return;
+    if (!transfer.IsRedirect()) {
+      throw EIdHTTPProtocolException(transfer.Code(), transfer.StatusLine(),
+                                     std::move(transfer.ErrorBody()));
+    }
+    if (++redirects >= RedirectMaximum) return;
+    current = ResolveLocation(current, transfer.Location());
+  }
+}
+
+std::string TNVKHTTP::GetText(const std::string& url) {
+  class TTextSink : public TBodySink {
+   public:
+    void Expect(long long size) override {
+      Text.reserve(static_cast<size_t>(std::min(size, MaxTextReserve)));
+    }
+    bool Write(const char* data, size_t size) override {
+      Text.append(data, size);
+      return true;
+    }
+    std::string Text;
+  } sink;
+  Get(url, sink);
+  return std::move(sink.Text);
+}
+
+void TNVKHTTP::GetFile(const std::string& url, FILE* out) {
+  class TFileSink : public TBodySink {
+   public:
+    explicit TFileSink(FILE* out) : Out(out) {}
+    bool Write(const char* data, size_t size) override {
+      return std::fwrite(data, 1, size, Out) == size;
+    }
+    FILE* Out;
+  } sink(out);
+  Get(url, sink);
+  if (std::fflush(out) != 0) throw EWriteError(SysErrorMessage(errno));
+}
+
+void TNVKHTTP::ResetCookies() { CookieManager = std::make_unique<TNVKCookieManager>(); }
+
+void TNVKHTTP::AddFilterCookie(const std::string& cookie, const std::string& url) {
+  TURLString text;
+  AddFilterCookie(cookie, text.SetURL(url));
+}
+
+void TNVKHTTP::AddFilterCookie(const std::string& cookie, const TURLElements& url) {
+  TNVKCookie parsed = ParseSetCookie(cookie, "", "", std::time(nullptr));
+  parsed.Domain = url.Port.empty() ? url.Host : url.Host + ":" + url.Port;
+  parsed.Path = CookiePath(url.Path);
+  CookieManager->AddCookie(parsed);
+}
