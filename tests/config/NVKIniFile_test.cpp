@@ -1,0 +1,359 @@
+#include "NVKIniFile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "NVKSecret.h"
+#include "NVKSysUtils.h"
+#include "TestFolder.h"
+
+namespace {
+
+const std::string DefaultNameCP932 =
+    "\x82\xD9\x82\xCC\x8A\x4A\x94\xAD\x8E\xBA\x83\x65\x83\x58\x83\x67\x83\x54\x81\x5B\x83\x6F";
+
+// Every test gets its own folder for the settings and its own key folder.
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  std::string IniPath() const { return Dir / "naveko.ini"; }
+  TNVKIniFile Loaded(const std::string& bytes) const {
+    WriteBytes(IniPath(), bytes);
+    return LoadedAsIs();
+  }
+  TNVKIniFile LoadedAsIs() const {
+    TNVKIniFile ini(IniPath());
+    ini.Load(Dir.Path());
+    return ini;
+  }
+
+  TTestFolder Dir;
+};
+
+std::string DefaultFileBytes(const std::string& appDir) {
+  return "[Grobal]\r\n"
+         "Version=1\r\n"
+         "LogPath=\"" +
+         appDir +
+         "log/\"\r\n"
+         "DownloadInterval=10\r\n"
+         "ProxyEnabled=0\r\n"
+         "ProxyAddress=\"\"\r\n"
+         "ProxyPort=0\r\n"
+         "ProxyUserName=\"\"\r\n"
+         "ProxyPassword=\"\"\r\n"
+         "[Server_HN]\r\n"
+         "ServerName=\"" +
+         DefaultNameCP932 +
+         "\"\r\n"
+         "URL=\"http://127.0.0.1:18461/kvr/\"\r\n"
+         "FilterLayout=0\r\n"
+         "QueryVid=\"vid=%d\"\r\n"
+         "QueryTurn=\"turn=%d\"\r\n"
+         "QueryPageNo=\"move=page&pageno=%d\"\r\n"
+         "QueryRow=\"row=%d\"\r\n";
+}
+
+TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
+  TNVKIniFile ini = LoadedAsIs();
+  EXPECT_EQ(ini.FileName, IniPath());
+  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.LogPath, Dir / "log/");
+  EXPECT_EQ(ini.DownloadInterval, 10);
+  EXPECT_FALSE(ini.ProxyEnabled);
+  EXPECT_EQ(ini.ProxyAddress, "");
+  EXPECT_EQ(ini.ProxyPort, 0);
+  EXPECT_EQ(ini.ProxyUserName, "");
+  EXPECT_EQ(ini.ProxyPassword, "");
+  ASSERT_EQ(ini.Servers.size(), 1u);
+  const TKVRServer& hn = ini.Servers[0];
+  EXPECT_EQ(hn.ID, "HN");
+  EXPECT_EQ(hn.ServerName, DefaultNameCP932);
+  EXPECT_EQ(hn.URL, "http://127.0.0.1:18461/kvr/");
+  EXPECT_EQ(hn.FilterLayout, 0);
+  EXPECT_EQ(hn.QueryVid + hn.QueryTurn + hn.QueryPageNo + hn.QueryRow,
+            "vid=%dturn=%dmove=page&pageno=%drow=%d");
+  EXPECT_FALSE(FileExists(IniPath()));
+
+  EXPECT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+  EXPECT_FALSE(FileExists(IniPath() + ".#nvk-tmp"));
+  EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
+}
+
+TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
+  using Get = std::function<std::string(const TNVKIniFile&)>;
+  const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval); };
+  const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
+  const Get logPath = [](const TNVKIniFile& f) { return f.LogPath; };
+  const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
+  const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
+  const struct {
+    const char* Line;
+    Get Field;
+    std::string Expected;
+  } cases[] = {
+      {"DownloadInterval=5", interval, "10"},
+      {"DownloadInterval=-5", interval, "10"},
+      {"DownloadInterval=abc", interval, "10"},
+      {"DownloadInterval=0x20", interval, "32"},
+      {"DownloadInterval= $3C ", interval, "60"},
+      {"DownloadInterval=600", interval, "600"},
+      {"DownloadInterval=\"15\"", interval, "15"},
+      {"ProxyEnabled=2", enabled, "1"},
+      {"ProxyEnabled=yes", enabled, "0"},
+      {"ProxyEnabled=0", enabled, "0"},
+      {"LogPath=/data/logs", logPath, "/data/logs/"},
+      {"LogPath=\"/data/logs/\"", logPath, "/data/logs/"},
+      {"LogPath=", logPath, "/"},
+      {"logpath = ' /spaced ' ", logPath, " /spaced /"},
+      {"NoLogPath=1", logPath, Dir / "log/"},
+      {"Version=0", version, "0"},
+      {"Version=3", version, "3"},
+      {"NoVersion=3", version, "1"},
+      {"ProxyPort=8080", port, "8080"},
+      {"ProxyPort=99999999999", port, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(c.Field(Loaded("[Grobal]\r\n" + std::string(c.Line) + "\r\n")), c.Expected);
+  }
+}
+
+const char* const ServerFixture =
+    "; servers\r\n"
+    "[Grobal]\r\n"
+    "Version=1\r\n"
+    "[Server_A]\r\n"
+    "ServerName=Alpha\r\n"
+    "URL=http://a.test/kvr/\r\n"
+    "[server_b]\r\n"
+    "ServerName=lower\r\n"
+    "URL=http://b.test/\r\n"
+    "[Server_NoURL]\r\n"
+    "ServerName=no url\r\n"
+    "[Server_Empty]\r\n"
+    "ServerName=\"\"\r\n"
+    "URL=http://e.test/\r\n"
+    "[Other]\r\n"
+    "ServerName=x\r\n"
+    "URL=y\r\n"
+    "[Server_]\r\n"
+    "servername = Unnamed \r\n"
+    "url=http://u.test/\r\n"
+    "[Server_Q]\r\n"
+    "ServerName=\"Q \"\"quoted\"\" \"\r\n"
+    "URL='http://q.test/cgi?x=1'\r\n"
+    "FilterLayout=0x2\r\n"
+    "QueryVid=v=%d\r\n"
+    "QueryTurn=t=%d\r\n"
+    "QueryPageNo=p=%d\r\n"
+    "QueryRow=r=%d\r\n";
+
+TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
+  const TNVKIniFile ini = Loaded(ServerFixture);
+  ASSERT_EQ(ini.Servers.size(), 3u);
+  EXPECT_EQ(ini.Servers[0].ID, "A");
+  EXPECT_EQ(ini.Servers[0].ServerName, "Alpha");
+  EXPECT_EQ(ini.Servers[0].QueryPageNo, "move=page&pageno=%d");
+  EXPECT_EQ(ini.Servers[1].ID, "");
+  EXPECT_EQ(ini.Servers[1].ServerName, "Unnamed");
+  const TKVRServer& q = ini.Servers[2];
+  EXPECT_EQ(q.ID, "Q");
+  EXPECT_EQ(q.ServerName, "Q \"quoted\" ");
+  EXPECT_EQ(q.URL, "http://q.test/cgi?x=1");
+  EXPECT_EQ(q.FilterLayout, 2);
+  EXPECT_EQ(q.QueryVid + q.QueryTurn + q.QueryPageNo + q.QueryRow, "v=%dt=%dp=%dr=%d");
+}
+
+TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
+  TNVKIniFile ini = Loaded(ServerFixture);
+  ASSERT_TRUE(ini.Save());
+  const std::string saved = ReadBytes(IniPath());
+  // The sections that were passed over stand as they were.
+  for (const char* kept :
+       {"; servers\r\n[Grobal]\r\nVersion=1\r\nLogPath=",
+        "[server_b]\r\nServerName=lower\r\nURL=http://b.test/\r\n"
+        "[Server_NoURL]\r\nServerName=no url\r\n"
+        "[Server_Empty]\r\nServerName=\"\"\r\nURL=http://e.test/\r\n"
+        "[Other]\r\nServerName=x\r\nURL=y\r\n[Server_]\r\n"
+        "servername=\"Unnamed\"\r\nurl=\"http://u.test/\"\r\nFilterLayout=0\r\n"}) {
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+  }
+  EXPECT_EQ(saved.find("[Server_HN]"), std::string::npos);
+  EXPECT_NE(saved.find("ServerName=\"Q \"\"quoted\"\" \"\r\nURL=\"http://q.test/cgi?x=1\"\r\n"
+                       "FilterLayout=2\r\n"),
+            std::string::npos);
+
+  // Saving the same values again changes no byte.
+  TNVKIniFile again = LoadedAsIs();
+  ASSERT_TRUE(again.Save());
+  EXPECT_EQ(ReadBytes(IniPath()), saved);
+}
+
+TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
+  const std::string bytes =
+      "[Server_X]\r\nServerName=only a name\r\n[server_y]\r\nServerName=a\r\nURL=b\r\n";
+  TNVKIniFile ini = Loaded(bytes);
+  ASSERT_EQ(ini.Servers.size(), 1u);
+  EXPECT_EQ(ini.Servers[0].ID, "HN");
+  ASSERT_TRUE(ini.Save());
+  const std::string saved = ReadBytes(IniPath());
+  EXPECT_EQ(saved.rfind(bytes, 0), 0u);
+  EXPECT_NE(saved.find("[Grobal]\r\nVersion=1\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("[Server_HN]\r\nServerName=\"" + DefaultNameCP932 + "\""),
+            std::string::npos);
+}
+
+TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
+  TNVKIniFile ini = LoadedAsIs();
+  ini.LogPath = Dir / " with \"quotes\" and blanks /";
+  ini.ProxyAddress = "  proxy.test  ";
+  ini.ProxyUserName = "'single' \"\"";
+  ini.ProxyPort = -1;
+  ini.ProxyEnabled = true;
+  ini.DownloadInterval = 0x7fffffff;
+  ini.Servers[0].ServerName = "\"";
+  ini.Servers[0].FilterLayout = -2;
+  ASSERT_TRUE(ini.Save());
+
+  const TNVKIniFile back = LoadedAsIs();
+  EXPECT_EQ(back.LogPath, ini.LogPath);
+  EXPECT_EQ(back.ProxyAddress, ini.ProxyAddress);
+  EXPECT_EQ(back.ProxyUserName, ini.ProxyUserName);
+  EXPECT_EQ(back.ProxyPort, -1);
+  EXPECT_TRUE(back.ProxyEnabled);
+  EXPECT_EQ(back.DownloadInterval, 0x7fffffff);
+  EXPECT_EQ(back.Servers[0].ServerName, "\"");
+  EXPECT_EQ(back.Servers[0].FilterLayout, -2);
+}
+
+TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
+  const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
+  TNVKIniFile ini = Loaded(old);
+  EXPECT_EQ(ini.Version, 0);
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
+  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+
+  ini.ProxyPort = 3128;
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
+  EXPECT_NE(ReadBytes(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
+}
+
+TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
+  WriteBytes(Dir / "naveko.bak", "older backup");
+  const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
+  TNVKIniFile ini = Loaded(old);
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), "older backup");
+  const std::string saved = ReadBytes(IniPath());
+  EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
+}
+
+TEST_F(IniFileTest, AMissingVersionMakesNoBackup) {
+  TNVKIniFile ini = Loaded("[Grobal]\r\nStale=1\r\n");
+  ASSERT_TRUE(ini.Save());
+  EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
+  EXPECT_NE(ReadBytes(IniPath()).find("Stale=1\r\n"), std::string::npos);
+}
+
+TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
+  // The settings file's folder does not exist.
+  TNVKIniFile lost(Dir / "missing/naveko.ini");
+  lost.Load(Dir.Path());
+  EXPECT_FALSE(lost.Save());
+  EXPECT_FALSE(DirectoryExists(Dir / "missing"));
+
+  // A folder stands where the file should be.
+  ForceDirectories(IniPath());
+  TNVKIniFile blocked(IniPath());
+  blocked.Load(Dir.Path());
+  EXPECT_FALSE(blocked.Save());
+  EXPECT_TRUE(DirectoryExists(IniPath()));
+}
+
+TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
+  TNVKIniFile ini = LoadedAsIs();
+  ini.Servers.push_back(ini.Servers[0]);
+  ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
+  ini.Servers[1].ID = "Later";
+  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(ini.Version, 1);
+  const std::string saved = ReadBytes(IniPath());
+  EXPECT_NE(saved.find("ProxyPassword=\"\"\r\n[Server_HN]\r\nServerName=\""), std::string::npos);
+  EXPECT_EQ(saved.find("URL="), std::string::npos);
+  EXPECT_EQ(saved.find("Server_Later"), std::string::npos);
+  EXPECT_EQ(ini.Servers[0].URL, "http://x.test/\nbroken");
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
+  TNVKIniFile ini = LoadedAsIs();
+  ini.ProxyPassword = "s3cret \"pw\"";
+  ASSERT_TRUE(ini.Save());
+  const std::string saved = ReadBytes(IniPath());
+  EXPECT_EQ(saved.find("s3cret"), std::string::npos);
+  EXPECT_NE(saved.find("ProxyPassword=\"NVKSB1:"), std::string::npos);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "s3cret \"pw\"");
+
+  EXPECT_EQ(ModeOf(Dir / "config/naveko"), 0700u);
+  EXPECT_EQ(ModeOf(Dir / "config/naveko/secret.key"), 0600u);
+  EXPECT_EQ(SecretKeyPath(), Dir / "config/naveko/secret.key");
+}
+
+TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
+  TNVKIniFile ini = Loaded("[Grobal]\r\nProxyPassword=\"plain pw\"\r\n");
+  EXPECT_EQ(ini.ProxyPassword, "plain pw");
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(IniPath()).find("plain pw"), std::string::npos);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "plain pw");
+}
+
+TEST_F(IniFileTest, AnEmptyPasswordNeedsNoKey) {
+  ASSERT_TRUE(LoadedAsIs().Save());
+  EXPECT_FALSE(FileExists(Dir / "config/naveko/secret.key"));
+}
+
+TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
+  const std::string sealed = ProtectPassword("pw").value();
+  std::string damaged = sealed;
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  for (const std::string& value :
+       {damaged, std::string("NVKSB1:"), std::string("NVKSB1:not base64!"), sealed.substr(0, 20)}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Loaded("[Grobal]\r\nProxyPassword=\"" + value + "\"\r\n").ProxyPassword, "");
+  }
+
+  // Another user's key: a key folder that holds a different key, or none.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  EXPECT_EQ(Loaded("[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n").ProxyPassword, "");
+  EXPECT_FALSE(FileExists(Dir / "other/naveko/secret.key"));
+  ProtectPassword("x");
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
+}
+
+TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
+  ASSERT_TRUE(ProtectPassword("pw").has_value());
+  chmod((Dir / "config/naveko/secret.key").c_str(), 0644);
+  EXPECT_FALSE(ProtectPassword("pw").has_value());
+  TNVKIniFile ini = LoadedAsIs();
+  ini.ProxyPassword = "pw";
+  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(ReadBytes(IniPath()).find("pw"), std::string::npos);
+}
+
+}  // namespace
