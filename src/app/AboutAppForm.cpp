@@ -1,0 +1,71 @@
+#include "AboutAppForm.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "NVKAppUtils.h"
+#include "NVKConst.h"
+
+TFormAboutApp::TFormAboutApp() {
+  setObjectName("FormAboutApp");
+  setWindowTitle(QString::fromUtf8("バージョン情報"));
+  setFixedSize(318, 151);
+
+  Panel = new QFrame(this);
+  Panel->setObjectName("Panel");
+  Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel->setFixedSize(306, 90);
+  ProgramIcon = new QLabel(Panel);
+  ProgramIcon->setObjectName("ProgramIcon");
+  ProgramIcon->setFixedSize(32, 32);
+  ProgramIcon->setPixmap(QIcon(":/naveko/naveko.png").pixmap(32, 32));
+  LabelProductName = new QLabel(Panel);
+  LabelProductName->setObjectName("LabelProductName");
+  LabelVersion = new QLabel(Panel);
+  LabelVersion->setObjectName("LabelVersion");
+  LabelCopyright = new QLabel(QString::fromUtf8("© NAVEKO developers"), Panel);
+  LabelCopyright->setObjectName("LabelCopyright");
+
+  auto* panelLayout = new QGridLayout(Panel);
+  panelLayout->setContentsMargins(8, 8, 8, 8);
+  panelLayout->setHorizontalSpacing(12);
+  panelLayout->addWidget(ProgramIcon, 0, 0, 2, 1, Qt::AlignTop);
+  panelLayout->addWidget(LabelProductName, 0, 1);
+  panelLayout->addWidget(LabelVersion, 1, 1);
+  panelLayout->setRowMinimumHeight(2, 12);  // the credit line stands apart
+  panelLayout->addWidget(LabelCopyright, 3, 1);
+  panelLayout->setColumnStretch(1, 1);
+  panelLayout->setRowStretch(4, 1);
+
+  ButtonOK = new QPushButton("OK", this);
+  ButtonOK->setObjectName("ButtonOK");
+  ButtonOK->setFixedSize(75, 25);
+  ButtonOK->setDefault(true);
+  connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(Panel);
+  layout->addWidget(ButtonOK, 0, Qt::AlignHCenter);
+  setFocusProxy(ButtonOK);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFormAboutApp::showEvent(QShowEvent* Event) {
+  FormShow();
+  QDialog::showEvent(Event);
+  ButtonOK->setFocus();
+}
+
+void TFormAboutApp::FormShow() {
+  LabelProductName->setText(ToQString(AppTitle));
+  LabelVersion->setText(ToQString(AppVersion));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The about box: the program's icon, title, version and credit line.
+class TFormAboutApp : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFormAboutApp();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  void FormShow();
+
+  QFrame* Panel;
+  QLabel* ProgramIcon;
+  QLabel* LabelProductName;
+  QLabel* LabelVersion;
+  QLabel* LabelCopyright;
+  QPushButton* ButtonOK;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The debug window: the counters of the running job and the HTTP log of the
+// whole run. Closing it only hides it.
+class TFormDebugDownload : public QWidget {
+  Q_OBJECT
+
+ public:
+  // EndStarting ends the program's start-up phase; the window's creation calls
+  // it with the window, which takes counters and log lines from then on.
+  explicit TFormDebugDownload(const std::function<void(TFormDebugDownload&)>& EndStarting);
+
+  // The COUNTER DISPLAY, drawn at once.
+  void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo);
+  // The HTTP LOG: one line appended, and the box scrolled to it.
+  void AddHTTPLog(const std::string& Line);
+
+ private:
+  QLineEdit* AddCounter(const QString& Role);
+  void FormCreate(const std::function<void(TFormDebugDownload&)>& EndStarting);
+
+  QLineEdit* EditVid;
+  QLineEdit* EditTaskID;
+  QLineEdit* EditTurnNo;
+  QLineEdit* EditTaskSubID;
+  QLineEdit* EditPageNo;
+  QLabel* LabelHTTPLog;
+  QPlainTextEdit* REditHTTPLog;
+  class QHBoxLayout* FCounterRow;
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DownloadEngine.h"
+#include "MainWindowState.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class TFormAboutApp;
+class TFormDebugDownload;
+class TFormOption;
+
+// The main window: the server and the village to fetch, the start and stop
+// button, and the state of the running job. It draws the engine's window state
+// and forwards its commands and the timer's ticks to the engine.
+class TFormMain : public QMainWindow, public INVKMainWindow {
+  Q_OBJECT
+
+ public:
+  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // arguments after its name (CP932).
+  TFormMain(const std::string& AppDir, const std::vector<std::string>& Args);
+  ~TFormMain() override;
+
+  TDownloadEngine& Engine() { return *FEngine; }
+
+  // The windows created after this one, set as each of them comes; the debug
+  // window gets the counters and the HTTP log from then on.
+  TFormAboutApp* FormAboutApp = nullptr;
+  TFormDebugDownload* FormDebugDownload = nullptr;
+  TFormOption* FormOption = nullptr;
+
+  // The start-up is over and this is the application's main window: it is shown,
+  // and closing it ends the program.
+  void BecomeMainWindow();
+  // Ends the start-up phase of the engine (the debug window's creation).
+  void EndStarting();
+
+  // The tick of TimerDownloadInterval, public so that a test can drive the clock.
+  void TimerDownloadIntervalTimer();
+
+  // INVKMainWindow
+  void Repaint(TMainControl Control) override;
+  void ShowInformation(const std::string& Text) override;
+  void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) override;
+  void AddHTTPLog(const std::string& Line) override;
+  void ViewHTTPStatus(const std::string& Text) override;
+  void CloseMainWindow() override;
+  void MinimizeMainWindow() override;
+  void RestoreMainWindow() override;
+  void SetTimerEnabled(bool Enabled) override;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenu();
+  void BuildLayout();
+  void FormCreate(const std::string& AppDir, const std::vector<std::string>& Args);
+  // Every command and tick goes through here: exceptions end in the error box,
+  // and the window shows the engine's state afterwards.
+  void Dispatch(const std::function<void()>& Command);
+  void DrawState();
+  // Draws one control from the engine's state and returns its widget.
+  QWidget* DrawControl(TMainControl Control);
+  // While a request blocks, the window still paints but takes no input.
+  void KeepPainting();
+  void UpdateEditActions();
+  QWidget* EditTarget() const;
+
+  void ActExecuteDLExecute();
+  void ActFileExitExecute();
+  void ActEditCutExecute();
+  void ActEditCopyExecute();
+  void ActEditPasteExecute();
+  void ActToolOptionExecute();
+  void ActionToolShowDebugDLExecute();
+  void ActHelpShowToCExecute();
+  void ActHelpAboutExecute();
+
+  std::unique_ptr<TDownloadEngine> FEngine;
+  bool FIsMainWindow = false;
+  int FDispatchDepth = 0;
+  bool FCloseRequested = false;
+
+  QAction* ActExecuteDL;
+  QAction* ActFileExit;
+  QAction* ActEditCut;
+  QAction* ActEditCopy;
+  QAction* ActEditPaste;
+  QAction* ActToolOption;
+  QAction* ActionToolShowDebugDL;
+  QAction* ActHelpShowToC;
+  QAction* ActHelpAbout;
+
+  QComboBox* ComboServerName;
+  QLineEdit* EditVid;
+  QLineEdit* EditURL;
+  QLineEdit* EditVTitle;
+  QPushButton* ButtonExecuteDL;
+  QPushButton* ButtonExit;
+  QLineEdit* EditDownloadingURL;
+  QLineEdit* EditInterval;
+  QPlainTextEdit* REditDownloadList;
+  QWidget* PanelBottom;
+  QWidget* SplitterMiddle;
+  QPlainTextEdit* REditBatchJob;
+  QTimer* TimerDownloadInterval;
+};

@@ -1,0 +1,50 @@
+#include "NVKApplication.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <optional>
+
+#include "AboutAppForm.h"
+#include "DebugDownloadForm.h"
+#include "MainForm.h"
+#include "NVKAppUtils.h"
+#include "NVKConst.h"
+#include "NVKResourceString.h"
+#include "NVKSingleInstance.h"
+#include "NVKSysUtils.h"
+#include "OptionForm.h"
+
+TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args) {
+  QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
+  FormMain = std::make_unique<TFormMain>(AppDir, Args);
+  FormMain->BecomeMainWindow();
+  FormAboutApp = std::make_unique<TFormAboutApp>();
+  FormMain->FormAboutApp = FormAboutApp.get();
+  FormDebugDownload = std::make_unique<TFormDebugDownload>([this](TFormDebugDownload& Debug) {
+    FormMain->FormDebugDownload = &Debug;
+    FormMain->EndStarting();
+  });
+  FormOption = std::make_unique<TFormOption>(*FormMain->Engine().FIniFile);
+  FormMain->FormOption = FormOption.get();
+}
+
+// The members go in reverse order: the main window, which the others use, last.
+TNVKForms::~TNVKForms() = default;
+
+int RunNaveko(int& argc, char** argv, const std::string& AppDir) {
+  QApplication application(argc, argv);
+  // The guard comes before any window; the box needs the application object.
+  std::optional<TNVKSingleInstance> instance;
+  RunGuarded(nullptr, [&] { instance.emplace(MutexName); });
+  if (!instance) return 1;  // the lock file could not be used; the box said why
+  if (instance->AnotherRunning()) {
+    ShowMessageBox(nullptr, TMessageKind::Error, ToQString(SCaptionError),
+                   ToQString(FormatS(SMultipleInstance, AppTitle)));
+    return 0;
+  }
+  std::vector<std::string> args;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(FromQString(arguments[i]));
+  TNVKForms forms(AppDir, args);
+  return QApplication::exec();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TFormAboutApp;
+class TFormDebugDownload;
+class TFormMain;
+class TFormOption;
+
+// The program's four windows, each created once for the whole run, in this
+// order: the main window (shown as soon as it is complete), the about box, the
+// debug window (its creation ends the start-up phase) and the options dialog.
+class TNVKForms {
+ public:
+  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // arguments after its name, CP932.
+  TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args);
+  ~TNVKForms();
+
+  std::unique_ptr<TFormMain> FormMain;
+  std::unique_ptr<TFormAboutApp> FormAboutApp;
+  std::unique_ptr<TFormDebugDownload> FormDebugDownload;
+  std::unique_ptr<TFormOption> FormOption;
+};
+
+// The program entry: the single-instance guard, then the windows and the event
+// loop. Returns the program's exit code.
+int RunNaveko(int& argc, char** argv, const std::string& AppDir);

@@ -1,0 +1,147 @@
+#include "OptionForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "NVKAppUtils.h"
+#include "NVKIniFile.h"
+#include "NVKResourceString.h"
+#include "NVKSysUtils.h"
+
+namespace {
+
+QString U8(const char* Text) { return QString::fromUtf8(Text); }
+
+template <class TControl>
+TControl* Named(TControl* Control, const char* Name) {
+  Control->setObjectName(Name);
+  return Control;
+}
+
+QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
+  auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
+  button->setAutoDefault(false);  // Enter presses no button of this dialog
+  button->setFixedSize(75, 25);
+  return button;
+}
+
+std::string WithTrailingDelimiter(std::string Path) {
+  if (Path.empty() || Path.back() != '/') Path += '/';
+  return Path;
+}
+
+}  // namespace
+
+TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
+  setObjectName("FormOption");
+  setWindowTitle(U8("オプション"));
+  setFixedSize(474, 223);
+
+  LabelSaveVLog = Named(new QLabel(U8("村のログを保存する場所"), this), "LabelSaveVLog");
+  EditSaveVLog = Named(new QLineEdit(this), "EditSaveVLog");
+  ButtonSelectDir = NewButton(this, "ButtonSelectDir", "参照(&O)...");
+
+  GroupProxy = Named(new QGroupBox(U8("プロキシ"), this), "GroupProxy");
+  CheckProxyEnabled =
+      Named(new QCheckBox(U8("プロキシを使用する"), GroupProxy), "CheckProxyEnabled");
+  LabelProxyAddr = Named(new QLabel(U8("プロキシのアドレス"), GroupProxy), "LabelProxyAddr");
+  EditProxyAddr = Named(new QLineEdit(GroupProxy), "EditProxyAddr");
+  EditProxyAddr->setFixedWidth(303);
+  LabelProxyPort = Named(new QLabel(U8("ポート番号"), GroupProxy), "LabelProxyPort");
+  EditProxyPort = Named(new QLineEdit(GroupProxy), "EditProxyPort");
+  EditProxyPort->setFixedWidth(50);
+
+  ButtonSubmit = NewButton(this, "ButtonSubmit", "OK");
+  ButtonCancel = NewButton(this, "ButtonCancel", "キャンセル");
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(LabelSaveVLog);
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(EditSaveVLog, 1);
+  folderRow->addWidget(ButtonSelectDir);
+  layout->addLayout(folderRow);
+
+  auto* proxy = new QGridLayout(GroupProxy);
+  proxy->addWidget(CheckProxyEnabled, 0, 0, 1, 3);
+  proxy->addWidget(LabelProxyAddr, 1, 0);
+  proxy->addWidget(LabelProxyPort, 1, 1);
+  proxy->addWidget(EditProxyAddr, 2, 0);
+  proxy->addWidget(EditProxyPort, 2, 1);
+  proxy->setColumnStretch(2, 1);
+  layout->addWidget(GroupProxy);
+  layout->addStretch();
+
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addStretch();
+  buttonRow->addWidget(ButtonSubmit);
+  buttonRow->addWidget(ButtonCancel);
+  layout->addLayout(buttonRow);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  connect(CheckProxyEnabled, &QCheckBox::clicked, this, &TFormOption::CheckProxyEnabledClick);
+  const auto guarded = [this](void (TFormOption::*Handler)()) {
+    return [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); };
+  };
+  connect(ButtonSelectDir, &QPushButton::clicked, this,
+          guarded(&TFormOption::ButtonSelectDirClick));
+  connect(ButtonSubmit, &QPushButton::clicked, this, guarded(&TFormOption::ButtonSubmitClick));
+  connect(ButtonCancel, &QPushButton::clicked, this, guarded(&TFormOption::ButtonCancelClick));
+}
+
+void TFormOption::showEvent(QShowEvent* Event) {
+  FormShow();
+  QDialog::showEvent(Event);
+}
+
+void TFormOption::keyPressEvent(QKeyEvent* Event) {
+  // Escape does not cancel this dialog.
+  if (Event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(Event);
+}
+
+void TFormOption::FormShow() {
+  EditSaveVLog->setText(ToQString(FIniFile.LogPath));
+  CheckProxyEnabled->setChecked(FIniFile.ProxyEnabled);
+  EditProxyAddr->setText(ToQString(FIniFile.ProxyAddress));
+  EditProxyPort->setText(QString::number(FIniFile.ProxyPort));
+  EnableProxyEdits(FIniFile.ProxyEnabled);
+}
+
+void TFormOption::CheckProxyEnabledClick() { EnableProxyEdits(CheckProxyEnabled->isChecked()); }
+
+void TFormOption::EnableProxyEdits(bool Enabled) {
+  EditProxyAddr->setEnabled(Enabled);
+  EditProxyPort->setEnabled(Enabled);
+}
+
+void TFormOption::ButtonSelectDirClick() {
+  const QString start = DirectoryExists(FIniFile.LogPath) ? ToQString(FIniFile.LogPath) : QString();
+  const std::optional<QString> folder = SelectDirectory(this, ToQString(SSelectLogFolder), start);
+  if (!folder) return;
+  // The folder is taken at once, also when the dialog is then cancelled.
+  FIniFile.LogPath = WithTrailingDelimiter(FromQString(*folder));
+  EditSaveVLog->setText(ToQString(FIniFile.LogPath));
+}
+
+void TFormOption::ButtonSubmitClick() {
+  FIniFile.LogPath = WithTrailingDelimiter(FromQString(EditSaveVLog->text()));
+  FIniFile.ProxyEnabled = CheckProxyEnabled->isChecked();
+  FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
+  FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));
+  FIniFile.Save();
+  accept();
+}
+
+void TFormOption::ButtonCancelClick() { reject(); }

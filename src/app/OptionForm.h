@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TNVKIniFile;
+
+// The options dialog: the log folder and the proxy, written straight into the
+// main window's settings object and saved on OK.
+class TFormOption : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TFormOption(TNVKIniFile& IniFile);
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+
+ private:
+  void FormShow();
+  void CheckProxyEnabledClick();
+  void ButtonSelectDirClick();
+  void ButtonSubmitClick();
+  void ButtonCancelClick();
+  void EnableProxyEdits(bool Enabled);
+
+  TNVKIniFile& FIniFile;
+  QLabel* LabelSaveVLog;
+  QLineEdit* EditSaveVLog;
+  QPushButton* ButtonSelectDir;
+  QGroupBox* GroupProxy;
+  QCheckBox* CheckProxyEnabled;
+  QLabel* LabelProxyAddr;
+  QLineEdit* EditProxyAddr;
+  QLabel* LabelProxyPort;
+  QLineEdit* EditProxyPort;
+  QPushButton* ButtonSubmit;
+  QPushButton* ButtonCancel;
+};
