@@ -73,7 +73,7 @@ void TDownloadEngine::ExecuteBatchJob() {
 void TDownloadEngine::EndStarting() {
   FStarting = false;
   if (FBatchMode) {
-    State.EditInterval = "1";
+    State.EditInterval = FirstCountdown;
     ExecuteBatchJob();
   }
 }

@@ -33,7 +33,7 @@ void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<st
   FTurnNo = 0;
   FPageNo = 0;
   State.ComboServerNameIndex = 0;
-  State.EditVid = "1";
+  State.EditVid = std::to_string(1);
   State.EditURL.clear();
   State.EditVTitle.clear();
 
@@ -55,6 +55,6 @@ void TDownloadEngine::ActExecuteDLExecute() {
   }
   TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
   StartDownload(server, StrToInt(State.EditVid));
-  State.EditInterval = "1";
+  State.EditInterval = FirstCountdown;
   SetTimer(true);
 }

@@ -71,6 +71,9 @@ class TDownloadEngine {
   // The COUNTER DISPLAY with the five counters.
   void ShowCounters();
 
+  // The countdown that lets the first request of a job go out at the next tick.
+  static inline const std::string FirstCountdown = "1";
+
   INVKMainWindow& FWindow;
   TMainWindowState State;
 
