@@ -46,7 +46,9 @@ bool HasLineBreak(const std::string& text) {
 }  // namespace
 
 TNVKIniProfile::TNVKIniProfile(const std::string& fileName) : FFileName(fileName) {
-  const std::string bytes = ReadFileBytes(fileName).value_or(std::string());
+  const std::optional<std::string> content = ReadFileBytes(fileName);
+  FUnreadable = !content && (FileExists(fileName) || DirectoryExists(fileName));
+  const std::string bytes = content.value_or(std::string());
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", start);
@@ -142,7 +144,9 @@ std::string TNVKIniProfile::NewLineEnd() const {
 bool TNVKIniProfile::WriteString(const std::string& section, const std::string& key,
                                  const std::string& value) {
   // A line break would split the entry and change the lines after it.
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  if (FUnreadable || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+    return false;
+  }
   const std::string nl = NewLineEnd();
   std::vector<TLine> lines = FLines;
   const size_t header = FindSection(section);

@@ -48,4 +48,6 @@ class TNVKIniProfile {
 
   std::string FFileName;
   std::vector<TLine> FLines;
+  // A file that is there but cannot be read is never replaced by writes.
+  bool FUnreadable = false;
 };
