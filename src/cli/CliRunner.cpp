@@ -1,0 +1,115 @@
+#include "CliRunner.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "NVKHTTP.h"
+#include "NVKResourceString.h"
+#include "NVKTextCodec.h"
+
+namespace {
+
+constexpr std::chrono::seconds kTick{1};
+// How soon a stop signal ends a wait between two ticks.
+constexpr std::chrono::milliseconds kNap{100};
+
+// The errno value that keeps the batch file from being read, or 0.
+int UnreadableFileError(const std::string& path) {
+  if (!FileExists(path)) return DirectoryExists(path) ? EISDIR : ENOENT;
+  return access(CP932ToUTF8(path).c_str(), R_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
+  for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kNap));
+}
+
+TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
+                       const volatile std::sig_atomic_t& stopSignal)
+    : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
+  FWindow.Attach(FEngine.State);
+}
+
+int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
+  std::vector<std::string> args;
+  if (command.Kind == TCliCommandKind::Batch) {
+    if (int err = UnreadableFileError(command.BatchFile)) {
+      FWindow.ShowError(command.BatchFile + ": " + SysErrorMessage(err));
+      return CliExitUsage;
+    }
+    args.push_back(command.BatchFile);
+  }
+  if (!Call([&] { FEngine.FormCreate(appDir, args); })) return CliExitJobFailed;
+  if (command.Kind == TCliCommandKind::Servers) {
+    ListServers();
+    return CliExitOK;
+  }
+  FEngine.FHTTP->OnProgress = [this](long long) {
+    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
+  };
+  // The desktop program's debug window ends the start-up phase as it is created.
+  Call([&] { FEngine.EndStarting(); });
+  if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;
+  RunTimer();
+  return ExitStatus();
+}
+
+bool TCliRunner::Call(const std::function<void()>& entry) {
+  try {
+    entry();
+    return true;
+  } catch (const std::exception& e) {
+    FFailed = true;
+    // A transfer ended by a stop signal is no error of its own: the stop is in the log.
+    if (FStopSignal == 0) FWindow.ShowError(e.what());
+    return false;
+  }
+}
+
+void TCliRunner::ListServers() {
+  for (const TKVRServer& server : FEngine.FIniFile->Servers)
+    FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
+}
+
+// The server chosen by its ID and the village number typed, then the start button.
+bool TCliRunner::StartGet(const TCliCommand& command) {
+  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
+  const auto found = std::find_if(servers.begin(), servers.end(),
+                                  [&](const TKVRServer& s) { return s.ID == command.ID; });
+  if (found == servers.end()) {
+    FWindow.ShowError(UTF8ToCP932("unknown server ID: ") + command.ID);
+    return false;
+  }
+  FEngine.State.ComboServerNameIndex = static_cast<int>(found - servers.begin());
+  FEngine.State.EditVid = command.Vid;
+  Call([&] { FEngine.ActExecuteDLExecute(); });
+  return true;
+}
+
+void TCliRunner::RunTimer() {
+  FWindow.TakeTimerStarted();
+  ITickClock::TimePoint next = FClock.Now() + kTick;
+  while (FEngine.State.TimerDownloadIntervalEnabled && !FWindow.CloseRequested() &&
+         FStopSignal == 0) {
+    FWindow.DrawStatus();
+    FClock.SleepUntil(next, FStopSignal);
+    if (FStopSignal != 0) break;
+    Call([&] { FEngine.TimerDownloadIntervalTimer(); });
+    // A timer switched off for a request and on again counts its second from then.
+    next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
+  }
+  // A signal stops the job as the stop button does.
+  if (FStopSignal != 0 && !FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
+  FWindow.ClearStatus();
+}
+
+int TCliRunner::ExitStatus() const {
+  if (FStopSignal != 0) return 128 + FStopSignal;
+  // A job still in running mode was cut off by "!EXIT" or left by a failure.
+  return FFailed || FWindow.JobStopped() || !FEngine.FReady ? CliExitJobFailed : CliExitOK;
+}

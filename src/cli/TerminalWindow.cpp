@@ -1,0 +1,94 @@
+#include "TerminalWindow.h"
+
+#include "NVKResourceString.h"
+#include "NVKTextCodec.h"
+
+namespace {
+
+// Carriage return, then erase to the end of the line.
+constexpr const char* kEraseLine = "\r\x1b[K";
+
+}  // namespace
+
+TTerminalWindow::TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width)
+    : FOut(out), FErr(err), FStatusLine(statusLine), FWidth(width) {}
+
+void TTerminalWindow::Repaint(TMainControl) {
+  if (FStatusShown) DrawStatus();
+}
+
+void TTerminalWindow::ShowInformation(const std::string& text) { WriteLine(FOut, text); }
+
+void TTerminalWindow::ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) {
+  FVid = vid;
+  FTaskID = taskID;
+  FTurnNo = turnNo;
+  FTaskSubID = taskSubID;
+  FPageNo = pageNo;
+  if (FStatusShown) DrawStatus();
+}
+
+void TTerminalWindow::AddHTTPLog(const std::string& line) {
+  if (line == SDownloadStopped) FJobStopped = true;
+  WriteLine(FOut, line);
+}
+
+// The status texts of the connection change several times a second during a request;
+// the log and the status line carry what the user needs.
+void TTerminalWindow::ViewHTTPStatus(const std::string&) {}
+
+void TTerminalWindow::CloseMainWindow() { FCloseRequested = true; }
+
+void TTerminalWindow::SetTimerEnabled(bool enabled) {
+  if (enabled) FTimerStarted = true;
+}
+
+void TTerminalWindow::ShowError(const std::string& text) { WriteLine(FErr, text); }
+
+bool TTerminalWindow::TakeTimerStarted() {
+  const bool started = FTimerStarted;
+  FTimerStarted = false;
+  return started;
+}
+
+std::string TTerminalWindow::StatusText() const {
+  std::string text = "village " + std::to_string(FVid) + "  task " + std::to_string(FTaskID);
+  if (FTaskID == 4) {
+    text += "  day " + std::to_string(FTurnNo);
+    text += FTaskSubID == 1   ? "  page " + std::to_string(FPageNo)
+            : FTaskSubID == 2 ? "  memo"
+            : FTaskSubID == 3 ? "  history"
+                              : "";
+  }
+  if (FState != nullptr) {
+    text += "  queued " + std::to_string(FState->REditDownloadList.size());
+    text += FState->TimerDownloadIntervalEnabled
+                ? "  next request in " + FState->EditInterval + " s"
+                : "  requesting";
+  }
+  return text;
+}
+
+void TTerminalWindow::DrawStatus() {
+  if (!FStatusLine) return;
+  std::string text = StatusText();
+  // A line that wraps could not be redrawn in place.
+  if (FWidth > 1 && static_cast<int>(text.size()) > FWidth - 1) text.resize(FWidth - 1);
+  FOut << kEraseLine << text << std::flush;
+  FStatusShown = true;
+}
+
+void TTerminalWindow::ClearStatus() {
+  EraseStatus();
+  FStatusShown = false;
+}
+
+void TTerminalWindow::EraseStatus() {
+  if (FStatusShown) FOut << kEraseLine << std::flush;
+}
+
+void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {
+  EraseStatus();
+  stream << CP932ToUTF8(text) << '\n' << std::flush;
+  if (FStatusShown) DrawStatus();
+}
