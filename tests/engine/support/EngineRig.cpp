@@ -4,6 +4,7 @@
 
 void TEngineRig::Create(const std::vector<std::string>& args) {
   Engine.FormCreate(Folder.Dir(), args);
+  Engine.EndStarting();
 }
 
 std::string TEngineRig::Run(int maxTicks) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DownloadEngine.h"
+#include "NVKSysUtils.h"
 #include "ProgramFolder.h"
 #include "RecorderWindow.h"
 
@@ -16,7 +17,8 @@ struct TEngineRig {
   TDownloadEngine Engine{Window};
   std::atomic<int> Ticks{0};
 
-  // The main window's creation with the program's arguments.
+  // The program's start: the main window's creation with the program's arguments, then the
+  // debug window's, which ends the start-up phase.
   void Create(const std::vector<std::string>& args = {});
   // Ticks while the timer is on, at most maxTicks. Returns the message of a failure that
   // left a tick (the program's error box), or empty; the timer is off after one.

@@ -28,15 +28,16 @@ const std::vector<std::pair<std::string, std::string>> VillageFiles = {
     {V + "&turn=1&row=200&cmd=hist", "village/1_hist.html"},
 };
 
-std::vector<std::string> Targets() {
-  std::vector<std::string> targets;
-  for (const auto& [target, file] : VillageFiles) targets.push_back(target);
-  return targets;
-}
-
 }  // namespace
 
-const std::vector<std::string> VillageRequestOrder = Targets();
+const std::vector<std::string>& VillageRequestOrder() {
+  static const std::vector<std::string> targets = [] {
+    std::vector<std::string> t;
+    for (const auto& [target, file] : VillageFiles) t.push_back(target);
+    return t;
+  }();
+  return targets;
+}
 
 std::string ReadTestData(const std::string& relativePath) {
   std::ifstream in(std::string(NAVEKO_TEST_DATA) + "/" + relativePath, std::ios::binary);

@@ -1,0 +1,261 @@
+// Whole jobs against a village server on loopback, driven by the tick.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "EngineRig.h"
+#include "NVKSysUtils.h"
+#include "VillageServer.h"
+
+namespace {
+
+const std::string V = "/kvr/index.cgi?vid=5";
+const std::string Robots = "/robots.txt";
+
+class DownloadJob : public testing::Test {
+ protected:
+  void SetUp() override {
+    Server.ServeVillage();
+    Server.OnRequest = [this](const std::string&) {
+      std::lock_guard<std::mutex> lock(StampLock);
+      Stamps.push_back(Rig.Ticks);
+    };
+  }
+
+  void CreateFor(const std::string& url) {
+    Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", url));
+    Rig.Create();
+  }
+
+  // Village 5 started from the button, run until the timer stays off.
+  std::string RunVillage() {
+    Rig.Engine.State.EditVid = "5";
+    Rig.Engine.ActExecuteDLExecute();
+    return Rig.Run();
+  }
+
+  std::string Origin() const { return Server.Origin(); }
+  std::string Saved(const std::string& relative) const {
+    return Rig.Folder.LogDir() + "T1/" + relative;
+  }
+
+  TVillageServer Server;
+  TEngineRig Rig;
+  std::mutex StampLock;
+  std::vector<int> Stamps;  // the tick at which each request came in
+};
+
+std::vector<std::string> SavedFixtureFiles() {
+  std::vector<std::string> files;
+  const std::string root = std::string(NAVEKO_TEST_DATA) + "/saved/";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (!entry.is_directory())
+      files.push_back(std::filesystem::relative(entry.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(DownloadJob, ArchivesAWholeVillage) {
+  CreateFor(Origin() + "/kvr/index.cgi");
+  ASSERT_EQ(RunVillage(), "");
+
+  EXPECT_EQ(Server.Requests(), VillageRequestOrder());
+  ASSERT_EQ(Stamps.size(), VillageRequestOrder().size());
+  EXPECT_EQ(Stamps[0], 1);
+  for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
+
+  ASSERT_EQ(Rig.Folder.LogFiles(), SavedFixtureFiles());
+  for (const std::string& file : SavedFixtureFiles())
+    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), ReadTestData("saved/" + file)) << file;
+
+  const std::string url = Origin() + V;
+  auto page = [&](const std::string& query, const std::string& name) {
+    return std::vector<std::string>{FormatS(SJ("%s を取得します..."), url + query),
+                                    FormatS(SJ("%s を取得しました。"), url + query),
+                                    FormatS(SJ("%s に保存しました。"), Saved("kvr/5/" + name))};
+  };
+  auto asset = [&](const std::string& path) {
+    return std::vector<std::string>{FormatS(SJ("%s を取得します..."), Origin() + "/" + path),
+                                    FormatS(SJ("%s を取得しました。"), LocalFileName(path)),
+                                    FormatS(SJ("%s に保存しました。"), Saved(path))};
+  };
+  auto skipped = [](const std::string& name) {
+    return std::vector<std::string>{FormatS(SJ("%s は取得済みなのでスキップします。"), name)};
+  };
+  std::vector<std::vector<std::string>> parts = {
+      {FormatS(SJ("%s を取得します..."), Origin() + Robots),
+       FormatS(SJ("%s を取得しました。"), Origin() + Robots)},
+      page("", "endpage.html"),
+      asset("kvr/img/a.png"),
+      asset("common/style.css"),
+      asset("kvr/js/app.js"),
+      page("&cmd=vinfo", "vinfo.html"),
+      skipped("style.css"),
+      page("&turn=0&move=page&pageno=1&row=200", "0_1.html"),
+      page("&turn=0&row=200&cmd=memo", "0_memo.html"),
+      page("&turn=0&row=200&cmd=hist", "0_memohist.html"),
+      page("&turn=1&move=page&pageno=1&row=200", "1_1.html"),
+      asset("kvr/img/b.png"),
+      skipped("app.js"),
+      page("&turn=1&move=page&pageno=2&row=200", "1_2.html"),
+      page("&turn=1&row=200&cmd=memo", "1_memo.html"),
+      page("&turn=1&row=200&cmd=hist", "1_memohist.html"),
+      {SJ("ダウンロードを完了しました。")}};
+  std::vector<std::string> log;
+  for (const auto& part : parts) log.insert(log.end(), part.begin(), part.end());
+  EXPECT_EQ(Rig.Window.Log, log);
+  EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
+
+  const TMainWindowState& state = Rig.Engine.State;
+  EXPECT_TRUE(Rig.Engine.FReady);
+  EXPECT_FALSE(state.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(state.EditInterval, "10");
+  EXPECT_EQ(state.EditVTitle, SJ("5 テスト村"));
+  EXPECT_EQ(state.EditURL, url);
+  EXPECT_EQ(state.ButtonExecuteDLCaption, SJ("実　行"));
+  EXPECT_EQ(Rig.Engine.FTaskID, 5);
+  EXPECT_EQ(Rig.Engine.FLastTurn, 1);
+}
+
+TEST_F(DownloadJob, ASecondRunFetchesThePagesAgainAndSkipsSavedAssetsWithinTheTick) {
+  CreateFor(Origin() + "/kvr/index.cgi");
+  ASSERT_EQ(RunVillage(), "");
+  const size_t firstRun = Server.Requests().size();
+  // A page changed on the server replaces the saved one.
+  Server.Serve(V + "&cmd=vinfo", "<html>new</html>");
+
+  ASSERT_EQ(RunVillage(), "");
+  std::vector<std::string> requests = Server.Requests();
+  requests.erase(requests.begin(), requests.begin() + firstRun);
+  std::vector<std::string> pages;
+  for (const std::string& target : VillageRequestOrder())
+    if (target == Robots || target.starts_with(V)) pages.push_back(target);
+  EXPECT_EQ(requests, pages);
+  std::vector<int> stamps(Stamps.begin() + firstRun, Stamps.end());
+  for (size_t i = 1; i < stamps.size(); ++i) EXPECT_EQ(stamps[i] - stamps[i - 1], 10) << i;
+  EXPECT_EQ(ReadFileBytes(Saved("kvr/5/vinfo.html")), "<html>new</html>\r\n");
+}
+
+struct TFailureCase {
+  const char* Name;
+  // Changes the fixture village; may redirect the program to another server URL.
+  std::function<void(TVillageServer&, std::string& url)> Change;
+  std::string Error;
+  std::string Information;
+  std::vector<std::string> Requests;
+  bool Ready;  // the mode the window is left in
+  std::vector<std::string> Files;
+};
+
+const std::vector<std::string> Assets = {"T1/common/style.css", "T1/kvr/img/a.png",
+                                         "T1/kvr/js/app.js"};
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
+
+std::vector<std::string> Prefix(size_t n) {
+  return {VillageRequestOrder().begin(), VillageRequestOrder().begin() + n};
+}
+
+std::vector<TFailureCase> FailureCases() {
+  return {
+      {"VillageNotEnded",
+       [](TVillageServer& s, std::string&) {
+         s.Serve(V, SJ("<html><title>5 テスト村 終了</title><img src=\"./img/a.png\"></html>"));
+       },
+       SJ("指定した村はまだ終了していません。"),
+       "",
+       Prefix(2),
+       true,
+       {}},
+      {"RobotsTxtForbidsTheVillage",
+       [](TVillageServer& s, std::string&) {
+         s.Serve(Robots, "User-agent: *\nDisallow: /kvr/index.cgi\n");
+       },
+       "",
+       SJ("robots.txt によりアクセスを拒否されました。"),
+       Prefix(1),
+       true,
+       {}},
+      {"RobotsTxtForbidsAMemoPage",
+       [](TVillageServer& s, std::string&) {
+         s.Serve(Robots,
+                 "User-agent: NAVEKO\nDisallow: /kvr/index.cgi?vid=5&turn=0&row=200&cmd=memo\n");
+       },
+       "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
+       Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
+      {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+      {"AssetMissing",
+       [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
+       "HTTP/1.1 404 Not Found",
+       "",
+       Prefix(5),
+       true,
+       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png"}},
+      {"ConnectionRefused",
+       [](TVillageServer&, std::string& url) {
+         int closedPort = TVillageServer().Port();
+         url = "http://127.0.0.1:" + std::to_string(closedPort) + "/kvr/index.cgi";
+       },
+       SJ("接続に失敗しました。"),
+       "",
+       {},
+       true,
+       {}},
+      {"DayNumberNotAnInteger",
+       [](TVillageServer& s, std::string&) {
+         s.Serve(V, SJ("<title>終了</title><img src=\"./img/a.png\"><a "
+                       "href=\"index.cgi?vid=5&amp;turn=x\">"));
+       },
+       SJ("'x' は整数ではありません"),
+       "",
+       Prefix(2),
+       false,
+       {}},
+      // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
+      {"AssetsClimbingOutOfTheServerFolder",
+       [](TVillageServer& s, std::string&) {
+         s.Serve(V, ReadTestData("village/end.html") +
+                        "<img src=\"./img\\..\\..\\..\\x.png\">"
+                        "<img src=\"..\\..\\..\\w.png\">"
+                        "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
+                        "<script src=\"./js/..\\..\\..\\z.js\"></script>");
+       },
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+  };
+}
+
+class DownloadJobFails : public DownloadJob, public testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(DownloadJobFails, AsTheJobSays) {
+  const TFailureCase& c = GetParam();
+  std::string url = Origin() + "/kvr/index.cgi";
+  c.Change(Server, url);
+  CreateFor(url);
+
+  EXPECT_EQ(RunVillage(), c.Error);
+  EXPECT_EQ(Rig.Window.Information, c.Information.empty()
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{c.Information});
+  EXPECT_EQ(Server.Requests(), c.Requests);
+  EXPECT_EQ(Rig.Engine.FReady, c.Ready);
+  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
+    EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+  if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
+    EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
+    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadJobFails, testing::ValuesIn(FailureCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
