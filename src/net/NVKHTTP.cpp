@@ -249,6 +249,8 @@ class TNVKHTTP::TTransfer {
     Configure(curl, headers);
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    // curl takes an answer cut off inside its head for a complete one.
+    if (code == CURLE_OK && !FHeadComplete) throw EIdConnClosedGracefully(SConnClosedGracefully);
     if (code == CURLE_OK) return;
     if (FSinkFailed) throw EWriteError(SysErrorMessage(FWriteErrno));
     if (FTimedOut) throw EIdSocketError(SConnectionFailed);
@@ -285,9 +287,13 @@ class TNVKHTTP::TTransfer {
   }
 
   void Configure(CURL* curl, curl_slist* headers) {
+    // Through a plain HTTP proxy the request line carries the whole URL.
+    const TIdProxyConnectionInfo& proxy = FHTTP.ProxyParams;
+    const bool viaProxy = !proxy.ProxyServer.empty() && !FURL.Secure;
+    FTarget = viaProxy ? "http://" + FURL.Authority() + FURL.Target : FURL.Target;
     const std::string origin = FURL.Origin();
     curl_easy_setopt(curl, CURLOPT_URL, origin.c_str());
-    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, FURL.Target.c_str());
+    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, FTarget.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -311,7 +317,6 @@ class TNVKHTTP::TTransfer {
       curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     }
     // Only our own settings choose the proxy, never the environment.
-    const TIdProxyConnectionInfo& proxy = FHTTP.ProxyParams;
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.ProxyServer.c_str());
     if (!proxy.ProxyServer.empty()) {
@@ -443,7 +448,10 @@ class TNVKHTTP::TTransfer {
                 sizeof text);
     }
     t->FHTTP.DoStatus(FormatS(SStatusConnecting, text));
-    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    const int socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket >= 0) t->FOpened.push_back(socket);
+    return socket;
   }
 
   static int CloseSocketCallback(void* http, curl_socket_t socket) {
@@ -455,13 +463,17 @@ class TNVKHTTP::TTransfer {
     return close(socket);
   }
 
-  static int PrereqCallback(void* self, char*, char*, int, int) {
+  // The connection is ready for the request: a new one, or the one kept open.
+  static int PrereqCallback(void* self, char*, char*, int, int localPort) {
     auto* t = static_cast<TTransfer*>(self);
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    curl_easy_getinfo(static_cast<CURL*>(t->FHTTP.FCurl), CURLINFO_ACTIVESOCKET, &socket);
-    if (socket != t->FHTTP.FSocket) {
-      t->FHTTP.FSocket = socket;
-      t->FHTTP.DoStatus(SStatusConnected);
+    if (LocalPort(t->FHTTP.FSocket) != localPort) {
+      for (const int socket : t->FOpened) {
+        if (LocalPort(socket) == localPort) {
+          t->FHTTP.FSocket = socket;
+          t->FHTTP.DoStatus(SStatusConnected);
+          break;
+        }
+      }
     }
     t->FSocketConnected = true;
     t->FWaiting = true;
@@ -469,9 +481,21 @@ class TNVKHTTP::TTransfer {
     return CURL_PREREQFUNC_OK;
   }
 
+  static int LocalPort(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return -1;
+    }
+    return ntohs(address.ss_family == AF_INET6
+                     ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  }
+
   TNVKHTTP& FHTTP;
   const TRequestURL& FURL;
   TBodySink& FSink;
+  std::string FTarget;
 
   std::string FStatusLine;
   int FCode = 0;
@@ -484,6 +508,7 @@ class TNVKHTTP::TTransfer {
   long long FBodyBytes = 0;
   std::string FErrorBody;
 
+  std::vector<int> FOpened;  // sockets opened for this request
   bool FSocketConnected = false;
   bool FWaiting = false;
   bool FTimedOut = false;
@@ -501,6 +526,9 @@ TNVKHTTP::TNVKHTTP() : CookieManager(std::make_unique<TNVKCookieManager>()) {
 }
 
 TNVKHTTP::~TNVKHTTP() {
+  // Whoever listens to the status may be gone already; closing says nothing.
+  FSocket = -1;
+  OnStatus = nullptr;
   if (FCurl) curl_easy_cleanup(static_cast<CURL*>(FCurl));
 }
 
