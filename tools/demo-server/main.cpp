@@ -2,6 +2,7 @@
 // villages under /kvr/, for the demo job and the tests.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   httplib::Server server;
+  // SO_REUSEADDR alone: a second server on a busy port must fail, not share it.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   demo::ServeDemo(server, options.DataDir);
   std::mutex logMutex;
   if (log.is_open()) {
