@@ -68,7 +68,7 @@ TEST(RobotsTxtTest, ReadingRules) {
        "User-agent: *\nDisallow: /user-agent:/a",
        {{H + "/user-agent:/a", true}}},
       {"NUL ends the text",
-       "User-agent: *\nDisallow: /a\n\0Disallow: /b"s,
+       "User-agent: *\nDisallow: /a\0\nDisallow: /b"s,
        {{H + "/a", false}, {H + "/b", true}}},
       {"CR and CR LF end lines too",
        "User-agent: *\rDisallow: /a\r\n\r\nUser-agent: x\nDisallow: /b",
