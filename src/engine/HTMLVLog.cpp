@@ -1,6 +1,8 @@
 #include "HTMLVLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "NVKResourceString.h"
 
@@ -18,6 +20,17 @@ const std::string TitleClose = "</title>";
 
 // Lines go to the file in chunks of about this size, so a page is not copied whole.
 constexpr size_t SaveChunk = 64 * 1024;
+
+// Where the line that begins at pos ends: its CR or LF, or the end of the text. Two
+// memchr scans instead of find_first_of, which tests every byte against the set.
+size_t LineEnd(const std::string& text, size_t pos) {
+  const char* begin = text.data() + pos;
+  const size_t rest = text.size() - pos;
+  const void* lf = std::memchr(begin, '\n', rest);
+  const size_t lfAt = lf ? static_cast<const char*>(lf) - begin : rest;
+  const void* cr = std::memchr(begin, '\r', lfAt);
+  return pos + (cr ? static_cast<const char*>(cr) - begin : lfAt);
+}
 
 // A queue line for every open tag named tagName that holds filter (when not empty) and
 // attrName="; the value is appended to baseURL as it stands.
@@ -55,7 +68,7 @@ void THTMLVLog::SaveToFile(const std::string& path) const {
   chunk.reserve(SaveChunk + 2);
   size_t pos = 0;
   while (pos < FText.size()) {
-    const size_t lineEnd = std::min(FText.find_first_of("\r\n", pos), FText.size());
+    const size_t lineEnd = LineEnd(FText, pos);
     chunk.append(FText, pos, lineEnd - pos).append("\r\n");
     pos = lineEnd + 1;
     if (lineEnd + 1 < FText.size() && FText[lineEnd] == '\r' && FText[lineEnd + 1] == '\n') ++pos;
@@ -91,10 +104,14 @@ std::vector<std::string> THTMLVLog::GetAssetList(
     const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) {
   std::vector<std::string> list;
   TURLString url;
+  // A page shows the same faces again and again; the disk is asked once for each address.
+  std::unordered_map<std::string, bool> saved;
   FImagePos = 1;
   for (std::string src = NextImageSrc(); !src.empty(); src = NextImageSrc()) {
     std::string address = url.NormalizeText(baseURL + src);
-    if (!isSaved(address)) list.push_back(ImageTag + address);
+    auto [known, added] = saved.try_emplace(address, false);
+    if (added) known->second = isSaved(address);
+    if (!known->second) list.push_back(ImageTag + address);
   }
   AddElementAssets(FText, "link", StyleSheetFilter, "href", CSSTag, baseURL, list);
   AddElementAssets(FText, "script", "", "src", JSTag, baseURL, list);

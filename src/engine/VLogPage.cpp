@@ -54,13 +54,11 @@ std::string LocalLinkName(const TURLElements& link) {
   const TNVKHashedStringList query = TURLString::SplitQuery(link, true);
   const std::string turn = LinkParam(query, "turn", "t");
   const std::string pageNo = LinkParam(query, "pageno", "n");
-  const std::string cmd = query.ParamValue("cmd");
   std::string name;
-  if (!turn.empty()) {
-    name = "./" + DayPageName(turn, !pageNo.empty() ? pageNo
-                                    : cmd == "memo" ? MemoName
-                                    : cmd == "hist" ? MemoHistName
-                                                    : "1");
+  if (!turn.empty() && !pageNo.empty()) {
+    name = "./" + DayPageName(turn, pageNo);
+  } else if (const std::string cmd = query.ParamValue("cmd"); !turn.empty()) {
+    name = "./" + DayPageName(turn, cmd == "memo" ? MemoName : cmd == "hist" ? MemoHistName : "1");
   } else if (cmd == "vinfo") {
     name = "./" + VInfoName;
   } else if (!LinkParam(query, "vid", "v").empty()) {

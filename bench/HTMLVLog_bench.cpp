@@ -1,0 +1,127 @@
+// The work on one fetched day page: asset list, title, last page, link rewriting, the three
+// depth fixes and the save, on a synthetic page with one link per 250 bytes and one image
+// per 2 KB. Reports bytes per second and the peak resident memory per byte of page.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DownloadEngine.h"
+#include "HTMLVLog.h"
+#include "NVKTextCodec.h"
+#include "NVKWebUtils.h"
+
+namespace {
+
+class TQuietWindow : public INVKMainWindow {
+ public:
+  void Repaint(TMainControl) override {}
+  void ShowInformation(const std::string&) override {}
+  void ShowCounters(int, int, int, int, int) override {}
+  void AddHTTPLog(const std::string&) override {}
+  void ViewHTTPStatus(const std::string&) override {}
+  void CloseMainWindow() override {}
+  void MinimizeMainWindow() override {}
+  void RestoreMainWindow() override {}
+  void SetTimerEnabled(bool) override {}
+};
+
+// A day page: head with style sheet and script, a page navigation, then messages of 250
+// bytes, each with one link, and a face image in every eighth one.
+std::string DayPage(size_t size) {
+  const std::string filler = UTF8ToCP932("今日は村の広場で話し合いをしましょう。");
+  std::string page = "<html><head><title>5 " + UTF8ToCP932("村") +
+                     "</title>\n<link rel=\"stylesheet\" href=\"./css/default.css\">\n"
+                     "<script src=\"./js/filter.js\"></script></head>\n<body><h2>" +
+                     UTF8ToCP932("村5 二日目") + "</h2>\n";
+  for (int n = 1; n <= 4; ++n)
+    page += "<a href=\"index.cgi?vid=5&amp;turn=1&amp;pageno=" + std::to_string(n) + "\">" +
+            std::to_string(n) + "</a>\n";
+  for (int i = 0; page.size() < size; ++i) {
+    std::string message = "<div class=\"mes\">";
+    if (i % 8 == 0)
+      message += "<img src=\"../img/face" + std::to_string(i % 30) + ".png\" width=\"64\">";
+    message += "<a href=\"index.cgi?vid=5&amp;turn=1&amp;pageno=" + std::to_string(i % 4 + 1) +
+               "#mes" + std::to_string(i) + "\">" + UTF8ToCP932("村人") + "</a>\n<p>";
+    while (message.size() + filler.size() + 11 < 250) message += filler;
+    message.append(250 - 11 - message.size(), ' ');
+    page += message + "</p></div>\n";
+  }
+  return page + "</body></html>\n";
+}
+
+// Resident memory in bytes, now or at its peak since the last reset.
+size_t ResidentBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::string(field).size())) * 1024;
+  return 0;
+}
+
+// Buffers of page size are mapped and unmapped on their own, so the resident memory shows
+// what the work holds and not what the allocator kept from an earlier run.
+void ResetPeakResident() {
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_DayPage(benchmark::State& state) {
+  std::string folder = std::filesystem::temp_directory_path().string() + "/naveko-bench-XXXXXX";
+  if (!mkdtemp(folder.data())) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  TQuietWindow window;
+  TDownloadEngine engine(window);
+  engine.FIniFile = std::make_unique<TNVKIniFile>(folder + "/naveko.ini");
+  engine.FIniFile->LogPath = folder + "/log/";
+  engine.FServerID = "B";
+  engine.FBaseURL = "http://127.0.0.1:18461/kvr/";
+  engine.FVid = 5;
+  engine.FTaskID = 4;
+  engine.FTaskSubID = 1;
+  engine.FTurnNo = 1;
+  engine.FPageNo = 1;
+  const std::string path = engine.GetVLogLocalPath();
+
+  ResetPeakResident();
+  const size_t before = ResidentBytes("VmRSS:");
+  const std::string fetched = DayPage(static_cast<size_t>(state.range(0)));
+  size_t queued = 0;
+  for (auto _ : state) {
+    THTMLVLog page;
+    page.FText = fetched;
+    const auto assets = page.GetAssetList(engine.FBaseURL, [&](const std::string& url) {
+      const TLocalPath local = engine.LocalAssetPath(url);
+      return local.Inside && FileExists(local.Path);
+    });
+    queued = assets.size();
+    THTMLElement title;
+    FindHTMLElement("h2", true, page.FText, 1, title);
+    engine.FindLastPage(page.FText);
+    page.FText = engine.RewriteVLogLinks(page.FText);
+    page.FText = engine.FixAssetPathDepth("img", page.FText, "src", "");
+    page.FText = engine.FixAssetPathDepth("link", page.FText, "href", "rel=\"stylesheet\"");
+    page.FText = engine.FixAssetPathDepth("script", page.FText, "src", "");
+    ForceDirectories(path.substr(0, path.rfind('/')));
+    page.SaveToFile(path);
+  }
+  const size_t peak = ResidentBytes("VmHWM:");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(fetched.size()));
+  state.counters["assets"] = static_cast<double>(queued);
+  state.counters["peak_rss_per_page"] =
+      static_cast<double>(peak - before) / static_cast<double>(fetched.size());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DayPage)->Arg(512 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
