@@ -138,8 +138,8 @@ class TNVKHTTP {
   void AddFilterCookie(const std::string& cookie, const TURLElements& url);
 
   // Settings, as the program sets them at creation and at job start.
-  int MaxAuthRetries = 5;  // 0: no credentials are offered on 401 or 407
-  bool HandleRedirects = true;
+  int MaxAuthRetries = 5;       // 0: no credentials are offered on 401 or 407
+  bool HandleRedirects = true;  // false: a redirect answer is an error status
   int RedirectMaximum = 5;
   TIdProxyConnectionInfo ProxyParams;
   TIdHTTPRequest Request;

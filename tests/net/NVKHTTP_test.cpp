@@ -124,6 +124,22 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
   }
 }
 
+TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
+  TRawServer proxy([](const std::string&) {
+    return "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n";
+  });
+  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
+  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  try {
+    HTTP.GetText("https://kvr.invalid/a/b.cgi");
+    ADD_FAILURE() << "no exception";
+  } catch (const EIdHTTPProtocolException& e) {
+    EXPECT_EQ(e.ErrorCode, 407);
+    EXPECT_EQ(e.Message, "HTTP/1.1 407 Proxy Authentication Required");
+  }
+  EXPECT_EQ(HeadLines(proxy.Heads().at(0)).at(0), "CONNECT kvr.invalid:443 HTTP/1.1");
+}
+
 TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
   struct Case {
     std::string url, domain, path;
