@@ -138,6 +138,20 @@ TEST_F(DownloadJob, ASecondRunFetchesThePagesAgainAndSkipsSavedAssetsWithinTheTi
   EXPECT_EQ(ReadFileBytes(Saved("kvr/5/vinfo.html")), "<html>new</html>\r\n");
 }
 
+TEST_F(DownloadJob, ARobotsTxtAnsweredWithAnErrorKeepsTheRulesOfTheLastOneRead) {
+  Server.Serve(Robots, "User-agent: *\nDisallow: /kvr/index.cgi?vid=5&cmd=vinfo\n");
+  CreateFor(Origin() + "/kvr/index.cgi");
+  ASSERT_EQ(RunVillage(), "");
+  Server.Remove(Robots);
+  ASSERT_EQ(RunVillage(), "");
+
+  std::vector<std::string> requests = Server.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), V + "&cmd=vinfo"), 0);
+  EXPECT_EQ(requests.back(), V);
+  EXPECT_EQ(Rig.Window.Information,
+            std::vector<std::string>(2, SJ("robots.txt によりアクセスを拒否されました。")));
+}
+
 struct TFailureCase {
   const char* Name;
   // Changes the fixture village; may redirect the program to another server URL.
