@@ -15,6 +15,8 @@
 #include "OptionForm.h"
 
 TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args) {
+  // The icon lives in a static library, whose resources are linked in only on request.
+  Q_INIT_RESOURCE(naveko);
   QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
   FormMain = std::make_unique<TFormMain>(AppDir, Args);
   FormMain->BecomeMainWindow();

@@ -1,0 +1,69 @@
+#include "AppRig.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "AboutAppForm.h"
+#include "DebugDownloadForm.h"
+#include "MainForm.h"
+#include "OptionForm.h"
+
+TAppRig::TAppRig() {
+  SetMessageBoxHandler(
+      [this](QWidget*, TMessageKind Kind, const QString& Caption, const QString& Text) {
+        Boxes.push_back({Kind, Caption, Text});
+        if (OnBox) OnBox(Boxes.back());
+      });
+}
+
+TAppRig::~TAppRig() {
+  Forms.reset();
+  SetMessageBoxHandler({});
+}
+
+void TAppRig::Start(const std::vector<std::string>& Args) {
+  Forms = std::make_unique<TNVKForms>(Folder.Dir(), Args);
+}
+
+TFormMain& TAppRig::Main() const { return *Forms->FormMain; }
+QWidget& TAppRig::Debug() const { return *Forms->FormDebugDownload; }
+QWidget& TAppRig::Option() const { return *Forms->FormOption; }
+QWidget& TAppRig::About() const { return *Forms->FormAboutApp; }
+
+QTimer& TAppRig::Timer() const {
+  auto* timer = Main().findChild<QTimer*>("TimerDownloadInterval");
+  if (!timer) qFatal("no TimerDownloadInterval");
+  return *timer;
+}
+
+void TAppRig::PressStart() {
+  QTest::mouseClick(&Control<QAbstractButton>(Main(), "ButtonExecuteDL"), Qt::LeftButton);
+}
+
+int TAppRig::RunTicks(int MaxTicks) {
+  int ticks = 0;
+  while (ticks < MaxTicks && Timer().isActive()) {
+    Main().TimerDownloadIntervalTimer();
+    ++ticks;
+  }
+  return ticks;
+}
+
+QStringList TAppRig::Log() const {
+  QString log = Text(Debug(), "REditHTTPLog");
+  return log.isEmpty() ? QStringList() : log.split('\n');
+}
+
+QString Text(const QWidget& Window, const char* Name) {
+  QWidget& control = Control<QWidget>(Window, Name);
+  if (auto* edit = qobject_cast<QLineEdit*>(&control)) return edit->text();
+  if (auto* box = qobject_cast<QPlainTextEdit*>(&control)) return box->toPlainText();
+  if (auto* label = qobject_cast<QLabel*>(&control)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(&control)) return button->text();
+  if (auto* combo = qobject_cast<QComboBox*>(&control)) return combo->currentText();
+  qFatal("%s has no text", Name);
+}

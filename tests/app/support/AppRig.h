@@ -1,0 +1,59 @@
+#pragma once
+// The program's windows in a temporary program folder, with every message box
+// recorded instead of shown, for the window tests.
+
+#include <QString>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NVKAppUtils.h"
+#include "NVKApplication.h"
+#include "ProgramFolder.h"
+
+class QTimer;
+
+struct TRecordedBox {
+  TMessageKind Kind;
+  QString Caption;
+  QString Text;
+};
+
+class TAppRig {
+ public:
+  TAppRig();
+  ~TAppRig();
+
+  // Creates the four windows as the program entry does, with these arguments.
+  void Start(const std::vector<std::string>& Args = {});
+
+  TFormMain& Main() const;
+  QWidget& Debug() const;
+  QWidget& Option() const;
+  QWidget& About() const;
+  QTimer& Timer() const;
+
+  // Presses the start and stop button.
+  void PressStart();
+  // Ticks while the timer is on, as the clock would, at most MaxTicks times.
+  int RunTicks(int MaxTicks = 10000);
+  // The lines of the debug window's HTTP log.
+  QStringList Log() const;
+
+  TProgramFolder Folder;
+  std::vector<TRecordedBox> Boxes;
+  std::unique_ptr<TNVKForms> Forms;
+  // Called inside every message box, as a user reading it would look at the window.
+  std::function<void(const TRecordedBox&)> OnBox;
+};
+
+// A control of a window by its name; fails the test when there is none.
+template <class TControl>
+TControl& Control(const QWidget& Window, const char* Name) {
+  auto* control = Window.findChild<TControl*>(Name);
+  if (!control) qFatal("no control %s in %s", Name, qPrintable(Window.objectName()));
+  return *control;
+}
+
+QString Text(const QWidget& Window, const char* Name);
