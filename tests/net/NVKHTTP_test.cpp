@@ -412,6 +412,13 @@ TEST_F(NVKHTTPTest, StatusTextsFollowTheConnection) {
                                     "Disconnected.", "Connecting to 127.0.0.1.", "Connected.",
                                     "Chunk Started", "Disconnecting.", "Disconnected."));
   Statuses.clear();
+  TRawServer closing([](const std::string&) {
+    return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1\r\n\r\nx";
+  });
+  HTTP.GetText(closing.URL("/"));
+  HTTP.Disconnect();
+  EXPECT_THAT(Statuses, ElementsAre("Connecting to 127.0.0.1.", "Connected.", "Disconnected."));
+  Statuses.clear();
   HTTP.GetText("http://localhost:" + std::to_string(server.Port()) + "/fixed");
   EXPECT_EQ(Statuses.at(0), "Resolving hostname localhost.");
   EXPECT_EQ(Statuses.back(), "Connected.");

@@ -84,7 +84,11 @@ std::vector<std::string> TRawServer::Heads() const {
   return FHeads;
 }
 
-THttpServer::THttpServer(std::unique_ptr<httplib::Server> server) : FServer(std::move(server)) {}
+THttpServer::THttpServer(std::unique_ptr<httplib::Server> server) : FServer(std::move(server)) {
+  // Head and body leave in separate writes; without this a kept connection
+  // waits for the client's delayed ACK on every answer.
+  FServer->set_tcp_nodelay(true);
+}
 
 THttpServer::~THttpServer() {
   // stop() only reaches a server whose accept loop has begun.
