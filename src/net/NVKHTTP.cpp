@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "NVKConst.h"
 #include "NVKResourceString.h"
 
 namespace {
@@ -521,6 +522,7 @@ class TNVKHTTP::TTransfer {
 // The client
 
 TNVKHTTP::TNVKHTTP() : CookieManager(std::make_unique<TNVKCookieManager>()) {
+  Request.UserAgent = AppUserAgent;
   static std::once_flag initialized;
   std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }

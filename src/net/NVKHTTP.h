@@ -137,7 +137,9 @@ class TNVKHTTP {
   void AddFilterCookie(const std::string& cookie, const std::string& url);
   void AddFilterCookie(const std::string& cookie, const TURLElements& url);
 
-  // Settings, as the program sets them at creation and at job start.
+  // Settings: the constructor gives them the program's creation values (user
+  // agent "NAVEKO/KVRDownloader/1.0 (Indy Library)"); a job start sets the
+  // proxy, the cookie store and AllowCookies.
   int MaxAuthRetries = 5;       // 0: no credentials are offered on 401 or 407
   bool HandleRedirects = true;  // false: a redirect answer is an error status
   int RedirectMaximum = 5;

@@ -55,7 +55,6 @@ std::string Ok(const std::string& body) {
 class NVKHTTPTest : public ::testing::Test {
  protected:
   NVKHTTPTest() {
-    HTTP.Request.UserAgent = AppUserAgent;
     HTTP.OnStatus = [this](const std::string& text) { Statuses.push_back(text); };
   }
 
