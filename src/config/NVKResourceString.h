@@ -24,6 +24,7 @@ NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
 NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
 NVK_RESOURCE_STRING(SDirCreateError, "フォルダ \"%s\" を作成できません。%s");
+NVK_RESOURCE_STRING(SInvalidQueryFormat, "書式 '%s' が無効か、または引数と互換性がありません");
 NVK_RESOURCE_STRING(SNotEndedVLog, "指定した村はまだ終了していません。");
 NVK_RESOURCE_STRING(SRobotsDenied, "robots.txt によりアクセスを拒否されました。");
 
@@ -33,6 +34,7 @@ NVK_RESOURCE_STRING(SGetting, "%s を取得します...");
 NVK_RESOURCE_STRING(SGot, "%s を取得しました。");
 NVK_RESOURCE_STRING(SSaved, "%s に保存しました。");
 NVK_RESOURCE_STRING(SSkipExisting, "%s は取得済みなのでスキップします。");
+NVK_RESOURCE_STRING(SSkipOutside, "%s はログフォルダの外を指すためスキップします。");
 NVK_RESOURCE_STRING(SSkipRobots, "%s は robots.txt により取得を拒否されたためスキップします。");
 NVK_RESOURCE_STRING(SDownloadStopped, "ダウンロードを中止しました。");
 NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました。");

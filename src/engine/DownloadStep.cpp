@@ -6,7 +6,6 @@
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
 #include "NVKWebUtils.h"
 #include "RobotsTxt.h"
 
@@ -14,7 +13,6 @@ namespace {
 
 const std::string RobotsTag = "[robots], ";
 const std::string VLogTag = "[VLog], ";
-const std::string SSkipOutside = UTF8ToCP932("%s はログフォルダの外を指すためスキップします。");
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 

@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "NVKResourceString.h"
 #include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
 
 namespace {
-
-const std::string SInvalidQueryFormat =
-    UTF8ToCP932("書式 '%s' が無効か、または引数と互換性がありません");
 
 constexpr int kMaxWidth = 4096;
 
