@@ -1,6 +1,7 @@
 // Village log pages: fetch, end check, assets, title and counts, link rewriting and save.
 
 #include <cerrno>
+#include <unordered_map>
 
 #include "DownloadEngine.h"
 #include "HTMLVLog.h"
@@ -24,16 +25,40 @@ std::string DayPageName(const std::string& turn, const std::string& suffix) {
   return turn + "_" + suffix + PageExt;
 }
 
-// A link's parameter by its name or, when that has no value, by its short name.
-std::string LinkParam(const TNVKHashedStringList& query, const char* name, const char* shortName) {
-  std::string value = query.ParamValue(name);
-  return value.empty() ? query.ParamValue(shortName) : value;
-}
+// The parameters of a link's query that name a village page. A page repeats the same few
+// queries in link after link, so each distinct query is split only once per walk.
+struct TLinkQuery {
+  std::string Turn, PageNo, Cmd, Vid;
+};
 
-// The numbers that the hrefs of the page's a tags give for a parameter, in document order;
-// a value that is not an integer raises the conversion error.
-std::vector<int> LinkNumbers(const std::string& text, const char* name, const char* shortName) {
+class TLinkQueries {
+ public:
+  const TLinkQuery& Of(const TURLElements& link) {
+    auto [known, added] = FSeen.try_emplace(link.Query);
+    if (added) {
+      const TNVKHashedStringList query = TURLString::SplitQuery(link, true);
+      known->second = {Param(query, "turn", "t"), Param(query, "pageno", "n"),
+                       query.ParamValue("cmd"), Param(query, "vid", "v")};
+    }
+    return known->second;
+  }
+
+ private:
+  // By its name or, when that has no value, by its short name.
+  static std::string Param(const TNVKHashedStringList& query, const char* name,
+                           const char* shortName) {
+    std::string value = query.ParamValue(name);
+    return value.empty() ? query.ParamValue(shortName) : value;
+  }
+
+  std::unordered_map<std::string, TLinkQuery> FSeen;
+};
+
+// The numbers that the hrefs of the page's a tags give for one parameter, in document
+// order; a value that is not an integer raises the conversion error.
+std::vector<int> LinkNumbers(const std::string& text, std::string TLinkQuery::*param) {
   std::vector<int> numbers;
+  TLinkQueries queries;
   TURLString url;
   THTMLElement element;
   THTMLElement href;
@@ -41,8 +66,7 @@ std::vector<int> LinkNumbers(const std::string& text, const char* name, const ch
        FindHTMLElement("a", false, text, element.Position + 1, element)) {
     FindHTMLAttribute("href", element.Text, href);
     if (href.Length <= 0) continue;
-    const std::string value =
-        LinkParam(TURLString::SplitQuery(url.SetURL(href.Text), true), name, shortName);
+    const std::string& value = queries.Of(url.SetURL(href.Text)).*param;
     if (!value.empty()) numbers.push_back(StrToInt(value));
   }
   return numbers;
@@ -50,21 +74,19 @@ std::vector<int> LinkNumbers(const std::string& text, const char* name, const ch
 
 // The local name that a relative link of a village page stands for, as seen from the
 // village folder, with its fragment kept; empty when it names no page of the village.
-std::string LocalLinkName(const TURLElements& link) {
-  const TNVKHashedStringList query = TURLString::SplitQuery(link, true);
-  const std::string turn = LinkParam(query, "turn", "t");
-  const std::string pageNo = LinkParam(query, "pageno", "n");
+std::string LocalLinkName(const TLinkQuery& query, const std::string& fragment) {
   std::string name;
-  if (!turn.empty() && !pageNo.empty()) {
-    name = "./" + DayPageName(turn, pageNo);
-  } else if (const std::string cmd = query.ParamValue("cmd"); !turn.empty()) {
-    name = "./" + DayPageName(turn, cmd == "memo" ? MemoName : cmd == "hist" ? MemoHistName : "1");
-  } else if (cmd == "vinfo") {
+  if (!query.Turn.empty()) {
+    name = "./" + DayPageName(query.Turn, !query.PageNo.empty() ? query.PageNo
+                                          : query.Cmd == "memo" ? MemoName
+                                          : query.Cmd == "hist" ? MemoHistName
+                                                                : "1");
+  } else if (query.Cmd == "vinfo") {
     name = "./" + VInfoName;
-  } else if (!LinkParam(query, "vid", "v").empty()) {
+  } else if (!query.Vid.empty()) {
     name = EndPageName;
   }
-  if (!link.Fragment.empty()) name += "#" + link.Fragment;
+  if (!fragment.empty()) name += "#" + fragment;
   return name;
 }
 
@@ -141,20 +163,21 @@ std::string TDownloadEngine::GetVLogLocalPath() {
 
 void TDownloadEngine::FindLastTurn(const std::string& text) {
   int last = -1;
-  for (int turn : LinkNumbers(text, "turn", "t"))
+  for (int turn : LinkNumbers(text, &TLinkQuery::Turn))
     if (turn > last) last = turn;
   FLastTurn = last - 1;
 }
 
 void TDownloadEngine::FindLastPage(const std::string& text) {
   int last = 0;
-  for (int page : LinkNumbers(text, "pageno", "n"))
+  for (int page : LinkNumbers(text, &TLinkQuery::PageNo))
     if (page > 1) last = page;
   FLastPage = last;
 }
 
 std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
   THTMLRewriteWalk walk(text, "a");
+  TLinkQueries queries;
   TURLString url;
   THTMLElement element;
   THTMLElement href;
@@ -164,7 +187,8 @@ std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
     const TURLElements link = url.SetURL(href.Text);
     // An address with "://" anywhere leads off the village and is kept.
     if (!link.Protocol.empty()) continue;
-    walk.Replace(element.Position + href.Position - 1, href.Length, LocalLinkName(link));
+    walk.Replace(element.Position + href.Position - 1, href.Length,
+                 LocalLinkName(queries.Of(link), link.Fragment));
   }
   return walk.Finish();
 }
