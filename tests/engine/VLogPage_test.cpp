@@ -450,8 +450,12 @@ TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAnd
     EXPECT_EQ(window.Information, c.robotsDenied ? std::vector<std::string>{SRobotsDenied}
                                                  : std::vector<std::string>{});
     EXPECT_EQ(server.Requests().size(), requests + (c.robotsDenied ? 0 : 1));
-    if (c.robotsDenied) EXPECT_EQ(engine.State.EditDownloadingURL, PageURL);
-    if (c.stopped) EXPECT_EQ(window.Log.back(), SDownloadStopped);
+    if (c.robotsDenied) {
+      EXPECT_EQ(engine.State.EditDownloadingURL, PageURL);
+    }
+    if (c.stopped) {
+      EXPECT_EQ(window.Log.back(), SDownloadStopped);
+    }
   }
 }
 
