@@ -49,24 +49,21 @@ struct TRequest {
 // test installs come first.
 class TTestServer {
  public:
-  // Every request takes `duration` of the clock's time.
+  // Every request takes `duration` of the clock's time. Requests are recorded as they come
+  // in: a logger would see them in the order in which their answers ended.
   TTestServer(TFakeClock& clock, const std::function<void(httplib::Server&)>& extra,
               std::chrono::milliseconds duration) {
     FServer.set_pre_routing_handler(
-        [this, &clock, duration](const httplib::Request&, httplib::Response&) {
+        [this, &clock, duration](const httplib::Request& req, httplib::Response&) {
           {
             std::lock_guard lock(FMutex);
-            FStarts.push_back(clock.Seconds());
+            FRequests.push_back({req.target, clock.Seconds()});
           }
           clock.Advance(duration);
           return httplib::Server::HandlerResponse::Unhandled;
         });
     if (extra) extra(FServer);
     demo::ServeDemo(FServer, TestVillageData());
-    FServer.set_logger([this, &clock](const httplib::Request& req, const httplib::Response&) {
-      std::lock_guard lock(FMutex);
-      FRequests.push_back({req.target, FStarts[FRequests.size()]});
-    });
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running()) std::this_thread::sleep_for(1ms);
@@ -92,7 +89,6 @@ class TTestServer {
   int FPort = 0;
   std::mutex FMutex;
   std::vector<TRequest> FRequests;
-  std::vector<double> FStarts;
 };
 
 const std::vector<std::string> kVillage1 = {
@@ -305,7 +301,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
     });
   };
   EXPECT_EQ(Run(Get("TEST", "1"), false, 10, slowImage), 128 + SIGINT);
-  EXPECT_NE(Out.str().find("/kvr/img/mark.png を取得します...\n"), std::string::npos);
+  EXPECT_EQ(Server->Targets(), std::vector<std::string>(kVillage1.begin(), kVillage1.begin() + 3));
   EXPECT_EQ(Saved(), std::vector<std::string>{"TEST/kvr/1/endpage.html"});
   EXPECT_TRUE(Out.str().ends_with(kStopped)) << Out.str();
   EXPECT_EQ(Err.str(), "");
