@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 
 #include "NVKConst.h"
@@ -250,6 +251,7 @@ class TNVKHTTP::TTransfer {
     Configure(curl, headers);
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    if (FCallbackError) std::rethrow_exception(FCallbackError);
     // curl takes an answer cut off inside its head for a complete one.
     if (code == CURLE_OK && !FHeadComplete) throw EIdConnClosedGracefully(SConnClosedGracefully);
     if (code == CURLE_OK) return;
@@ -406,17 +408,32 @@ class TNVKHTTP::TTransfer {
 
   void Received() { FLastData = Clock::now(); }
 
+  // No exception may unwind through curl's C frames: one raised by our code or a caller's
+  // hook inside a callback is kept, the transfer aborted, and it is raised again afterwards.
+  template <class F>
+  bool Guarded(F f) {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      FCallbackError = std::current_exception();
+      return false;
+    }
+  }
+
   static size_t HeaderCallback(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<TTransfer*>(self);
     t->Received();
-    t->HeaderLine(std::string(data, size * count));
-    return size * count;
+    const bool ok = t->Guarded([&] { t->HeaderLine(std::string(data, size * count)); });
+    return ok ? size * count : 0;
   }
 
   static size_t WriteCallback(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<TTransfer*>(self);
     t->Received();
-    return t->Body(data, size * count) ? size * count : 0;
+    bool written = false;
+    const bool ok = t->Guarded([&] { written = t->Body(data, size * count); });
+    return ok && written ? size * count : 0;
   }
 
   static int ProgressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -426,8 +443,8 @@ class TNVKHTTP::TTransfer {
       t->FTimedOut = true;
       return 1;
     }
-    if (t->FHTTP.OnProgress) t->FHTTP.OnProgress(t->FBodyBytes);
-    return 0;
+    if (!t->FHTTP.OnProgress) return 0;
+    return t->Guarded([&] { t->FHTTP.OnProgress(t->FBodyBytes); }) ? 0 : 1;
   }
 
   static int ResolverStartCallback(void*, void*, void* self) {
@@ -515,6 +532,7 @@ class TNVKHTTP::TTransfer {
   bool FTimedOut = false;
   bool FSinkFailed = false;
   int FWriteErrno = 0;
+  std::exception_ptr FCallbackError;
   Clock::time_point FLastData;
 };
 

@@ -441,4 +441,23 @@ TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
   HTTP.Disconnect();
 }
 
+// A hook that raises (the terminal runner's stop on Ctrl-C) ends the request with its own
+// exception, and the client serves the next request as usual.
+TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
+  const std::string body(3 * 1024 * 1024, 'b');
+  THttpServer server;
+  server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  server.Start();
+  struct EStop {};
+  HTTP.OnProgress = [](long long bytes) {
+    if (bytes > 0) throw EStop();
+  };
+  EXPECT_THROW(HTTP.GetText(server.URL("/big")), EStop);
+  HTTP.OnProgress = nullptr;
+  EXPECT_EQ(HTTP.GetText(server.URL("/big")).size(), body.size());
+  HTTP.Disconnect();
+}
+
 }  // namespace
