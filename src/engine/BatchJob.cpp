@@ -37,8 +37,9 @@ void TDownloadEngine::ExecuteBatchJob() {
     }
     std::string line = State.REditBatchJob.front();
     State.REditBatchJob.pop_front();
-    // A blank line names nothing and is dropped like an unknown command.
-    if (Trim(line).empty()) continue;
+    // An empty line has no first character to read; it is dropped like an unknown command.
+    // A line of blanks is not empty: it is read in the short form like any other line.
+    if (line.empty()) continue;
     if (line[0] != '!') line = GetCommand + line;
     const std::string command = UpperCase(line);
 

@@ -85,7 +85,12 @@ std::vector<TBatchCase> BatchCases() {
        {"Start 5", BatchDone},
        true},
       {"BlankAfterTheComma", "!GET T1, 5", {"Start 5", BatchDone}, true},
-      {"BlankLinesAreDropped", "\n\nT1,5\n \t\n", {"Start 5", BatchDone}, true},
+      {"EmptyLinesAreDropped", "\n\nT1,5\n\n", {"Start 5", BatchDone}, true},
+      {"ALineOfBlanksIsAShortFormLine",
+       " \nT1,5",
+       {"Error " + SJ("'!GET  ' は整数ではありません"), "Start 5", "Start 5", JobDone},
+       true,
+       true},
       {"WindowCommandsOnly", "!MINI\n!RESTORE\n", {"Minimize", "Restore", BatchDone}, true},
       // The failure leaves the first line gone and the rest for the next job's end.
       {"BlankAfterTheNumber",
