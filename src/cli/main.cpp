@@ -26,6 +26,8 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Output piped into a reader that quits (| head) must not kill a job in mid-download.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int TerminalWidth() {
