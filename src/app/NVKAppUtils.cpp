@@ -56,10 +56,7 @@ void PinHeight(QWidget* Control, int Height) {
   Control->setSizePolicy(Control->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
-void PinWidth(QWidget* Control, int Width) {
-  Control->setMinimumWidth(Width);
-  Control->setSizePolicy(QSizePolicy::Fixed, Control->sizePolicy().verticalPolicy());
-}
+void PinWidth(QWidget* Control, int Width) { Control->setFixedWidth(Width); }
 
 void PaintAsReadOnly(QWidget* Box) {
   QPalette palette = Box->palette();

@@ -18,8 +18,8 @@ void SetHint(QWidget* Control, const QString& Hint);
 void SetHint(QAction* Action, const QString& Hint);
 
 // Layout sizes are given at 96 dpi; Qt scales logical pixels with the desktop.
-// A pinned size is the least the control gets, and it grows only when its
-// contents need more (a larger font).
+// A pinned height is the least the control gets: it grows only when its
+// contents need more (a larger font). A pinned width is exact.
 void PinHeight(QWidget* Control, int Height);
 void PinWidth(QWidget* Control, int Width);
 

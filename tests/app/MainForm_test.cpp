@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,16 @@ std::string FileBytes(const std::string& Path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The files of the saved village as the engine tests keep them.
+std::vector<std::string> SavedVillageFiles() {
+  const std::filesystem::path saved = std::string(NAVEKO_TEST_DATA) + "/saved";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(saved))
+    if (!entry.is_directory()) files.push_back(std::filesystem::relative(entry.path(), saved));
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 QAction& Command(const TAppRig& Rig, const char* Name) {
@@ -111,6 +122,21 @@ class MainFormTest : public QObject {
     QVERIFY(!rig.Timer().isActive());
     QVERIFY(!Command(rig, "ActEditCut").isEnabled());
     QVERIFY(!Command(rig, "ActEditCopy").isEnabled());
+    struct THint {
+      QObject* Owner;
+      QString Tip, Status;
+    };
+    const THint hints[] = {
+        {&Command(rig, "ActFileExit"), U8("終了"), U8("アプリケーションの終了")},
+        {&Control<QWidget>(main, "ButtonExit"), U8("終了"), U8("アプリケーションの終了")},
+        {&Control<QAction>(main, "MenuOption"), U8("環境設定を行う"), U8("環境設定を行う")},
+        {&servers, U8("ダウンロードしたい村のある霧笛譚サーバ"),
+         U8("ダウンロードしたい村のある霧笛譚サーバ")},
+    };
+    for (const THint& hint : hints) {
+      QCOMPARE(hint.Owner->property("toolTip").toString(), hint.Tip);
+      QCOMPARE(hint.Owner->property("statusTip").toString(), hint.Status);
+    }
     QCOMPARE(Command(rig, "ActHelpShowToC").shortcut(), QKeySequence(Qt::Key_F1));
 
     QWidget& debug = rig.Debug();
@@ -205,7 +231,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Text(rig.Main(), "REditDownloadList"), "");
     QCOMPARE(server.Requests(), VillageRequestOrder());
     QVERIFY(status.Texts.contains("Connected."));
-    QVERIFY(rig.Folder.LogFiles().size() >= VillageRequestOrder().size() - 1);
+    QCOMPARE(rig.Folder.LogFiles(), SavedVillageFiles());
 
     // The log was written while the window was hidden; opened, it shows its end.
     Command(rig, "ActionToolShowDebugDL").trigger();
@@ -250,6 +276,40 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Log().last(), U8("ダウンロードを完了しました。"));
     QCOMPARE(Text(rig.Main(), "EditInterval"), "10");
     QVERIFY(Control<QWidget>(rig.Main(), "PanelBottom").isVisible());
+  }
+
+  void AnExitLineClosesTheWindowOnlyAfterStartUp_data() {
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<bool>("openAfterStart");
+    QTest::addColumn<bool>("openAtEnd");
+    QTest::newRow("during start-up") << QByteArray("!EXIT\n") << true << true;
+    QTest::newRow("after a job") << QByteArray("T1,5\n!exit\n") << true << false;
+  }
+  void AnExitLineClosesTheWindowOnlyAfterStartUp() {
+    QFETCH(QByteArray, batch);
+    QFETCH(bool, openAfterStart);
+    QFETCH(bool, openAtEnd);
+    TVillageServer server;
+    server.ServeVillage();
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", batch.toStdString())});
+    QCOMPARE(rig.Main().isVisible(), openAfterStart);
+    rig.RunTicks();
+    QCOMPARE(rig.Main().isVisible(), openAtEnd);
+    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+  }
+
+  void ABatchNumberThatIsNoIntegerIsShownAndStartUpGoesOn() {
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", "http://127.0.0.1:1/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,abc\nT1,7\n")});
+    QCOMPARE(rig.Boxes.size(), size_t(1));
+    QCOMPARE(rig.Boxes[0].Caption, ToQString(AppTitle));
+    QCOMPARE(rig.Boxes[0].Text, U8("'abc' は整数ではありません"));
+    QVERIFY(rig.Forms->FormOption);
+    QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("実　行"));
+    QCOMPARE(Text(rig.Main(), "REditBatchJob"), "T1,7");
   }
 
   void StoppingABatchEmptiesTheList() {
