@@ -1,0 +1,280 @@
+// The demo server's finished village archived by the engine, then opened from the saved
+// files in headless Chromium: starting at the end page, every linked page is saved and every
+// image, style sheet and script of every page loads.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <queue>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "EngineRig.h"
+#include "HeadlessChromium.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TJson = nlohmann::json;
+
+// The demo server as a process on a port the system picks.
+class TDemoServer {
+ public:
+  TDemoServer() : FProcess({NAVEKO_DEMO_SERVER, "--port", "0"}, Options()) {
+    std::string line;
+    if (FProcess.ReadLine(line, 10s)) Port = std::atoi(line.c_str());
+  }
+  int Stop() { return FProcess.Stop(SIGTERM, 5s); }
+  int Port = 0;
+
+ private:
+  static TChildProcess::TOptions Options() {
+    TChildProcess::TOptions options;
+    options.PipeStdout = true;
+    return options;
+  }
+  TChildProcess FProcess;
+};
+
+// "file:///a/b%20c.html#x" to "/a/b c.html"; the query and fragment dropped.
+std::string FilePath(const std::string& url) {
+  std::string path = url.substr(7, url.find_first_of("?#") - 7);
+  std::string decoded;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size()) {
+      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += path[i];
+    }
+  }
+  return decoded;
+}
+
+std::string FileURL(const std::string& path) { return "file://" + path; }
+
+// Lists what the page names, resolved by the browser: its assets, with whether the browser
+// made something of them, its links, and the ids and names that fragments can point at.
+const char* PageListing = R"JS(
+(() => {
+  const assets = [];
+  for (const img of document.images)
+    assets.push({kind: 'image', url: img.currentSrc || img.src,
+                 ok: img.complete && img.naturalWidth > 0});
+  for (const link of document.querySelectorAll('link[rel~="stylesheet" i]'))
+    assets.push({kind: 'style sheet', url: link.href, ok: link.sheet !== null});
+  for (const script of document.querySelectorAll('script[src]'))
+    assets.push({kind: 'script', url: script.src, ok: true});
+  return {
+    assets,
+    links: [...document.querySelectorAll('a[href]')].map(a => a.href),
+    anchors: [...document.querySelectorAll('[id], a[name]')].map(
+        e => e.id || e.getAttribute('name')),
+  };
+})()
+)JS";
+
+// One tab of the browser, which opens pages and tells what went wrong while they loaded.
+class TBrowserTab {
+ public:
+  struct TVisit {
+    std::vector<std::string> Faults;  // failed or refused loads, script errors
+    std::vector<std::string> Links;   // the hrefs of its a tags, resolved
+    std::set<std::string> Anchors;    // the ids and names that a fragment can point at
+  };
+
+  explicit TBrowserTab(THeadlessChromium& browser)
+      : FBrowser(browser), FSession(browser.OpenTab()) {
+    FBrowser.OnEvent = [this](const std::string& method, const TJson& params,
+                              const std::string& session) {
+      if (session == FSession) Record(method, params);
+    };
+    for (const char* domain : {"Network.enable", "Page.enable", "Runtime.enable"})
+      FBrowser.Call(domain, TJson::object(), FSession);
+  }
+
+  TVisit Visit(const std::string& url) {
+    TVisit visit;
+    FPage = TPage();
+    TJson navigation = FBrowser.Call("Page.navigate", {{"url", url}}, FSession);
+    if (navigation.contains("errorText")) {
+      visit.Faults.push_back(navigation["errorText"].get<std::string>());
+      return visit;
+    }
+    if (!FBrowser.WaitUntil([this] { return FPage.Settled(); }, 15s)) {
+      visit.Faults.push_back("did not finish loading");
+      return visit;
+    }
+    std::set<std::string> loaded;
+    for (const auto& [id, r] : FPage.Requests) {
+      const std::string what = r.Type + " " + r.URL;
+      if (!r.Failure.empty())
+        visit.Faults.push_back(what + " failed: " + r.Failure);
+      else if (r.Status >= 400)
+        visit.Faults.push_back(what + " answered " + std::to_string(r.Status));
+      else
+        loaded.insert(r.URL);
+      if (!r.URL.starts_with("file://") && !r.URL.starts_with("data:"))
+        visit.Faults.push_back(what + " is not a saved file");
+    }
+    for (const std::string& exception : FPage.Exceptions)
+      visit.Faults.push_back("script error " + exception);
+
+    // What the page names must have loaded too: an asset that the browser never asked for
+    // leaves no failed request.
+    const TJson listing =
+        FBrowser.Call("Runtime.evaluate", {{"expression", PageListing}, {"returnByValue", true}},
+                      FSession)["result"]["value"];
+    for (const TJson& asset : listing["assets"]) {
+      const std::string url = asset["url"];
+      if (!asset["ok"].get<bool>() || !loaded.count(url))
+        visit.Faults.push_back(asset["kind"].get<std::string>() + " " + url + " did not load");
+    }
+    for (const TJson& link : listing["links"]) visit.Links.push_back(link);
+    for (const TJson& anchor : listing["anchors"]) visit.Anchors.insert(anchor.get<std::string>());
+    return visit;
+  }
+
+ private:
+  struct TRequest {
+    std::string URL;
+    std::string Type;  // Document, Image, Stylesheet, Script, ...
+    bool Finished = false;
+    std::string Failure;  // errorText of Network.loadingFailed
+    int Status = 0;
+  };
+  struct TPage {
+    std::map<std::string, TRequest> Requests;  // by request id
+    std::vector<std::string> Exceptions;
+    bool Loaded = false;
+    bool Settled() const {
+      for (const auto& [id, r] : Requests)
+        if (!r.Finished && r.Failure.empty()) return false;
+      return Loaded;
+    }
+  };
+
+  void Record(const std::string& method, const TJson& params) {
+    if (method == "Network.requestWillBeSent") {
+      TRequest& r = FPage.Requests[params["requestId"]];
+      r.URL = params["request"]["url"];
+      r.Type = params.value("type", "");
+    } else if (method == "Network.responseReceived") {
+      FPage.Requests[params["requestId"]].Status = params["response"].value("status", 0);
+    } else if (method == "Network.loadingFinished") {
+      FPage.Requests[params["requestId"]].Finished = true;
+    } else if (method == "Network.loadingFailed") {
+      FPage.Requests[params["requestId"]].Failure = params.value("errorText", "failed");
+    } else if (method == "Page.loadEventFired") {
+      FPage.Loaded = true;
+    } else if (method == "Runtime.exceptionThrown") {
+      FPage.Exceptions.push_back(params["exceptionDetails"].dump());
+    }
+  }
+
+  THeadlessChromium& FBrowser;
+  std::string FSession;
+  TPage FPage;
+};
+
+TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) {
+  const std::string chromium = THeadlessChromium::Executable();
+  ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH and CHROMIUM is not set";
+
+  TEngineRig rig;
+  {
+    TDemoServer server;
+    ASSERT_GT(server.Port, 0) << "the demo server did not tell its port";
+    rig.Folder.WriteIni(TProgramFolder::ServerSection(
+        "HN", "http://127.0.0.1:" + std::to_string(server.Port) + "/kvr/"));
+    rig.Create();
+    rig.Engine.State.EditVid = "1";
+    rig.Engine.ActExecuteDLExecute();
+    ASSERT_EQ(rig.Run(), "");
+    ASSERT_EQ(rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
+    // Stopped before the browser opens the pages, so that an address the engine left
+    // pointing at the server fails instead of loading from it.
+    EXPECT_EQ(server.Stop(), 0);
+  }
+
+  const std::string logDir = std::filesystem::canonical(rig.Folder.LogDir()).string() + "/";
+  const std::string village = logDir + "HN/kvr/1/";
+  const std::string endPage = village + "endpage.html";
+  ASSERT_TRUE(std::filesystem::exists(endPage));
+  // The end page is the closed village's view of day 4, one past the epilogue; its day
+  // navigation links that day too, but the engine fetches only up to the epilogue, so the
+  // one page that may be linked without being saved is day 4's.
+  const std::string closingDay = village + "4_1.html";
+
+  THeadlessChromium browser(chromium);
+  TBrowserTab tab(browser);
+  std::vector<std::string> faults;
+  std::set<std::string> queued{endPage};
+  std::queue<std::string> pages;
+  pages.push(endPage);
+  std::map<std::string, std::set<std::string>> anchorsOf;          // by page path
+  std::vector<std::pair<std::string, std::string>> fragmentLinks;  // page, link
+  std::set<std::string> outsideLinks;
+  while (!pages.empty()) {
+    const std::string page = pages.front();
+    pages.pop();
+    const std::string name = page.substr(logDir.size());
+    TBrowserTab::TVisit visit = tab.Visit(FileURL(page));
+    for (const std::string& fault : visit.Faults) faults.push_back(name + ": " + fault);
+    anchorsOf[page] = visit.Anchors;
+    for (const std::string& link : visit.Links) {
+      if (!link.starts_with("file://")) {
+        outsideLinks.insert(link);
+        continue;
+      }
+      if (link.find('?') != std::string::npos) {
+        faults.push_back(name + ": link " + link + " keeps a query");
+        continue;
+      }
+      const std::string target = FilePath(link);
+      if (!target.starts_with(logDir)) {
+        faults.push_back(name + ": link " + link + " leaves the log folder");
+        continue;
+      }
+      if (link.find('#') != std::string::npos) fragmentLinks.emplace_back(page, link);
+      if (target == closingDay) continue;
+      if (!std::filesystem::is_regular_file(target)) {
+        faults.push_back(name + ": link " + link + " names no saved file");
+        continue;
+      }
+      if (target.ends_with(".html") && queued.insert(target).second) pages.push(target);
+    }
+  }
+
+  for (const auto& [page, link] : fragmentLinks) {
+    const std::string target = FilePath(link), fragment = link.substr(link.find('#') + 1);
+    if (anchorsOf.count(target) && !fragment.empty() && !anchorsOf[target].count(fragment))
+      faults.push_back(page.substr(logDir.size()) + ": link " + link +
+                       " points at nothing on its page");
+  }
+  // The engine saved the pages of every day up to the epilogue, and each of them can be
+  // reached from the end page.
+  std::set<std::string> saved;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(logDir))
+    if (entry.path().extension() == ".html") saved.insert(entry.path().string());
+  std::set<std::string> expected;
+  for (const char* page :
+       {"endpage", "vinfo", "0_1", "0_memo", "0_memohist", "1_1", "1_memo", "1_memohist", "2_1",
+        "2_2", "2_memo", "2_memohist", "3_1", "3_memo", "3_memohist"})
+    expected.insert(village + page + ".html");
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(queued, saved);
+
+  std::string report;
+  for (const std::string& fault : faults) report += "\n  " + fault;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << report;
+  for (const std::string& link : outsideLinks)
+    std::cout << "left alone, a link outside the saved files: " << link << "\n";
+}
+
+}  // namespace
