@@ -9,14 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "AppRig.h"
 #include "MainForm.h"
@@ -142,6 +145,7 @@ class MainFormTest : public QObject {
     QWidget& debug = rig.Debug();
     QVERIFY(!debug.isVisible());
     QCOMPARE(debug.windowTitle(), "Debug Window [Download]");
+    QCOMPARE(debug.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     for (const char* name : {"EditVid", "EditTaskID", "EditTurnNo", "EditTaskSubID", "EditPageNo"})
       QCOMPARE(Text(debug, name), name);
     QCOMPARE(Text(debug, "REditHTTPLog"), "");
@@ -152,6 +156,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Text(rig.About(), "LabelProductName"), ToQString(AppTitle));
     QCOMPARE(Text(rig.About(), "LabelVersion"), "Version 1.01");
     QVERIFY(!Control<QLabel>(rig.About(), "ProgramIcon").pixmap().isNull());
+    QCOMPARE(rig.About().focusWidget(), &Control<QWidget>(rig.About(), "ButtonOK"));
     QVERIFY(rig.Boxes.empty());
   }
 
@@ -298,6 +303,43 @@ class MainFormTest : public QObject {
     rig.RunTicks();
     QCOMPARE(rig.Main().isVisible(), openAtEnd);
     QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+  }
+
+  void WindowCommandsRunDuringStartUp_data() {
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<bool>("minimized");
+    QTest::newRow("minimise") << QByteArray("!MINI\n") << true;
+    QTest::newRow("minimise and restore, any letter case")
+        << QByteArray("!mini\n!Restore\n") << false;
+  }
+  void WindowCommandsRunDuringStartUp() {
+    QFETCH(QByteArray, batch);
+    QFETCH(bool, minimized);
+    TAppRig rig;
+    rig.Start({rig.Folder.WriteFile("batch.txt", batch.toStdString())});
+    QVERIFY(rig.Main().isVisible());
+    QCOMPARE(rig.Main().isMinimized(), minimized);
+    QCOMPARE(rig.Boxes.size(), size_t(1));
+    QCOMPARE(rig.Boxes[0].Text, U8("バッチ処理を完了しました。"));
+  }
+
+  void TheWindowKeepsPaintingWhileARequestRuns() {
+    TVillageServer server;
+    server.ServeVillage();
+    // The client reports progress about once a second while no byte arrives.
+    server.OnRequest = [](const std::string& Target) {
+      if (Target == "/robots.txt") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    };
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start();
+    Control<QLineEdit>(rig.Main(), "EditVid").setText("5");
+    rig.PressStart();
+    QString duringRequest;
+    QTimer::singleShot(0, [&] { duringRequest = Text(rig.Main(), "EditDownloadingURL"); });
+    rig.Main().TimerDownloadIntervalTimer();
+    QCOMPARE(duringRequest, QString::fromStdString(server.Origin() + "/robots.txt"));
+    QVERIFY(Text(rig.Main(), "EditDownloadingURL").startsWith(U8("[取得完了] ")));
   }
 
   void ABatchNumberThatIsNoIntegerIsShownAndStartUpGoesOn() {

@@ -152,6 +152,20 @@ class OptionFormTest : public QObject {
     QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
   }
 
+  void EnterAndEscapeCloseNothing() {
+    TOptionRig rig;
+    rig.Option().show();
+    for (const char* button : {"ButtonSubmit", "ButtonCancel"}) {
+      QWidget& focused = Control<QWidget>(rig.Option(), button);
+      focused.setFocus();
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&focused, key);
+        QVERIFY(rig.Option().isVisible());
+      }
+    }
+    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+  }
+
   void AFolderChosenInTheBrowserStaysAfterCancel() {
     TOptionRig rig;
     const std::string oldLogPath = rig.Settings().LogPath;
