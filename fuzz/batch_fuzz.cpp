@@ -1,0 +1,91 @@
+// The batch runner over any batch file, from the main window's creation through the end
+// of start-up to its last line. Every job it starts is stopped right after its start (the
+// runner is called again as at the end of a job), so no request ever goes out; the
+// configured servers point at the discard port of 127.0.0.1 besides.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "DownloadEngine.h"
+#include "FuzzSupport.h"
+#include "NVKResourceString.h"
+#include "NVKSysUtils.h"
+
+namespace {
+
+const char* const kIDs[] = {"kvr", "B", " c"};
+
+const std::string& AppFolder() {
+  static const std::string folder = [] {
+    const std::string dir = fuzz::ScratchFolder() + "app/";
+    ForceDirectories(dir);
+    std::string ini = "[Grobal]\r\nVersion=1\r\nLogPath=\"" + fuzz::ScratchFolder() +
+                      "log/\"\r\nDownloadInterval=10\r\n";
+    for (const char* id : kIDs)
+      ini += std::string("[Server_") + id + "]\r\nServerName=\"" + id +
+             "\"\r\nURL=\"http://127.0.0.1:9/kvr/sow.cgi\"\r\n";
+    fuzz::WriteAll(dir + "naveko.ini", ini);
+    return dir;
+  }();
+  return folder;
+}
+
+bool IsGetLine(const std::string& line) { return UpperCase(line).starts_with("!GET "); }
+
+// One call of the runner; false when the conversion error left it.
+bool Run(TDownloadEngine& engine, void (TDownloadEngine::*call)()) {
+  try {
+    (engine.*call)();
+    return true;
+  } catch (const EConvertError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string batch = fuzz::AsText(data, size);
+  const std::string batchPath = fuzz::ScratchFolder() + "batch.txt";
+  fuzz::WriteAll(batchPath, batch);
+  const std::vector<std::string> lines = SplitLines(batch);
+  size_t exits = 0;
+  for (const std::string& line : lines) exits += UpperCase(line) == "!EXIT";
+
+  fuzz::TNullWindow window;
+  TDownloadEngine engine(window);
+  engine.FormCreate(AppFolder(), {batchPath});
+  // Start-up carries out the window commands only and stops at the first job line.
+  FUZZ_CHECK(engine.FReady && !engine.State.TimerDownloadIntervalEnabled);
+  FUZZ_CHECK(engine.State.REditBatchJob.size() <= lines.size());
+  FUZZ_CHECK(engine.State.REditBatchJob.empty() || IsGetLine(engine.State.REditBatchJob.front()));
+  FUZZ_CHECK(window.Informations.empty() && window.Closes == 0);
+  FUZZ_CHECK(engine.FBatchMode == !lines.empty());
+
+  bool ended = Run(engine, &TDownloadEngine::EndStarting);
+  // The runner is called again at the end of every job (also of one the user starts after
+  // a failure); each call takes at least one line, so a batch of n lines is over after at
+  // most n + 1 calls.
+  for (size_t calls = 0; !engine.State.REditBatchJob.empty() || !engine.FReady || !ended; ++calls) {
+    FUZZ_CHECK(calls <= lines.size());
+    if (!engine.FReady && ended) {
+      // A job runs: it was started for a configured server and waits for its first tick.
+      FUZZ_CHECK(engine.State.TimerDownloadIntervalEnabled);
+      FUZZ_CHECK(engine.State.EditURL.starts_with("http://127.0.0.1:9/kvr/sow.cgi?vid="));
+      bool known = false;
+      for (const char* id : kIDs) known = known || engine.FServerID == id;
+      FUZZ_CHECK(known);
+      engine.SetTimer(false);
+    }
+    const size_t before = engine.State.REditBatchJob.size();
+    ended = Run(engine, &TDownloadEngine::ExecuteBatchJob);
+    FUZZ_CHECK(engine.State.REditBatchJob.size() < before || before == 0);
+  }
+  // The end of the batch is reported once, and only "!EXIT" lines close the window.
+  if (!lines.empty()) {
+    FUZZ_CHECK(window.Informations.size() == 1 && window.Informations[0] == SBatchCompleted);
+  }
+  FUZZ_CHECK(static_cast<size_t>(window.Closes) <= exits);
+  FUZZ_CHECK(engine.State.EditInterval == "10");
+  return 0;
+}
