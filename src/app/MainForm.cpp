@@ -81,8 +81,6 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, QAction* Command) {
   button->setToolTip(Command->toolTip());
   button->setStatusTip(Command->statusTip());
   QObject::connect(button, &QPushButton::clicked, Command, &QAction::trigger);
-  QObject::connect(Command, &QAction::changed, button,
-                   [button, Command] { button->setEnabled(Command->isEnabled()); });
   return button;
 }
 
@@ -159,8 +157,10 @@ void TFormMain::BuildActions() {
        {},
        &TFormMain::ActHelpAboutExecute},
   };
+  auto* actionList = new QObject(this);
+  actionList->setObjectName("ActionList");
   for (const TCommand& command : commands) {
-    auto* action = new QAction(U8(command.Caption), this);
+    auto* action = new QAction(U8(command.Caption), actionList);
     action->setObjectName(command.Name);
     SetHint(action, U8(command.Hint));
     action->setShortcut(command.Key);
