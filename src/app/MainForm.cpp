@@ -115,7 +115,11 @@ TFormMain::TFormMain(const std::string& AppDir, const std::vector<std::string>& 
   FormCreate(AppDir, Args);
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+  // The window's own destruction moves the focus; by then it is no TFormMain.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+}
 
 void TFormMain::BuildActions() {
   struct TCommand {
