@@ -179,3 +179,11 @@ std::string SavedVillageFile(const std::string& relative) {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+std::string VillageFixture(const std::string& name) {
+  std::ifstream in(std::string(NAVEKO_ENGINE_DATA) + "/village/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing village file " + name);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}

@@ -73,3 +73,5 @@ class TRawServer {
 // engine tests keep them (relative paths, sorted), and the bytes of one of them.
 const std::vector<std::string>& SavedVillageFiles();
 std::string SavedVillageFile(const std::string& relative);
+// The bytes of a file of the engine tests' village as the server sends it (village/<name>).
+std::string VillageFixture(const std::string& name);
