@@ -140,8 +140,11 @@ void TFormOption::ButtonSubmitClick() {
   FIniFile.ProxyEnabled = CheckProxyEnabled->isChecked();
   FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
   FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));
-  FIniFile.Save();
+  const bool saved = FIniFile.Save();
   accept();
+  // The values are taken for this run either way; a file that could not be
+  // written is said, so that nobody counts on it at the next start.
+  if (!saved) throw Exception(FormatS(SFWriteError, FIniFile.FileName, ""));
 }
 
 void TFormOption::ButtonCancelClick() { reject(); }

@@ -109,6 +109,22 @@ class OptionFormTest : public QObject {
     }
   }
 
+  void ASettingsFileThatCannotBeWrittenIsReported() {
+    TOptionRig rig;
+    std::filesystem::remove(rig.IniPath());
+    std::filesystem::create_directory(rig.IniPath());
+    rig.Option().show();
+    rig.Edit("EditProxyPort").setText("3128");
+    rig.Click("ButtonSubmit");
+
+    QVERIFY(!rig.Option().isVisible());
+    QCOMPARE(rig.Settings().ProxyPort, 3128);
+    QCOMPARE(rig.Boxes.size(), size_t(1));
+    QCOMPARE(rig.Boxes[0].Kind, TMessageKind::Error);
+    QCOMPARE(rig.Boxes[0].Text,
+             QString::fromUtf8("ファイル \"%1\" に書き込めません。").arg(ToQString(rig.IniPath())));
+  }
+
   void ABadPortKeepsTheDialogOpen_data() {
     QTest::addColumn<QString>("port");
     QTest::newRow("letters") << "abc";
