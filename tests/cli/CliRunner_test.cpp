@@ -178,11 +178,6 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   }
 }
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
