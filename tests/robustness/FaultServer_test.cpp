@@ -115,6 +115,9 @@ struct TFaultCase {
   std::vector<std::string> Files;  // Stopped: what is left below the log folder
 };
 
+// Test names, not bytes, in the failure lines.
+void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.Name; }
+
 std::vector<TFaultCase> FaultCases() {
   const std::vector<std::string> beforeDayPage = {
       "T1/common/style.css",      "T1/kvr/5/0_1.html", "T1/kvr/5/0_memo.html",

@@ -68,6 +68,9 @@ struct TPathCase {
   bool Halts;          // the job ends in running mode with a file or folder error
 };
 
+// Test names, not bytes, in the failure lines.
+void PrintTo(const TPathCase& c, std::ostream* os) { *os << c.Name; }
+
 std::vector<TPathCase> PathCases() {
   const std::string longName(300, 'n');
   std::string deep;
@@ -141,6 +144,9 @@ struct TInjectionCase {
   const char* Name;
   std::function<void(TRawServer&)> Serve;
 };
+
+// Test names, not bytes, in the failure lines.
+void PrintTo(const TInjectionCase& c, std::ostream* os) { *os << c.Name; }
 
 std::vector<TInjectionCase> InjectionCases() {
   auto withImage = [](const std::string& src) {
