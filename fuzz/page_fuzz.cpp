@@ -126,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(folder == engine.FIniFile->LogPath + kServerID + "/");
 
   const std::string path = engine.GetVLogLocalPath();
-  FUZZ_CHECK(fuzz::InsideFolder(path, folder) && path.size() > folder.size());
+  // A "#" in the server's path can leave the naming URL without a file name; the path is
+  // then the server's folder itself, which the save refuses with an error below.
+  FUZZ_CHECK(fuzz::InsideFolder(path, folder));
 
   THTMLVLog vlog;
   vlog.FText = page;
