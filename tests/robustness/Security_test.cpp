@@ -165,6 +165,14 @@ std::vector<TInjectionCase> InjectionCases() {
                "Content-Length: 0\r\nConnection: close\r\n\r\n");
          });
        }},
+      {"BareCRInTheHostOfARedirectLocation",
+       [](TRawServer& s) {
+         s.On(Robots, [&s](TRawConnection& c) {
+           c.Send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1\rX-Injected: host\r:" +
+                  std::to_string(s.Port()) +
+                  "/robots.txt\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+         });
+       }},
   };
 }
 
