@@ -323,7 +323,7 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Boxes[0].Text, U8("バッチ処理を完了しました。"));
   }
 
-  void TheWindowKeepsPaintingWhileARequestRuns() {
+  void TheWindowKeepsPaintingButClosesOnlyAfterARequest() {
     TVillageServer server;
     server.ServeVillage();
     // The client reports progress about once a second while no byte arrives.
@@ -335,11 +335,19 @@ class MainFormTest : public QObject {
     rig.Start();
     Control<QLineEdit>(rig.Main(), "EditVid").setText("5");
     rig.PressStart();
+    // The close box, pressed while the request runs, takes effect after it.
     QString duringRequest;
-    QTimer::singleShot(0, [&] { duringRequest = Text(rig.Main(), "EditDownloadingURL"); });
+    bool openAfterClose = false;
+    QTimer::singleShot(0, [&] {
+      duringRequest = Text(rig.Main(), "EditDownloadingURL");
+      rig.Main().close();
+      openAfterClose = rig.Main().isVisible();
+    });
     rig.Main().TimerDownloadIntervalTimer();
     QCOMPARE(duringRequest, QString::fromStdString(server.Origin() + "/robots.txt"));
+    QVERIFY(openAfterClose);
     QVERIFY(Text(rig.Main(), "EditDownloadingURL").startsWith(U8("[取得完了] ")));
+    QVERIFY(!rig.Main().isVisible());
   }
 
   void ABatchNumberThatIsNoIntegerIsShownAndStartUpGoesOn() {
