@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -262,6 +266,57 @@ TEST_F(FaultServer, AHugePageIsSavedWhole) {
   EXPECT_EQ(same, lines);
   EXPECT_TRUE(in.eof());
   ExpectNoTemporaryFile();
+}
+
+// The disk fills up while a file is written: a file size limit makes every write past
+// 256 KiB fail. An asset's failed write stops the job like a failed request; a page's is a
+// failure outside the request that leaves the job in running mode. Neither leaves a file.
+TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    bool Stops;
+    std::vector<std::string> Files;
+  } cases[] = {
+      {"Asset", Asset, true, {EndPage}},
+      {"Page",
+       V + "&cmd=vinfo",
+       false,
+       {"T1/common/style.css", EndPage, "T1/kvr/img/a.png", "T1/kvr/js/app.js"}},
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRawServer server;
+    server.ServeVillage();
+    server.Serve(c.Target, std::string(1024 * 1024, 'z'));
+    TEngineRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Create();
+    rig.Engine.State.EditVid = "5";
+    rig.Engine.ActExecuteDLExecute();
+    rlimit limit = old;
+    limit.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string error = rig.Run();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    const std::string reason = SysErrorMessage(EFBIG);
+    if (c.Stops) {
+      EXPECT_EQ(error, reason);
+      EXPECT_TRUE(rig.Engine.FReady);
+      EXPECT_EQ(rig.Window.Log.back(), SDownloadStopped);
+    } else {
+      EXPECT_EQ(error, FormatS(SFWriteError, rig.Folder.LogDir() + "T1/kvr/5/vinfo.html", reason));
+      EXPECT_FALSE(rig.Engine.FReady);
+    }
+    EXPECT_EQ(rig.Folder.LogFiles(), c.Files);
+    for (const auto& entry : fs::recursive_directory_iterator(rig.Folder.Dir()))
+      EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+  }
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 // Set-Cookie headers of odd forms on robots.txt: the job goes on, and the cookies that go
