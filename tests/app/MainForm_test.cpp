@@ -167,6 +167,10 @@ class MainFormTest : public QObject {
     QVERIFY(std::filesystem::exists(ini));
     const std::string written = FileBytes(ini);
     QVERIFY(written.find("[Grobal]") != std::string::npos);
+    // Without a server section the list holds the default server alone.
+    auto& servers = Control<QComboBox>(rig.Main(), "ComboServerName");
+    QCOMPARE(servers.count(), 1);
+    QCOMPARE(servers.currentText(), ToQString(DefaultServerName));
     rig.Forms.reset();
 
     const auto stamp = std::filesystem::last_write_time(ini);
