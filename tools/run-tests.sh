@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds NAVEKO and runs every test.
+# Sets up a fresh Debian machine, builds NAVEKO and runs every test: first the normal build,
+# then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer together
+# with a bounded run of every fuzz target (tools/run-sanitized-tests.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup-debian.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Several tests mostly wait on loopback servers or the real 10-second interval, so run more
+# of them at once than there are cores.
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
+QT_QPA_PLATFORM=offscreen sh "$top/tools/run-sanitized-tests.sh"
