@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 
 #include "AboutAppForm.h"
 #include "DebugDownloadForm.h"
@@ -13,6 +15,11 @@
 #include "OptionForm.h"
 
 TAppRig::TAppRig() {
+  // Nothing of the user's runtime folder either.
+  const std::string runtime = Folder.Dir() + "run";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   SetMessageBoxHandler(
       [this](QWidget*, TMessageKind Kind, const QString& Caption, const QString& Text) {
         Boxes.push_back({Kind, Caption, Text});
