@@ -187,8 +187,8 @@ void TFormMain::BuildMenu() {
   };
   // A menu entry runs its command and follows its enabled state; its key is
   // the command's, shown beside the caption only, so that no key is bound twice.
-  const auto addEntry = [this](QMenu* Menu, const char* Name, QAction* Command,
-                               const char* Caption = nullptr, const char* Hint = nullptr) {
+  const auto addEntry = [](QMenu* Menu, const char* Name, QAction* Command,
+                           const char* Caption = nullptr, const char* Hint = nullptr) {
     QString caption = Caption ? U8(Caption) : Command->text();
     if (!Command->shortcut().isEmpty())
       caption += '\t' + Command->shortcut().toString(QKeySequence::NativeText);
