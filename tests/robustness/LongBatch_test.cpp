@@ -21,6 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing of
+// leaks there; its own leak check covers that build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentMemoryMeansSomething = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ResidentMemoryMeansSomething = false;
+#else
+constexpr bool ResidentMemoryMeansSomething = true;
+#endif
+#else
+constexpr bool ResidentMemoryMeansSomething = true;
+#endif
+
 constexpr int BatchLines = 270;
 constexpr int NotEndedVid = 900;
 
@@ -162,7 +176,9 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
   testing::Test::RecordProperty("PeakKiBAfter300Jobs", std::to_string(peakAfter300));
   // The HTTP log of the run and the test's own lists take a few MiB; a leak of a page or a
   // connection per job would take far more.
-  EXPECT_LT(peakAfter300 - peakAfter30, 32 * 1024);
+  if (ResidentMemoryMeansSomething) {
+    EXPECT_LT(peakAfter300 - peakAfter30, 32 * 1024);
+  }
 }
 
 }  // namespace
