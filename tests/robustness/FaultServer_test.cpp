@@ -106,6 +106,12 @@ THandler RedirectToItself() {
            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   };
 }
+THandler RedirectTo(const std::string& location) {
+  return [location](TRawConnection& c) {
+    c.Send("HTTP/1.1 302 Found\r\nLocation: " + location +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  };
+}
 THandler Status(int status) {
   return [status](TRawConnection& c) { c.Answer(status, "<html>error</html>"); };
 }
@@ -176,6 +182,13 @@ std::vector<TFaultCase> FaultCases() {
        {}},
       {"Status500OnADayPage", DayPage, Status(500), "HTTP/1.1 500 Internal Server Error",
        TOutcome::Stopped, beforeDayPage},
+      // Only HTTP is fetched, wherever a redirect points.
+      {"AssetRedirectedToALocalFile",
+       Asset,
+       RedirectTo("file:///etc/passwd"),
+       "Unknown Protocol",
+       TOutcome::Stopped,
+       {EndPage}},
       {"Status404OnAnAsset",
        Asset,
        Status(404),
