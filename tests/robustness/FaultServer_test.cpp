@@ -72,6 +72,17 @@ THandler CutBody() {
     c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + Body.substr(0, 400));
   };
 }
+// Chunks that stop before the last one, or a chunk size that is no number.
+THandler CutChunks() {
+  return [](TRawConnection& c) {
+    c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n");
+  };
+}
+THandler BadChunkSize() {
+  return [](TRawConnection& c) {
+    c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n0123\r\n0\r\n\r\n");
+  };
+}
 THandler ResetBeforeHead() {
   return [](TRawConnection& c) { c.Reset(); };
 }
@@ -142,6 +153,18 @@ std::vector<TFaultCase> FaultCases() {
        TOutcome::Stopped,
        {EndPage}},
       {"BodyCutOffInTheEndPage", V, CutBody(), SConnClosedGracefully, TOutcome::Stopped, {}},
+      {"ChunkedBodyCutOffInAnAsset",
+       Asset,
+       CutChunks(),
+       SConnClosedGracefully,
+       TOutcome::Stopped,
+       {EndPage}},
+      {"BadChunkSizeInAnAsset",
+       Asset,
+       BadChunkSize(),
+       SConnectionFailed,
+       TOutcome::Stopped,
+       {EndPage}},
       {"HeadCutOffInRobotsTxt",
        Robots,
        CloseBeforeHead(),
