@@ -495,8 +495,7 @@ void TFormMain::ActHelpShowToCExecute() {
   if (FileExists(helpFile)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(helpFile)));
   } else {
-    statusBar()->showMessage(
-        U8("ヘルプファイル %1 が見つかりません。").arg(ToQString(HelpFileName)));
+    statusBar()->showMessage(ToQString(FormatS(SHelpFileNotFound, HelpFileName)));
   }
 }
 
