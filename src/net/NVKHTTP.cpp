@@ -58,6 +58,30 @@ struct TRequestURL {
   std::string Origin() const { return (Secure ? "https://" : "http://") + Authority() + "/"; }
 };
 
+// CR, LF and NUL would end a line of the request head (or the C string curl is given), so
+// an address or a cookie from a server never brings one into a request.
+bool HasLineBreak(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// The request target keeps every byte as it stands but these three, which are sent
+// percent-encoded as a browser would.
+std::string EscapeLineBreaks(const std::string& target) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(target.size());
+  for (const char c : target) {
+    if (c == '\r' || c == '\n' || c == '\0') {
+      result += '%';
+      result += kHex[static_cast<unsigned char>(c) >> 4];
+      result += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 TRequestURL ParseRequestURL(const std::string& url) {
   TURLString text;
   const TURLElements elements = text.SetURL(url);
@@ -81,7 +105,10 @@ TRequestURL ParseRequestURL(const std::string& url) {
   const size_t colon = authority.find(':');
   result.Host = authority.substr(0, colon);
   if (colon != std::string::npos) result.Port = authority.substr(colon + 1);
-  result.Target = "/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query);
+  // No name lookup can find a host that holds one of them.
+  if (HasLineBreak(authority)) throw EIdSocketError(SConnectionFailed);
+  result.Target =
+      EscapeLineBreaks("/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query));
   const size_t slash = elements.Path.rfind('/');
   result.Directory = "/" + (slash == std::string::npos ? "" : elements.Path.substr(0, slash + 1));
   result.CookiePath = CookiePath(elements.Path);
@@ -188,6 +215,7 @@ TNVKCookie ParseSetCookie(const std::string& setCookie, const std::string& defau
 
 void TNVKCookieManager::SetCookie(const std::string& setCookie, const std::string& defaultDomain,
                                   const std::string& defaultPath, std::time_t now) {
+  if (HasLineBreak(setCookie)) return;
   const TNVKCookie cookie = ParseSetCookie(setCookie, defaultDomain, defaultPath, now);
   if (!cookie.Name.empty()) AddCookie(cookie);
 }
@@ -263,8 +291,7 @@ class TNVKHTTP::TTransfer {
       throw EIdHTTPProtocolException(static_cast<int>(connectCode), FStatusLine, "");
     }
     // The peer ended the connection before the answer was complete.
-    if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE ||
-        (FSocketConnected && !FHeadComplete && code == CURLE_RECV_ERROR)) {
+    if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE) {
       throw EIdConnClosedGracefully(SConnClosedGracefully);
     }
     if (IsConnectionFailure(code)) throw EIdSocketError(SConnectionFailed);
@@ -493,7 +520,6 @@ class TNVKHTTP::TTransfer {
         }
       }
     }
-    t->FSocketConnected = true;
     t->FWaiting = true;
     t->Received();
     return CURL_PREREQFUNC_OK;
@@ -527,7 +553,6 @@ class TNVKHTTP::TTransfer {
   std::string FErrorBody;
 
   std::vector<int> FOpened;  // sockets opened for this request
-  bool FSocketConnected = false;
   bool FWaiting = false;
   bool FTimedOut = false;
   bool FSinkFailed = false;
