@@ -278,7 +278,6 @@ TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAsTheStopButton) {
 }
 
 TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
-  std::atomic<bool> clientGone{false};
   auto slowImage = [&](httplib::Server& server) {
     server.Get("/kvr/img/mark.png", [&](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(
@@ -287,11 +286,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
             if (offset >= 512) Stop = SIGINT;
             std::this_thread::sleep_for(offset >= 512 ? 50ms : 0ms);
             const std::string chunk(256, 'x');
-            if (!sink.write(chunk.data(), chunk.size()) || offset > (1 << 19)) {
-              clientGone = true;
-              return false;
-            }
-            return true;
+            return sink.write(chunk.data(), chunk.size()) && offset <= (1 << 19);
           });
     });
   };
