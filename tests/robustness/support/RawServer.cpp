@@ -172,18 +172,21 @@ const std::vector<std::string>& SavedVillageFiles() {
   return files;
 }
 
-std::string SavedVillageFile(const std::string& relative) {
-  std::ifstream in(std::string(NAVEKO_ENGINE_DATA) + "/saved/" + relative, std::ios::binary);
-  if (!in) throw std::runtime_error("missing saved file " + relative);
+namespace {
+
+// A file of the engine tests' data folder, whole.
+std::string EngineData(const std::string& relative) {
+  std::ifstream in(std::string(NAVEKO_ENGINE_DATA) + "/" + relative, std::ios::binary);
+  if (!in) throw std::runtime_error("missing engine test data " + relative);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-std::string VillageFixture(const std::string& name) {
-  std::ifstream in(std::string(NAVEKO_ENGINE_DATA) + "/village/" + name, std::ios::binary);
-  if (!in) throw std::runtime_error("missing village file " + name);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+}  // namespace
+
+std::string SavedVillageFile(const std::string& relative) {
+  return EngineData("saved/" + relative);
 }
+
+std::string VillageFixture(const std::string& name) { return EngineData("village/" + name); }
