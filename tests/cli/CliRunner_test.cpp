@@ -164,6 +164,8 @@ struct TExitCase {
   std::string ErrText;  // UTF-8; the end of the error output, which is empty when this is
 };
 
+void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
+
 class CliRunnerExitTest : public CliRunnerTest, public ::testing::WithParamInterface<TExitCase> {};
 
 TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {

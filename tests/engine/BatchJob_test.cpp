@@ -18,6 +18,8 @@ struct TBatchCase {
   bool UserStartsAJob = false;
 };
 
+void PrintTo(const TBatchCase& c, std::ostream* os) { *os << c.Name; }
+
 class BatchJob : public testing::TestWithParam<TBatchCase> {
  protected:
   void SetUp() override {

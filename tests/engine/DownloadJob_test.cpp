@@ -245,6 +245,8 @@ std::vector<TFailureCase> FailureCases() {
   };
 }
 
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
+
 class DownloadJobFails : public DownloadJob, public testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(DownloadJobFails, AsTheJobSays) {

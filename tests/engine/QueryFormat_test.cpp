@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "NVKSysUtils.h"
 
 namespace {
@@ -11,6 +13,20 @@ struct TExpansion {
   std::vector<int> Args;
   const char* Expected;
 };
+
+// The case in a test's name: the format, its bytes outside ASCII as hex, and the arguments.
+void PrintTo(const TExpansion& c, std::ostream* os) {
+  *os << '"';
+  for (const unsigned char ch : std::string_view(c.Format)) {
+    if (ch >= 0x20 && ch < 0x7F) {
+      *os << ch;
+    } else {
+      *os << "\\x" << "0123456789ABCDEF"[ch >> 4] << "0123456789ABCDEF"[ch & 15];
+    }
+  }
+  *os << '"';
+  for (int arg : c.Args) *os << ' ' << arg;
+}
 
 class QueryFormatExpands : public testing::TestWithParam<TExpansion> {};
 
