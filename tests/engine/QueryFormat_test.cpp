@@ -21,7 +21,8 @@ void PrintTo(const TExpansion& c, std::ostream* os) {
     if (ch >= 0x20 && ch < 0x7F) {
       *os << ch;
     } else {
-      *os << "\\x" << "0123456789ABCDEF"[ch >> 4] << "0123456789ABCDEF"[ch & 15];
+      *os << "\\x"
+          << "0123456789ABCDEF"[ch >> 4] << "0123456789ABCDEF"[ch & 15];
     }
   }
   *os << '"';
