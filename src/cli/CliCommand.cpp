@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include <cctype>
+
 #include "NVKTextCodec.h"
 
 namespace {
@@ -11,46 +13,114 @@ struct TCommandShape {
 };
 
 constexpr TCommandShape kCommands[] = {
-    {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
-    {"servers", TCliCommandKind::Servers, 0}, {"--help", TCliCommandKind::Help, 0},
-    {"-h", TCliCommandKind::Help, 0},         {"--version", TCliCommandKind::Version, 0},
+    {"get", TCliCommandKind::Get, 2},
+    {"batch", TCliCommandKind::Batch, 1},
+    {"servers", TCliCommandKind::Servers, 0},
 };
+
+struct TOptionShape {
+  const char* Name;
+  bool TCliOptions::*Flag;
+};
+
+constexpr TOptionShape kOptions[] = {
+    {"--quiet", &TCliOptions::Quiet},
+    {"-q", &TCliOptions::Quiet},
+    {"--verbose", &TCliOptions::Verbose},
+    {"-v", &TCliOptions::Verbose},
+    {"--stop-on-error", &TCliOptions::StopOnError},
+};
+
+ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
+
+// Sets the option's flag; false when the argument is no option of ours.
+bool TakeOption(const std::string& arg, TCliOptions& options) {
+  for (const TOptionShape& option : kOptions) {
+    if (arg != option.Name) continue;
+    options.*option.Flag = true;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
-  if (args.empty()) throw ECliUsage("no command given");
+  TCliCommand command;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    // A negative number is an operand, so that "get HN -1" is told what a village number is.
+    const bool option =
+        arg.size() >= 2 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
+    if (optionsEnded || !option) {
+      words.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      command.Kind = TCliCommandKind::Help;
+      return command;
+    } else if (arg == "--version") {
+      command.Kind = TCliCommandKind::Version;
+      return command;
+    } else if (!TakeOption(arg, command.Options)) {
+      throw Usage("unknown option: " + arg);
+    }
+  }
+  if (command.Options.Quiet && command.Options.Verbose)
+    throw Usage("--quiet and --verbose exclude each other");
+  if (words.empty()) throw Usage("no command given");
   for (const TCommandShape& shape : kCommands) {
-    if (args[0] != shape.Name) continue;
-    if (args.size() - 1 != shape.Operands)
-      throw ECliUsage(UTF8ToCP932("wrong number of arguments for " + args[0]));
-    TCliCommand command;
+    if (words[0] != shape.Name) continue;
+    if (words.size() - 1 != shape.Operands)
+      throw Usage("wrong number of arguments for " + words[0]);
     command.Kind = shape.Kind;
     if (shape.Kind == TCliCommandKind::Get) {
-      command.ID = UTF8ToCP932(args[1]);
-      command.Vid = UTF8ToCP932(args[2]);
+      command.ID = UTF8ToCP932(words[1]);
+      const std::string vid = UTF8ToCP932(words[2]);
+      if (!ParseVillageNumber(vid, command.Vid)) throw ECliUsage(BadVillageNumberMessage(vid));
     } else if (shape.Kind == TCliCommandKind::Batch) {
-      command.BatchFile = UTF8ToCP932(args[1]);
+      command.BatchFile = UTF8ToCP932(words[1]);
     }
     return command;
   }
-  throw ECliUsage(UTF8ToCP932("unknown command: " + args[0]));
+  throw Usage("unknown command: " + words[0]);
+}
+
+bool ParseVillageNumber(const std::string& text, int& vid) {
+  return TryStrToInt(text, vid) && vid >= 1;
+}
+
+std::string BadVillageNumberMessage(const std::string& text) {
+  return UTF8ToCP932("not a village number (a whole number from 1 up): ") + text;
+}
+
+std::string CliUsageErrorText(const std::string& message) {
+  return "naveko-cli: " + message + "\nTry 'naveko-cli --help' for more information.";
 }
 
 std::string CliUsageText() {
-  return "Usage: naveko-cli COMMAND\n"
+  return "Usage: naveko-cli [OPTION]... COMMAND\n"
          "\n"
          "Commands:\n"
          "  get ID VID    archive village VID of the server whose ID is ID\n"
-         "  batch FILE    run the lines of a batch file (\"!GET ID,VID\", \"ID,VID\", \"!EXIT\")\n"
+         "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
+         "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
          "\n"
+         "Options:\n"
+         "  -q, --quiet        print errors and the summary only\n"
+         "  -v, --verbose      print the HTTP client's status texts as well\n"
+         "  --stop-on-error    end a batch at its first line that is not saved\n"
+         "\n"
+         "A batch goes on after a village that fails or is refused and after a line it\n"
+         "cannot read (reported as FILE:LINE: ...); a summary ends every get and batch.\n"
          "The settings are read from naveko.ini in the program's folder; the first start\n"
          "writes it with the defaults. Ctrl-C stops the running job.\n"
          "\n"
-         "Exit status: 0 every job ended normally, 1 a job was stopped or failed,\n"
-         "2 usage error or unknown server ID, 3 another copy is running,\n"
-         "130/143 stopped by SIGINT/SIGTERM.\n";
+         "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
+         "batch line was passed over, 2 usage error or unknown server ID, 3 another copy\n"
+         "is running, 130/143 stopped by SIGINT/SIGTERM.\n";
 }

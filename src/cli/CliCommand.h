@@ -8,11 +8,19 @@
 
 enum class TCliCommandKind { Get, Batch, Servers, Help, Version };
 
+// How much a run prints, and whether a batch ends at its first line that is not saved.
+struct TCliOptions {
+  bool Quiet = false;        // errors and the summary only
+  bool Verbose = false;      // the HTTP client's status texts as well
+  bool StopOnError = false;  // batch: end at the first line that is not saved
+};
+
 struct TCliCommand {
   TCliCommandKind Kind = TCliCommandKind::Help;
   std::string ID;         // get: the server's ID, CP932
-  std::string Vid;        // get: the village number as typed, CP932
+  int Vid = 0;            // get: the village number, 1 or more
   std::string BatchFile;  // batch: the file's path, CP932
+  TCliOptions Options;
 };
 
 // The exit statuses of the program.
@@ -29,8 +37,19 @@ class ECliUsage : public Exception {
   using Exception::Exception;
 };
 
-// The arguments after the program's name, as the terminal gave them (UTF-8).
+// The arguments after the program's name, as the terminal gave them (UTF-8). Options may
+// stand before, between or after the operands; "--" ends them.
 TCliCommand ParseCliCommand(const std::vector<std::string>& args);
+
+// A village number as get and the batch lines take it: an integer as the settings read
+// one, 1 or more. False when the text is none.
+bool ParseVillageNumber(const std::string& text, int& vid);
+// Why a text is no village number, CP932.
+std::string BadVillageNumberMessage(const std::string& text);
+
+// A usage error as printed: the message, then where to find the full usage, on two lines
+// (CP932, without the final line end).
+std::string CliUsageErrorText(const std::string& message);
 
 // The text of --help, UTF-8.
 std::string CliUsageText();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "HTMLVLog.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
@@ -32,42 +33,52 @@ void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomi
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
-  FWindow.Attach(FEngine.State);
+  FWindow.SetStatusSource([this] {
+    return FProgress.StatusText(Position(), static_cast<int>(RequestCount() - FJobFirstRequest),
+                                FEngine.FIniFile->DownloadInterval);
+  });
 }
 
 int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
-  std::vector<std::string> args;
   if (command.Kind == TCliCommandKind::Batch) {
     if (int err = UnreadableFileError(command.BatchFile)) {
       FWindow.ShowError(command.BatchFile + ": " + SysErrorMessage(err));
       return CliExitUsage;
     }
-    args.push_back(command.BatchFile);
   }
-  if (!Call([&] { FEngine.FormCreate(appDir, args); })) return CliExitJobFailed;
+  if (auto failure = Call([&] { FEngine.FormCreate(appDir, {}); })) {
+    FWindow.ShowError(failure->Message);
+    return CliExitJobFailed;
+  }
   if (command.Kind == TCliCommandKind::Servers) {
     ListServers();
     return CliExitOK;
   }
+  const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
+  if (!steps) return CliExitUsage;
   FEngine.FHTTP->OnProgress = [this](long long) {
     if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
   };
   // The desktop program's debug window ends the start-up phase as it is created.
-  Call([&] { FEngine.EndStarting(); });
-  if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;
-  RunTimer();
-  return ExitStatus();
+  if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(failure->Message);
+
+  const ITickClock::TimePoint started = FClock.Now();
+  RunSteps(*steps, command.Kind == TCliCommandKind::Batch ? command.BatchFile : "",
+           command.Options.StopOnError);
+  FWindow.ClearStatus();
+  PrintSummary(started);
+  if (FStopSignal != 0) return 128 + FStopSignal;
+  return FSummary.ExitStatus();
 }
 
-bool TCliRunner::Call(const std::function<void()>& entry) {
+std::optional<TCliRunner::TFailure> TCliRunner::Call(const std::function<void()>& entry) {
   try {
     entry();
-    return true;
+    return std::nullopt;
+  } catch (const ENotEndedVLog& e) {
+    return TFailure{e.Message, true};
   } catch (const std::exception& e) {
-    FFailed = true;
-    // A transfer ended by a stop signal is no error of its own: the stop is in the log.
-    if (FStopSignal == 0) FWindow.ShowError(e.what());
-    return false;
+    return TFailure{e.what(), false};
   }
 }
 
@@ -76,40 +87,140 @@ void TCliRunner::ListServers() {
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
-// The server chosen by its ID and the village number typed, then the start button.
-bool TCliRunner::StartGet(const TCliCommand& command) {
+std::optional<std::vector<TCliBatchStep>> TCliRunner::Steps(const TCliCommand& command) {
   const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
-  const auto found = std::find_if(servers.begin(), servers.end(),
-                                  [&](const TKVRServer& s) { return s.ID == command.ID; });
-  if (found == servers.end()) {
-    FWindow.ShowError(UTF8ToCP932("unknown server ID: ") + command.ID);
-    return false;
+  if (command.Kind == TCliCommandKind::Batch) {
+    std::optional<std::string> bytes = ReadFileBytes(command.BatchFile);
+    return ReadCliBatch(bytes.value_or(""), servers);
   }
-  FEngine.State.ComboServerNameIndex = static_cast<int>(found - servers.begin());
-  FEngine.State.EditVid = command.Vid;
-  Call([&] { FEngine.ActExecuteDLExecute(); });
-  return true;
+  const TKVRServer* server = FindServer(command.ID, servers);
+  if (server == nullptr) {
+    FWindow.ShowError(CliUsageErrorText(UnknownServerMessage(command.ID, servers)));
+    return std::nullopt;
+  }
+  TCliBatchStep step;
+  step.Server = *server;
+  step.Vid = command.Vid;
+  return std::vector<TCliBatchStep>{step};
 }
 
-void TCliRunner::RunTimer() {
+void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
+                          bool stopOnError) {
+  using K = TCliBatchStep::TKind;
+  bool anyJob = false;
+  for (const TCliBatchStep& step : steps) {
+    if (FStopSignal != 0 || step.Kind == K::Exit) break;
+    const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
+    if (step.Kind == K::Note || step.Kind == K::PassOver) {
+      FWindow.ShowError(where + ": " + step.Message);
+      if (step.Kind == K::Note) continue;
+      ++FSummary.PassedOver;
+      if (stopOnError) break;
+      continue;
+    }
+    anyJob = true;
+    FSummary.Jobs.push_back(RunJob(step, where));
+    if (stopOnError && FSummary.Jobs.back().Outcome != TCliOutcome::Saved) break;
+  }
+  if (!anyJob && !batchFile.empty()) FWindow.ShowError(batchFile + ": no village to archive");
+}
+
+TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& where) {
+  if (FPauseBeforeJob) WaitAfterStoppedJob();
+  FWindow.BeginJob();
+  FProgress.StartJob();
+  FJobFirstRequest = RequestCount();
+  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
+  FEngine.State.ComboServerNameIndex =
+      static_cast<int>(FindServer(step.Server.ID, servers) - servers.data());
+  FEngine.State.EditVid = std::to_string(step.Vid);
+  std::optional<TFailure> failure = Call([&] { FEngine.ActExecuteDLExecute(); });
+  if (!failure) failure = RunTimer();
+  // A failure outside a request, or a signal, leaves the job running: the stop button.
+  if (!FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
+  FWindow.ClearStatus();
+
+  TCliJobReport report = Outcome(failure);
+  report.Where = where;
+  report.ID = step.Server.ID;
+  report.Vid = step.Vid;
+  if (report.Outcome != TCliOutcome::Saved && FStopSignal == 0)
+    FWindow.ShowError((where.empty() ? "" : where + ": ") + FailureText(report.Reason, report.URL));
+  FPauseBeforeJob = report.Outcome != TCliOutcome::Saved;
+  return report;
+}
+
+std::optional<TCliRunner::TFailure> TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
   ITickClock::TimePoint next = FClock.Now() + kTick;
-  while (FEngine.State.TimerDownloadIntervalEnabled && !FWindow.CloseRequested() &&
-         FStopSignal == 0) {
+  while (FEngine.State.TimerDownloadIntervalEnabled && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
-    Call([&] { FEngine.TimerDownloadIntervalTimer(); });
+    if (auto failure = Call([&] { FEngine.TimerDownloadIntervalTimer(); })) {
+      // A transfer ended by a stop signal is no failure of its own: the stop is in the log.
+      if (FStopSignal == 0) return failure;
+    }
     // A timer switched off for a request and on again counts its second from then.
     next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
   }
-  // A signal stops the job as the stop button does.
-  if (FStopSignal != 0 && !FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
-  FWindow.ClearStatus();
+  return std::nullopt;
 }
 
-int TCliRunner::ExitStatus() const {
-  if (FStopSignal != 0) return 128 + FStopSignal;
-  // A job still in running mode was cut off by "!EXIT" or left by a failure.
-  return FFailed || FWindow.JobStopped() || !FEngine.FReady ? CliExitJobFailed : CliExitOK;
+void TCliRunner::WaitAfterStoppedJob() {
+  // The start button's countdown adds the first second.
+  const auto wait = std::chrono::seconds(FEngine.FIniFile->DownloadInterval) - kTick;
+  FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
+}
+
+TCliJobReport TCliRunner::Outcome(const std::optional<TFailure>& failure) const {
+  const TJobEnd& end = FWindow.JobEnd();
+  TCliJobReport report;
+  if (end.Completed) return report;
+  if (failure && failure->NotEnded) {
+    report = {"", "", 0, TCliOutcome::Refused, failure->Message, FEngine.State.EditURL};
+  } else if (!end.Notice.empty()) {
+    // robots.txt itself refuses the village; a later refusal is of the page being fetched.
+    report = {"",         "",
+              0,          TCliOutcome::Refused,
+              end.Notice, FEngine.FTaskID == 1 ? FEngine.State.EditURL : CurrentURL()};
+  } else if (failure) {
+    report = {"", "", 0, TCliOutcome::Failed, failure->Message, CurrentURL()};
+  } else {
+    report = {"", "", 0, TCliOutcome::Failed, SDownloadStopped, ""};
+  }
+  return report;
+}
+
+TCliJobPosition TCliRunner::Position() const {
+  TCliJobPosition at;
+  at.Vid = FEngine.FVid;
+  at.Title = FEngine.State.EditVTitle;
+  at.TaskID = FEngine.FTaskID;
+  at.TurnNo = FEngine.FTurnNo;
+  at.TaskSubID = FEngine.FTaskSubID;
+  at.PageNo = FEngine.FPageNo;
+  at.LastTurn = FEngine.FLastTurn;
+  at.LastPage = FEngine.FLastPage;
+  at.Queued = static_cast<int>(FEngine.State.REditDownloadList.size());
+  at.Waiting = FEngine.State.TimerDownloadIntervalEnabled;
+  at.Countdown = StrToIntDef(FEngine.State.EditInterval, 0);
+  return at;
+}
+
+std::string TCliRunner::CurrentURL() const {
+  const std::string& url = FEngine.State.EditDownloadingURL;
+  return url.starts_with(SDownloadedMark) ? url.substr(SDownloadedMark.size()) : url;
+}
+
+long long TCliRunner::RequestCount() const {
+  return FEngine.FHTTP ? FEngine.FHTTP->Traffic().Requests : 0;
+}
+
+void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
+  FSummary.Requests = RequestCount();
+  FSummary.Bytes = FEngine.FHTTP->Traffic().Bytes;
+  FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
+  FSummary.LogFolder = FEngine.FIniFile->LogPath;
+  for (const std::string& line : SummaryLines(FSummary)) FWindow.WriteOutput(line);
 }

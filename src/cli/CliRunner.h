@@ -1,14 +1,19 @@
-// naveko-cli's event loop: the engine created as the main window creates it, the command
-// carried out as the window's start button or the batch would, and the one-second tick
-// driven from a clock until no timer is left running.
+// naveko-cli's event loop: the engine created as the main window creates it, each village
+// of the command started as the window's start button starts it, and the one-second tick
+// driven from a clock until the job has ended. The batch file is read here, not by the
+// engine, so that the batch goes on after a village that fails.
 #pragma once
 
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "CliBatch.h"
 #include "CliCommand.h"
+#include "CliProgress.h"
+#include "CliSummary.h"
 #include "DownloadEngine.h"
 #include "TerminalWindow.h"
 
@@ -47,16 +52,38 @@ class TCliRunner {
   TDownloadEngine& Engine() { return FEngine; }
 
  private:
-  // One entry into the engine, with the application's error box for what leaves it.
-  bool Call(const std::function<void()>& entry);
+  // What left an entry into the engine.
+  struct TFailure {
+    std::string Message;
+    bool NotEnded = false;
+  };
+  // One entry into the engine; what leaves it is caught and returned.
+  std::optional<TFailure> Call(const std::function<void()>& entry);
   void ListServers();
-  bool StartGet(const TCliCommand& command);
-  void RunTimer();
-  int ExitStatus() const;
+  // The steps of get or batch; nullopt after a usage error, which has been reported.
+  std::optional<std::vector<TCliBatchStep>> Steps(const TCliCommand& command);
+  void RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
+                bool stopOnError);
+  TCliJobReport RunJob(const TCliBatchStep& step, const std::string& where);
+  // Ticks until the job has ended; the failure that ended it, if one did.
+  std::optional<TFailure> RunTimer();
+  // Waits one interval, so that the next job's first request keeps its distance from the
+  // request that ended the job before.
+  void WaitAfterStoppedJob();
+  TCliJobReport Outcome(const std::optional<TFailure>& failure) const;
+  // The engine's view of the job for the status line.
+  TCliJobPosition Position() const;
+  // The URL the job was fetching, without the mark of a finished fetch.
+  std::string CurrentURL() const;
+  long long RequestCount() const;
+  void PrintSummary(const ITickClock::TimePoint& started);
 
   TTerminalWindow& FWindow;
   ITickClock& FClock;
   const volatile std::sig_atomic_t& FStopSignal;
   TDownloadEngine FEngine;
-  bool FFailed = false;
+  TCliProgress FProgress;
+  TCliSummary FSummary;
+  long long FJobFirstRequest = 0;
+  bool FPauseBeforeJob = false;
 };

@@ -8,36 +8,42 @@ namespace {
 // Carriage return, then erase to the end of the line.
 constexpr const char* kEraseLine = "\r\x1b[K";
 
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 }  // namespace
 
-TTerminalWindow::TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width)
-    : FOut(out), FErr(err), FStatusLine(statusLine), FWidth(width) {}
+TTerminalWindow::TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width,
+                                 const TCliOptions& options)
+    : FOut(out),
+      FErr(err),
+      FStatusLine(statusLine && !options.Quiet),
+      FWidth(width),
+      FOptions(options) {}
 
 void TTerminalWindow::Repaint(TMainControl) {
   if (FStatusShown) DrawStatus();
 }
 
-void TTerminalWindow::ShowInformation(const std::string& text) { WriteLine(FOut, text); }
+void TTerminalWindow::ShowInformation(const std::string& text) {
+  if (text != FLastLog) FJobEnd.Notice = text;
+}
 
-void TTerminalWindow::ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) {
-  FVid = vid;
-  FTaskID = taskID;
-  FTurnNo = turnNo;
-  FTaskSubID = taskSubID;
-  FPageNo = pageNo;
+void TTerminalWindow::ShowCounters(int, int, int, int, int) {
   if (FStatusShown) DrawStatus();
 }
 
 void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  if (line == SDownloadStopped) FJobStopped = true;
-  WriteLine(FOut, line);
+  // The engine ends every job that fetched its last file with this line.
+  if (line == SDownloadCompleted) FJobEnd.Completed = true;
+  FLastLog = line;
+  if (!FOptions.Quiet) WriteLine(FOut, line);
 }
 
 // The status texts of the connection change several times a second during a request;
-// the log and the status line carry what the user needs.
-void TTerminalWindow::ViewHTTPStatus(const std::string&) {}
-
-void TTerminalWindow::CloseMainWindow() { FCloseRequested = true; }
+// the log and the status line carry what the user needs, unless more is asked for.
+void TTerminalWindow::ViewHTTPStatus(const std::string& text) {
+  if (FOptions.Verbose) WriteLine(FOut, text);
+}
 
 void TTerminalWindow::SetTimerEnabled(bool enabled) {
   if (enabled) FTimerStarted = true;
@@ -51,30 +57,11 @@ bool TTerminalWindow::TakeTimerStarted() {
   return started;
 }
 
-std::string TTerminalWindow::StatusText() const {
-  std::string text = "village " + std::to_string(FVid) + "  task " + std::to_string(FTaskID);
-  if (FTaskID == 4) {
-    text += "  day " + std::to_string(FTurnNo);
-    text += FTaskSubID == 1   ? "  page " + std::to_string(FPageNo)
-            : FTaskSubID == 2 ? "  memo"
-            : FTaskSubID == 3 ? "  history"
-                              : "";
-  }
-  if (FState != nullptr) {
-    text += "  queued " + std::to_string(FState->REditDownloadList.size());
-    text += FState->TimerDownloadIntervalEnabled
-                ? "  next request in " + FState->EditInterval + " s"
-                : "  requesting";
-  }
-  return text;
-}
-
 void TTerminalWindow::DrawStatus() {
-  if (!FStatusLine) return;
-  std::string text = StatusText();
+  if (!FStatusLine || !FStatusSource) return;
   // A line that wraps could not be redrawn in place.
-  if (FWidth > 1 && static_cast<int>(text.size()) > FWidth - 1) text.resize(FWidth - 1);
-  FOut << kEraseLine << text << std::flush;
+  const std::string text = FitToColumns(FStatusSource(), FWidth - 1);
+  FOut << kEraseLine << CP932ToUTF8(text) << std::flush;
   FStatusShown = true;
 }
 
@@ -91,4 +78,15 @@ void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {
   EraseStatus();
   stream << CP932ToUTF8(text) << '\n' << std::flush;
   if (FStatusShown) DrawStatus();
+}
+
+std::string FitToColumns(const std::string& cp932, int columns) {
+  if (columns < 1) return cp932;
+  size_t end = 0;
+  while (end < cp932.size()) {
+    const size_t next = IsLeadByte(static_cast<unsigned char>(cp932[end])) ? end + 2 : end + 1;
+    if (next > static_cast<size_t>(columns)) break;
+    end = next;
+  }
+  return cp932.substr(0, end);
 }

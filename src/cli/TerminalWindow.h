@@ -1,46 +1,56 @@
 // The main window of naveko-cli: the engine's window interface on a terminal. The HTTP LOG
-// and the information boxes go to the output stream, the application's error box to the
-// error stream, all in UTF-8. On a terminal one status line stays below the log and is
-// redrawn in place; elsewhere the output holds the lines alone, without control codes.
+// goes to the output stream, the failures to the error stream, all in UTF-8. On a terminal
+// one status line stays below the log and is redrawn in place; elsewhere the output holds
+// the lines alone, without control codes.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "CliCommand.h"
 #include "MainWindowState.h"
+
+// How one job ended, as the window heard it.
+struct TJobEnd {
+  bool Completed = false;
+  std::string Notice;  // an information box that was no completion (a refusal), CP932
+};
 
 class TTerminalWindow : public INVKMainWindow {
  public:
-  // statusLine: the output is a terminal of `width` columns.
-  TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width);
-
-  // The engine's state, which the status line shows.
-  void Attach(const TMainWindowState& state) { FState = &state; }
+  // statusLine: the output is a terminal of `width` columns. Quiet leaves out the log and
+  // the status line; Verbose adds the HTTP client's status texts.
+  TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width,
+                  const TCliOptions& options = {});
 
   void Repaint(TMainControl control) override;
+  // The completion box repeats the log line just printed and is not printed again; any
+  // other box refuses the job, and the runner reports it with the job.
   void ShowInformation(const std::string& text) override;
   void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override;
   void AddHTTPLog(const std::string& line) override;
   void ViewHTTPStatus(const std::string& text) override;
-  void CloseMainWindow() override;
+  // naveko-cli reads its batch itself: "!EXIT" never reaches the engine.
+  void CloseMainWindow() override {}
   // A terminal has no window to minimise or restore.
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   void SetTimerEnabled(bool enabled) override;
 
-  // The application's error box.
+  // A failure, on the error stream.
   void ShowError(const std::string& text);
-  // One line of the program's own output, such as the server list.
+  // One line of the program's own output, such as the server list or the summary.
   void WriteOutput(const std::string& text) { WriteLine(FOut, text); }
+  // The text of the status line, asked for at each redraw (CP932).
+  void SetStatusSource(std::function<std::string()> source) { FStatusSource = std::move(source); }
   // Draws the status line anew; from then on it stays below the log until ClearStatus.
   void DrawStatus();
   void ClearStatus();
-  // The status line's text: village, task, day and page, queued lines, seconds to wait.
-  std::string StatusText() const;
 
-  bool CloseRequested() const { return FCloseRequested; }
-  // The stop routine ran: a job was stopped before its end.
-  bool JobStopped() const { return FJobStopped; }
+  // A job starts: what the window heard of the last one is forgotten.
+  void BeginJob() { FJobEnd = {}; }
+  const TJobEnd& JobEnd() const { return FJobEnd; }
   // True once after each time the timer was switched on.
   bool TakeTimerStarted();
 
@@ -52,10 +62,14 @@ class TTerminalWindow : public INVKMainWindow {
   std::ostream& FErr;
   const bool FStatusLine;
   const int FWidth;
-  const TMainWindowState* FState = nullptr;
+  const TCliOptions FOptions;
+  std::function<std::string()> FStatusSource;
   bool FStatusShown = false;
-  bool FCloseRequested = false;
-  bool FJobStopped = false;
   bool FTimerStarted = false;
-  int FVid = 0, FTaskID = 0, FTurnNo = 0, FTaskSubID = 0, FPageNo = 0;
+  std::string FLastLog;
+  TJobEnd FJobEnd;
 };
+
+// The text cut to at most `columns` bytes without splitting a double-byte character; a
+// CP932 text's bytes are the columns it takes on a terminal.
+std::string FitToColumns(const std::string& cp932, int columns);

@@ -421,6 +421,7 @@ class TNVKHTTP::TTransfer {
       if (IsSuccess() && FContentLength >= 0) FSink.Expect(FContentLength);
     }
     FBodyBytes += static_cast<long long>(size);
+    FHTTP.FTraffic.Bytes += static_cast<long long>(size);
     if (IsSuccess()) {
       if (!FSink.Write(data, size)) {
         FSinkFailed = true;
@@ -599,6 +600,7 @@ void TNVKHTTP::Get(const std::string& url, TBodySink& sink) {
     if (!FCurl) FCurl = curl_easy_init();
     if (!FCurl) throw EIdException("curl_easy_init failed");
     TTransfer transfer(*this, request, sink);
+    ++FTraffic.Requests;
     transfer.Perform();
     if (transfer.IsSuccess()) return;
     if (!transfer.IsRedirect()) {

@@ -162,6 +162,14 @@ class TNVKHTTP {
   // The CA certificates for HTTPS; empty means the system's CA store. For tests.
   std::string CAFile;
 
+  // What the client has sent and received since it was made: requests (a redirect followed
+  // is one more, whether or not an answer came) and the body bytes of all answers.
+  struct TTraffic {
+    long long Requests = 0;
+    long long Bytes = 0;
+  };
+  const TTraffic& Traffic() const { return FTraffic; }
+
  private:
   class TBodySink;
   class TTransfer;
@@ -172,4 +180,5 @@ class TNVKHTTP {
 
   void* FCurl = nullptr;  // CURL*, kept between requests for connection reuse
   int FSocket = -1;       // the connected socket, -1 when none
+  TTraffic FTraffic;
 };

@@ -1,0 +1,74 @@
+#include "CliMain.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <optional>
+
+#include "NVKConst.h"
+#include "NVKResourceString.h"
+#include "NVKSingleInstance.h"
+#include "NVKTextCodec.h"
+#include "TerminalWindow.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
+
+void InstallStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  // Output piped into a reader that quits (| head) must not kill a job in mid-download.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int TerminalWidth() {
+  struct winsize size = {};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+}  // namespace
+
+int CliMain(int argc, char** argv, ITickClock& clock) {
+  TCliCommand command;
+  try {
+    command = ParseCliCommand(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const ECliUsage& e) {
+    std::cerr << CP932ToUTF8(CliUsageErrorText(e.Message)) << "\n";
+    return CliExitUsage;
+  }
+  if (command.Kind == TCliCommandKind::Help) {
+    std::cout << CliUsageText();
+    return CliExitOK;
+  }
+  if (command.Kind == TCliCommandKind::Version) {
+    std::cout << CP932ToUTF8(AppTitle) << " " << AppVersion << "\n";
+    return CliExitOK;
+  }
+
+  std::optional<TNVKSingleInstance> guard;
+  try {
+    guard.emplace(MutexName);
+  } catch (const Exception& e) {
+    std::cerr << CP932ToUTF8(e.Message) << "\n";
+    return CliExitJobFailed;
+  }
+  if (guard->AnotherRunning()) {
+    std::cerr << CP932ToUTF8(FormatS(SMultipleInstance, AppTitle)) << "\n";
+    return CliExitAlreadyRunning;
+  }
+
+  InstallStopSignals();
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  TTerminalWindow window(std::cout, std::cerr, terminal, terminal ? TerminalWidth() : 0,
+                         command.Options);
+  TCliRunner runner(window, clock, gStopSignal);
+  return runner.Run(command, GetProgramFolder());
+}

@@ -1,0 +1,79 @@
+#include "CliProgress.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPlanTask = 4;
+constexpr int kEndTask = 5;
+// A day's memo and history pages.
+constexpr int kDayExtras = 2;
+
+}  // namespace
+
+void TCliProgress::StartJob() { FDayPages.clear(); }
+
+int TCliProgress::DayPages(int day, int mean) const {
+  const auto known = FDayPages.find(day);
+  return known == FDayPages.end() ? mean : known->second;
+}
+
+void TCliProgress::Observe(const TCliJobPosition& at) {
+  // Between two requests of a day its first page has been read, and with it its pages.
+  if (at.TaskID == kPlanTask && at.Waiting) FDayPages[at.TurnNo] = std::max(at.LastPage, 1);
+}
+
+TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
+  if (at.TaskID == kEndTask) return {done, true};
+  if (at.TaskID < 3) return {};
+  int sum = 0;
+  for (const auto& [day, pages] : FDayPages) sum += pages;
+  const int mean = FDayPages.empty() ? 1
+                                     : (sum + static_cast<int>(FDayPages.size()) / 2) /
+                                           static_cast<int>(FDayPages.size());
+  const int days = std::max(at.LastTurn, 0) + 1;
+  // The lines that the plan has not yet put in the queue.
+  int later = 0;
+  int firstDay = 0;
+  if (at.TaskID == kPlanTask) {
+    firstDay = at.TurnNo + 1;
+    if (at.TaskSubID == 1)
+      later = std::max(DayPages(at.TurnNo, mean) - at.PageNo, 0) + kDayExtras;
+    else if (at.TaskSubID == 2)
+      later = 1;
+  }
+  for (int day = firstDay; day < days; ++day) later += DayPages(day, mean) + kDayExtras;
+  // Nothing more can turn up once the last page has been read.
+  const bool exact = later == 0 && at.TaskID == kPlanTask && at.Waiting;
+  return {done + at.Queued + later, exact};
+}
+
+std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
+  Observe(at);
+  const TCliEstimate estimate = Estimate(at, done);
+  std::string text =
+      at.TaskID >= 3 && !at.Title.empty() ? at.Title : "village " + std::to_string(at.Vid);
+  if (at.TaskID == kPlanTask)
+    text += "  day " + std::to_string(at.TurnNo) + " of " +
+            std::to_string(std::max(at.LastTurn, 0) + 1);
+  // While waiting, the request counted is the one to come; a request under way is counted.
+  const int current = at.Waiting ? done + 1 : std::max(done, 1);
+  text += "  request " + std::to_string(current);
+  if (estimate.Total > 0)
+    text += (estimate.Exact ? " of " : " of about ") +
+            std::to_string(std::max(estimate.Total, current));
+  text += at.Waiting ? "  next in " + std::to_string(at.Countdown) + " s" : "  requesting";
+  if (estimate.Total > 0) {
+    // Each request left waits its interval after the one before, and the job ends one
+    // interval after its last request.
+    const int left = std::max(estimate.Total - done, 0);
+    text +=
+        "  " + TimeLeftText(at.Waiting ? at.Countdown + left * interval : (left + 1) * interval);
+  }
+  return text;
+}
+
+std::string TimeLeftText(int seconds) {
+  if (seconds < 60) return "about " + std::to_string(seconds) + " s left";
+  return "about " + std::to_string((seconds + 30) / 60) + " min left";
+}

@@ -1,0 +1,45 @@
+// The status line of a running job: which village and day, how many requests of how many,
+// the wait, and the time left. The total is estimated from the job's plan as far as it is
+// known: the days from the end page, each day's pages as its first page arrives (the mean
+// of the days seen so far for the others), the assets as the pages name them.
+#pragma once
+
+#include <map>
+#include <string>
+
+// Where a job stands, as the engine's counters and queue tell it.
+struct TCliJobPosition {
+  int Vid = 0;
+  std::string Title;  // CP932, empty until the end page gave it
+  int TaskID = 0, TurnNo = 0, TaskSubID = 0, PageNo = 0;
+  int LastTurn = 0;  // known from task 3 on
+  int LastPage = 0;  // the current day's, known once its first page has been fetched
+  int Queued = 0;    // lines waiting in the queue
+  bool Waiting = false;
+  int Countdown = 0;  // seconds until the next request, while Waiting
+};
+
+struct TCliEstimate {
+  int Total = 0;  // requests of the whole job; 0 while no end page has been read
+  bool Exact = false;
+};
+
+// Follows one job from draw to draw and keeps the page counts of the days seen.
+class TCliProgress {
+ public:
+  void StartJob();
+  // Takes note of what the position tells of the plan (a day's page count).
+  void Observe(const TCliJobPosition& at);
+  // The requests of the whole job, with `done` requests made so far.
+  TCliEstimate Estimate(const TCliJobPosition& at, int done) const;
+  // Observes the position, then gives the line: "1 灯台岬の村  day 2 of 4  request 9 of
+  // about 20  next in 7 s  about 2 min left" (CP932); interval: seconds between requests.
+  std::string StatusText(const TCliJobPosition& at, int done, int interval);
+
+ private:
+  int DayPages(int day, int mean) const;
+  std::map<int, int> FDayPages;
+};
+
+// "about 2 min left", "about 40 s left".
+std::string TimeLeftText(int seconds);
