@@ -11,7 +11,10 @@ constexpr int kDayExtras = 2;
 
 }  // namespace
 
-void TCliProgress::StartJob() { FDayPages.clear(); }
+void TCliProgress::StartJob() {
+  FDayPages.clear();
+  FCounts = {};
+}
 
 int TCliProgress::DayPages(int day, int mean) const {
   const auto known = FDayPages.find(day);
@@ -49,28 +52,37 @@ TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
 }
 
 std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
-  Observe(at);
-  const TCliEstimate estimate = Estimate(at, done);
+  // In mid-step the counts move (a line taken, a request counted, the plan moved on): the
+  // line keeps those of the wait before the step until the next wait.
+  if (at.Waiting || FCounts[0].empty()) {
+    Observe(at);
+    FCounts = Counts(at, done, interval);
+  }
   std::string text =
       at.TaskID >= 3 && !at.Title.empty() ? at.Title : "village " + std::to_string(at.Vid);
   if (at.TaskID == kPlanTask)
     text += "  day " + std::to_string(at.TurnNo) + " of " +
             std::to_string(std::max(at.LastTurn, 0) + 1);
-  // While waiting, the request counted is the one to come; a request under way is counted.
-  const int current = at.Waiting ? done + 1 : std::max(done, 1);
-  text += "  request " + std::to_string(current);
-  if (estimate.Total > 0)
-    text += (estimate.Exact ? " of " : " of about ") +
-            std::to_string(std::max(estimate.Total, current));
+  text += FCounts[0];
   text += at.Waiting ? "  next in " + std::to_string(at.Countdown) + " s" : "  requesting";
+  return text + FCounts[1];
+}
+
+std::array<std::string, 2> TCliProgress::Counts(const TCliJobPosition& at, int done,
+                                                int interval) const {
+  const TCliEstimate estimate = Estimate(at, done);
+  // The request counted is the one to come (none after the last one).
+  const int current = estimate.Exact ? std::min(done + 1, estimate.Total) : done + 1;
+  std::array<std::string, 2> counts{"  request " + std::to_string(current), ""};
   if (estimate.Total > 0) {
+    counts[0] += (estimate.Exact ? " of " : " of about ") +
+                 std::to_string(std::max(estimate.Total, current));
     // Each request left waits its interval after the one before, and the job ends one
     // interval after its last request.
     const int left = std::max(estimate.Total - done, 0);
-    text +=
-        "  " + TimeLeftText(at.Waiting ? at.Countdown + left * interval : (left + 1) * interval);
+    counts[1] = "  " + TimeLeftText(at.Countdown + left * interval);
   }
-  return text;
+  return counts;
 }
 
 std::string TimeLeftText(int seconds) {

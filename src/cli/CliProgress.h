@@ -4,6 +4,7 @@
 // of the days seen so far for the others), the assets as the pages name them.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -38,7 +39,11 @@ class TCliProgress {
 
  private:
   int DayPages(int day, int mean) const;
+  // "  request 9 of about 20" and "  about 2 min left", as of a wait.
+  std::array<std::string, 2> Counts(const TCliJobPosition& at, int done, int interval) const;
+
   std::map<int, int> FDayPages;
+  std::array<std::string, 2> FCounts;
 };
 
 // "about 2 min left", "about 40 s left".

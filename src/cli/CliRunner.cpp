@@ -107,7 +107,10 @@ std::optional<std::vector<TCliBatchStep>> TCliRunner::Steps(const TCliCommand& c
 void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
                           bool stopOnError) {
   using K = TCliBatchStep::TKind;
-  bool anyJob = false;
+  if (!batchFile.empty() && std::none_of(steps.begin(), steps.end(), [](const auto& step) {
+        return step.Kind == K::Job || step.Kind == K::PassOver;
+      }))
+    FWindow.ShowError(batchFile + ": no village to archive");
   for (const TCliBatchStep& step : steps) {
     if (FStopSignal != 0 || step.Kind == K::Exit) break;
     const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
@@ -118,11 +121,9 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       if (stopOnError) break;
       continue;
     }
-    anyJob = true;
     FSummary.Jobs.push_back(RunJob(step, where));
     if (stopOnError && FSummary.Jobs.back().Outcome != TCliOutcome::Saved) break;
   }
-  if (!anyJob && !batchFile.empty()) FWindow.ShowError(batchFile + ": no village to archive");
 }
 
 TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& where) {

@@ -20,7 +20,7 @@ int TCliSummary::Count(TCliOutcome outcome) const {
 
 int TCliSummary::ExitStatus() const {
   const bool allSaved = Count(TCliOutcome::Refused) == 0 && Count(TCliOutcome::Failed) == 0;
-  return allSaved && PassedOver == 0 ? 0 : 1;
+  return !Jobs.empty() && allSaved && PassedOver == 0 ? 0 : 1;
 }
 
 std::vector<std::string> SummaryLines(const TCliSummary& summary) {

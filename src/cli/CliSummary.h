@@ -31,7 +31,8 @@ struct TCliSummary {
   std::string IndexPage;  // the library's index page, empty when there is none
 
   int Count(TCliOutcome outcome) const;
-  // 0 when every job was saved or skipped as saved and no line was passed over, else 1.
+  // 0 when there was a job, every job was saved or skipped as saved and no line was passed
+  // over, else 1.
   int ExitStatus() const;
 };
 

@@ -9,35 +9,73 @@ namespace {
 struct TParseCase {
   std::vector<std::string> Args;
   TCliCommandKind Kind;
-  std::string ID, Vid, BatchFile;  // UTF-8
+  std::string ID;  // UTF-8
+  int Vid;
+  std::string BatchFile;  // UTF-8
+  TCliOptions Options;
 };
 
-TEST(CliCommandTest, CommandsAndTheirOperands) {
+TEST(CliCommandTest, CommandsOperandsAndOptions) {
   const TParseCase cases[] = {
-      {{"get", "HN", "12"}, TCliCommandKind::Get, "HN", "12", ""},
-      // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
-      {{"get", "ほの 1", " 0x1F"}, TCliCommandKind::Get, "ほの 1", " 0x1F", ""},
-      {{"batch", "村/一覧.txt"}, TCliCommandKind::Batch, "", "", "村/一覧.txt"},
-      {{"servers"}, TCliCommandKind::Servers, "", "", ""},
-      {{"--help"}, TCliCommandKind::Help, "", "", ""},
-      {{"--version"}, TCliCommandKind::Version, "", "", ""},
+      {{"get", "HN", "12"}, TCliCommandKind::Get, "HN", 12, "", {}},
+      // The ID is kept as typed; the number is read as the settings read integers.
+      {{"get", "ほの 1", " 0x1F"}, TCliCommandKind::Get, "ほの 1", 31, "", {}},
+      {{"batch", "村/一覧.txt"}, TCliCommandKind::Batch, "", 0, "村/一覧.txt", {}},
+      {{"--quiet", "batch", "b.txt", "--stop-on-error"},
+       TCliCommandKind::Batch,
+       "",
+       0,
+       "b.txt",
+       {true, false, true}},
+      {{"get", "-v", "HN", "2"}, TCliCommandKind::Get, "HN", 2, "", {false, true, false}},
+      // After "--" a word that begins with "-" is an operand.
+      {{"batch", "--", "-q"}, TCliCommandKind::Batch, "", 0, "-q", {}},
+      {{"servers"}, TCliCommandKind::Servers, "", 0, "", {}},
+      {{"--help"}, TCliCommandKind::Help, "", 0, "", {}},
+      {{"get", "HN", "x", "-h"}, TCliCommandKind::Help, "", 0, "", {}},
+      {{"--version"}, TCliCommandKind::Version, "", 0, "", {}},
   };
   for (const TParseCase& c : cases) {
     const TCliCommand command = ParseCliCommand(c.Args);
     EXPECT_EQ(command.Kind, c.Kind) << c.Args[0];
     EXPECT_EQ(command.ID, UTF8ToCP932(c.ID));
-    EXPECT_EQ(command.Vid, UTF8ToCP932(c.Vid));
+    EXPECT_EQ(command.Vid, c.Vid);
     EXPECT_EQ(command.BatchFile, UTF8ToCP932(c.BatchFile));
+    EXPECT_EQ(command.Options.Quiet, c.Options.Quiet) << c.Args[0];
+    EXPECT_EQ(command.Options.Verbose, c.Options.Verbose) << c.Args[0];
+    EXPECT_EQ(command.Options.StopOnError, c.Options.StopOnError) << c.Args[0];
   }
 }
 
-TEST(CliCommandTest, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},        {"fetch"},        {"GET", "HN", "1"}, {"get", "HN"}, {"get", "HN", "1", "2"},
-      {"batch"}, {"servers", "x"}, {"--version", "x"},
+TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "no command given"},
+      {{"fetch"}, "unknown command: fetch"},
+      {{"GET", "HN", "1"}, "unknown command: GET"},
+      {{"get", "HN"}, "wrong number of arguments for get"},
+      {{"get", "HN", "1", "2"}, "wrong number of arguments for get"},
+      {{"batch"}, "wrong number of arguments for batch"},
+      {{"servers", "x"}, "wrong number of arguments for servers"},
+      {{"get", "HN", "abc"}, "not a village number (a whole number from 1 up): abc"},
+      {{"get", "HN", "0"}, "not a village number (a whole number from 1 up): 0"},
+      {{"get", "HN", "-1"}, "not a village number (a whole number from 1 up): -1"},
+      {{"get", "HN", "1 "}, "not a village number (a whole number from 1 up): 1 "},
+      {{"get", "HN", "1", "--all"}, "unknown option: --all"},
+      {{"-q", "-v", "servers"}, "--quiet and --verbose exclude each other"},
   };
-  for (const auto& args : cases)
-    EXPECT_THROW(ParseCliCommand(args), ECliUsage) << (args.empty() ? "" : args[0]);
+  for (const auto& [args, message] : cases) {
+    try {
+      ParseCliCommand(args);
+      ADD_FAILURE() << message;
+    } catch (const ECliUsage& e) {
+      EXPECT_EQ(CP932ToUTF8(e.Message), message);
+    }
+  }
+}
+
+TEST(CliCommandTest, UsageErrorIsTheMessageAndAHint) {
+  EXPECT_EQ(CliUsageErrorText("no command given"),
+            "naveko-cli: no command given\nTry 'naveko-cli --help' for more information.");
 }
 
 }  // namespace

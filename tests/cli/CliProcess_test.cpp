@@ -25,31 +25,48 @@ std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
 class CliProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli"); }
+  void SetUp() override {
+    fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli");
+    fs::copy_file(NAVEKO_CLI_DRIVEN, Program.Path() / "naveko-cli-driven");
+  }
 
   // The program started in its folder with a runtime folder of the test's own, so that its
-  // single-instance lock meets no other test's.
-  std::unique_ptr<TChildProcess> Start(std::vector<std::string> args) {
-    args.insert(args.begin(), (Program.Path() / "naveko-cli").string());
+  // single-instance lock meets no other test's. The driven program is the same program with
+  // a clock that does not wait; terminalColumns > 0 gives it a terminal.
+  std::unique_ptr<TChildProcess> Start(std::vector<std::string> args, bool driven = false,
+                                       int terminalColumns = 0) {
+    args.insert(args.begin(),
+                (Program.Path() / (driven ? "naveko-cli-driven" : "naveko-cli")).string());
     return std::make_unique<TChildProcess>(
-        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()});
+        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
+        terminalColumns);
+  }
+  std::unique_ptr<TDemoServerProcess> StartServer() {
+    auto server = std::make_unique<TDemoServerProcess>(TestVillageData(),
+                                                       (Logs.Path() / "server.log").string());
+    WriteTestIni(Program.Path(), server->Port());
+    return server;
   }
   std::vector<std::string> Saved() { return ListFiles(Program.Path() / "log"); }
   std::string ServerLog() { return ReadFile(Logs.Path() / "server.log"); }
+  std::string Jobs(const std::string& lines) {
+    WriteFile(Logs.Path() / "jobs.txt", lines);
+    return (Logs.Path() / "jobs.txt").string();
+  }
 
   TTempFolder Program, Runtime, Logs;
 };
 
+const std::vector<std::string> kVillage1Files = {
+    "TEST/kvr/1/0_1.html",     "TEST/kvr/1/0_memo.html", "TEST/kvr/1/0_memohist.html",
+    "TEST/kvr/1/endpage.html", "TEST/kvr/1/vinfo.html",  "TEST/kvr/img/mark.png"};
+
 TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
-  WriteTestIni(Program.Path(), server.Port());
-  auto cli = Start({"get", "TEST", "1"});
+  auto server = StartServer();
+  auto cli = Start({"get", "TEST", "1"}, true);
   ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Err();
 
-  EXPECT_EQ(Saved(),
-            (std::vector<std::string>{"TEST/kvr/1/0_1.html", "TEST/kvr/1/0_memo.html",
-                                      "TEST/kvr/1/0_memohist.html", "TEST/kvr/1/endpage.html",
-                                      "TEST/kvr/1/vinfo.html", "TEST/kvr/img/mark.png"}));
+  EXPECT_EQ(Saved(), kVillage1Files);
   EXPECT_EQ(ReadFile(Program.Path() / "log/TEST/kvr/img/mark.png"),
             ReadFile(TestVillageData() + "/files/kvr/img/mark.png"));
   // The saved end page links the saved day page.
@@ -57,44 +74,115 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
             std::string::npos);
 
   const std::string out = cli->Out();
-  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
   EXPECT_TRUE(out.starts_with(base + "/robots.txt を取得します...\n" + base +
                               "/robots.txt を取得しました。\n"))
       << out;
   EXPECT_NE(
       out.find((Program.Path() / "log/TEST/kvr/1/endpage.html").string() + " に保存しました。\n"),
       std::string::npos);
-  EXPECT_TRUE(out.ends_with(U(SDownloadCompleted) + "\n" + U(SDownloadCompleted) + "\n")) << out;
+  // One completion line, then the summary.
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\nSummary: 1 saved, 0 skipped as saved, 0 refused, "
+                                             "0 failed, 0 lines passed over\n7 requests, "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
+  EXPECT_TRUE(out.ends_with("Villages are saved under " + Program.Dir() + "log/\n")) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(cli->Err(), "");
 }
 
-// Window commands, unknown commands and servers are passed over; the job of a village that
-// has not ended stops the batch, and the line after it is not carried out.
-TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
-  WriteTestIni(Program.Path(), server.Port());
-  WriteFile(Logs.Path() / "jobs.txt",
-            "!MINI\r\n!exit\r\n!Bogus\r\nXX,1\r\ntest,1\r\n!get TEST,2\r\nTEST,1\r\n");
-  auto cli = Start({"batch", (Logs.Path() / "jobs.txt").string()});
+// Saved, not ended, unknown ID, a line that cannot be read, saved: the batch goes on past
+// every line that fails and tells each by its line number.
+TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
+  auto server = StartServer();
+  const std::string jobs = Jobs("TEST,1\r\nTEST,2\r\nXX,5\r\ngarbage line\r\nTEST,1\r\n");
+  auto cli = Start({"batch", jobs}, true);
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
-  EXPECT_EQ(cli->Err(), U(SNotEndedVLog) + "\n");
-  EXPECT_TRUE(cli->Out().ends_with(U(SDownloadStopped) + "\n")) << cli->Out();
-  EXPECT_NE(ServerLog().find("/kvr/?vid=2\t"), std::string::npos) << ServerLog();
-  EXPECT_EQ(ServerLog().find("vid=1"), std::string::npos) << ServerLog();
-  EXPECT_EQ(Saved(), std::vector<std::string>{});
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+  EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs +
+                            ":3: unknown server ID: XX (configured: TEST)\n" + jobs +
+                            ":4: not a line of the form ID,VID: garbage line\n");
+  const std::string out = cli->Out();
+  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 2 lines passed "
+                     "over\n  refused " +
+                     jobs + ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base +
+                     "/kvr/?vid=2\n15 requests, "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Saved(), kVillage1Files);
+  // The second saving of the village fetches its pages again, not its image.
+  EXPECT_EQ(ServerLog().find("vid=5"), std::string::npos);
+  EXPECT_NE(ServerLog().rfind("/kvr/?vid=1\t"), ServerLog().find("/kvr/?vid=1\t"));
 }
 
-TEST_F(CliProcessTest, UsageErrorsAndUnknownServerExitWithTwo) {
-  WriteTestIni(Program.Path(), 1);
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"fetch"}, {"get", "TEST"}, {"get", "NOPE", "1"}, {"batch", "no-such-file"}};
-  for (const auto& args : cases) {
+TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
+  auto server = StartServer();
+  const std::string jobs = Jobs("TEST,1\nTEST,2\nXX,5\ngarbage line\nTEST,1\n");
+  auto cli = Start({"batch", "--stop-on-error", jobs}, true);
+  EXPECT_EQ(cli->Wait(), CliExitJobFailed);
+  EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
+                            std::to_string(server->Port()) + "/kvr/?vid=2\n");
+  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 lines "
+                            "passed over\n"),
+            std::string::npos);
+  EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
+}
+
+TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
+  auto server = StartServer();
+  auto cli = Start({"--quiet", "batch", Jobs("TEST,1\nTEST,9\n")}, true);
+  EXPECT_EQ(cli->Wait(), CliExitJobFailed);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+  EXPECT_EQ(cli->Err(), (Logs.Path() / "jobs.txt").string() +
+                            ":2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");
+  EXPECT_TRUE(
+      cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
+                             "0 lines passed over\n  failed "))
+      << cli->Out();
+  EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 4);
+}
+
+// On a terminal the status line shows where the job is, the requests made of about how
+// many, the wait and the time left.
+TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
+  auto server = StartServer();
+  auto cli = Start({"get", "TEST", "1"}, true, 120);
+  EXPECT_EQ(cli->Wait(), CliExitOK);
+  const std::string out = cli->Out();
+  for (const std::string& status :
+       {"\r\x1b[Kvillage 1  request 2  next in 10 s",
+        "\r\x1b[K1 試験の村  request 5 of about 7  next in 4 s  about 34 s left",
+        "\r\x1b[K1 試験の村  day 0 of 1  request 6 of about 7  next in 10 s  about 30 s left",
+        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  next in 1 s  about 1 s left"})
+    EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
+  EXPECT_NE(out.find("\r\x1b[KSummary: 1 saved"), std::string::npos);
+}
+
+// Nothing is asked of the server before the command line and the server ID are known good.
+TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
+  auto server = StartServer();
+  const std::string hint = "Try 'naveko-cli --help' for more information.\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "naveko-cli: no command given\n" + hint},
+      {{"fetch"}, "naveko-cli: unknown command: fetch\n" + hint},
+      {{"get", "TEST"}, "naveko-cli: wrong number of arguments for get\n" + hint},
+      {{"get", "TEST", "abc"},
+       "naveko-cli: not a village number (a whole number from 1 up): abc\n" + hint},
+      {{"get", "TEST", "0"},
+       "naveko-cli: not a village number (a whole number from 1 up): 0\n" + hint},
+      {{"get", "TEST", "-1"},
+       "naveko-cli: not a village number (a whole number from 1 up): -1\n" + hint},
+      {{"get", "XX", "1"}, "naveko-cli: unknown server ID: XX (configured: TEST)\n" + hint},
+      {{"batch", "no-such-file"}, "no-such-file: No such file or directory\n"},
+  };
+  for (const auto& [args, err] : cases) {
     auto cli = Start(args);
-    EXPECT_EQ(cli->Wait(), CliExitUsage) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(cli->Err(), "");
+    EXPECT_EQ(cli->Wait(), CliExitUsage) << err;
+    EXPECT_EQ(cli->Err(), err);
     EXPECT_EQ(cli->Out(), "");
   }
+  EXPECT_EQ(ServerLog(), "");
 }
 
 TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
@@ -168,7 +256,10 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     cli->Signal(c.Signal);
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
-    EXPECT_TRUE(cli->Out().ends_with(U(SDownloadStopped) + "\n")) << cli->Out();
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\nSummary: 0 saved, 0 skipped as saved, "
+                                                    "0 refused, 1 failed"),
+              std::string::npos)
+        << cli->Out();
     EXPECT_EQ(cli->Err(), "");
     EXPECT_EQ(Saved(), std::vector<std::string>{});
   }

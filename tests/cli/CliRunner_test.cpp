@@ -111,20 +111,41 @@ class CliRunnerTest : public ::testing::Test {
           std::chrono::milliseconds requestDuration = 0ms) {
     Server = std::make_unique<TTestServer>(Clock, extra, requestDuration);
     WriteTestIni(Folder.Path(), Server->Port(), {"TEST"}, interval);
-    TTerminalWindow window(Out, Err, terminal, 80);
+    TTerminalWindow window(Out, Err, terminal, 100, command.Options);
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
     Ready = runner.Engine().FReady;
     return status;
   }
-  TCliCommand Get(const std::string& id, const std::string& vid) {
-    return {TCliCommandKind::Get, id, vid, ""};
+  TCliCommand Get(const std::string& id, int vid) {
+    TCliCommand command;
+    command.Kind = TCliCommandKind::Get;
+    command.ID = id;
+    command.Vid = vid;
+    return command;
   }
-  TCliCommand Batch(const std::string& lines) {
+  TCliCommand Batch(const std::string& lines, bool stopOnError = false) {
     WriteFile(Folder.Path() / "jobs.txt", UTF8ToCP932(lines));
-    return {TCliCommandKind::Batch, "", "", Folder.Dir() + "jobs.txt"};
+    TCliCommand command;
+    command.Kind = TCliCommandKind::Batch;
+    command.BatchFile = Folder.Dir() + "jobs.txt";
+    command.Options.StopOnError = stopOnError;
+    return command;
   }
   std::vector<std::string> Saved() { return ListFiles(Folder.Path() / "log"); }
+  // "{base}" stands for the server's address, "{jobs}" for the batch file, "{dir}" for its
+  // folder.
+  std::string Expand(std::string text) {
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{base}",
+                                              "http://127.0.0.1:" + std::to_string(Server->Port())},
+          {"{jobs}", Folder.Dir() + "jobs.txt"},
+          {"{dir}", Folder.Dir()}}) {
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+        text.replace(at, key.size(), value);
+    }
+    return text;
+  }
 
   TTempFolder Folder;
   TFakeClock Clock;
@@ -134,10 +155,17 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
+std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
+  return "Summary: " + std::to_string(saved) + " saved, 0 skipped as saved, " +
+         std::to_string(refused) + " refused, " + std::to_string(failed) + " failed, " +
+         std::to_string(passedOver) +
+         (passedOver == 1 ? " line passed over" : " lines passed over");
+}
+
 TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   // An interval below ten seconds in the settings still waits ten; the wait counts from the
   // end of the request before, which here takes 2.5 seconds.
-  ASSERT_EQ(Run(Get("TEST", "1"), false, 3, {}, 2500ms), CliExitOK) << Err.str();
+  ASSERT_EQ(Run(Get("TEST", 1), false, 3, {}, 2500ms), CliExitOK) << Err.str();
   std::vector<TRequest> requests = Server->Requests();
   ASSERT_EQ(Server->Targets(), kVillage1);
   for (size_t i = 0; i < requests.size(); ++i)
@@ -151,7 +179,15 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\r'), std::string::npos);
   EXPECT_NE(out.find("/robots.txt を取得します...\n"), std::string::npos);
-  EXPECT_TRUE(out.ends_with(U(SDownloadCompleted) + "\n" + U(SDownloadCompleted) + "\n")) << out;
+  // One completion line, then the summary.
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n7 requests, "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
+  EXPECT_NE(
+      out.find(" received in 1 min 28 s\nVillages are saved under " + Folder.Dir() + "log/\n"),
+      std::string::npos)
+      << out;
   EXPECT_EQ(Err.str(), "");
 }
 
@@ -160,8 +196,8 @@ struct TExitCase {
   std::function<TCliCommand(CliRunnerTest&)> Command;
   int Status;
   std::vector<std::string> Targets;
-  std::string OutEnd;   // UTF-8; the end of the standard output
-  std::string ErrText;  // UTF-8; the end of the error output, which is empty when this is
+  std::string Summary;  // the summary's first line; empty when none is printed
+  std::string ErrText;  // UTF-8, the whole error output, with {base} and {jobs}
 };
 
 void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
@@ -172,88 +208,131 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   const TExitCase& c = GetParam();
   EXPECT_EQ(Run(c.Command(*this)), c.Status);
   EXPECT_EQ(Server->Targets(), c.Targets);
-  EXPECT_TRUE(Out.str().ends_with(c.OutEnd)) << Out.str();
-  if (c.ErrText.empty()) {
-    EXPECT_EQ(Err.str(), "");
+  EXPECT_EQ(Err.str(), Expand(c.ErrText));
+  if (c.Summary.empty()) {
+    EXPECT_EQ(Out.str().find("Summary: "), std::string::npos) << Out.str();
   } else {
-    EXPECT_TRUE(Err.str().ends_with(c.ErrText)) << Err.str();
+    EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
   }
+  EXPECT_TRUE(Ready);
 }
 
+std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kNotEnded = CP932ToUTF8(SNotEndedVLog);
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
+const std::vector<std::string> kVillage2 = {"/robots.txt", "/kvr/?vid=2"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerExitTest,
     ::testing::Values(
-        TExitCase{"BatchEndsWithExitAfterItsLastJob",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1\n!EXIT\n"); }, CliExitOK, kVillage1,
-                  U(SBatchCompleted) + "\n", ""},
-        // Window commands do nothing here, and lines that name no command or no server (an
-        // ID in another letter case, a blank before the comma) are dropped.
-        TExitCase{"BatchDropsUnknownLinesAndRunsTheRest",
+        // "!EXIT" ends the batch: the line after it is not carried out.
+        TExitCase{"BatchEndsAtExit",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); }, CliExitOK,
+                  kVillage1, SummaryOf(1, 0, 0, 0), ""},
+        // Window commands do nothing here; lines that name no command or no server (an ID in
+        // another letter case, a blank before the comma) are reported and passed over.
+        TExitCase{"BatchReportsTheLinesItPassesOver",
                   [](CliRunnerTest& t) {
-                    return t.Batch(
-                        "!mini\n!EXIT\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
+                    return t.Batch("!mini\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
                   },
-                  CliExitOK, kVillage1, U(SBatchCompleted) + "\n", ""},
-        // "!EXIT" ends the program when the runner's pass returns, cutting off the job that
-        // the line after it started.
-        TExitCase{"ExitCutsOffTheJobStartedAfterIt",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); },
-                  CliExitJobFailed, kVillage1, "0_memohist.html に保存しました。\n", ""},
-        // A stopped job ends the batch; the lines after it are not carried out.
-        TExitCase{"BatchStopsAtAVillageThatHasNotEnded",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); },
-                  CliExitJobFailed,
-                  {"/robots.txt", "/kvr/?vid=2"},
-                  kStopped,
-                  U(SNotEndedVLog) + "\n"},
-        TExitCase{"BatchVillageNumberThatIsNoInteger",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n"); },
+                  CliExitJobFailed, kVillage1, SummaryOf(1, 0, 0, 4),
+                  "{jobs}:3: unknown command: !FOO\n"
+                  "{jobs}:5: unknown server ID: xx (configured: TEST)\n"
+                  "{jobs}:6: unknown server ID: test (configured: TEST)\n"
+                  "{jobs}:7: unknown server ID: TEST  (configured: TEST)\n"},
+        TExitCase{"BatchGoesOnAfterAVillageThatHasNotEnded",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); }, CliExitJobFailed,
+                  Then(kVillage2, kVillage1), SummaryOf(1, 1, 0, 0),
+                  "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        TExitCase{"StopOnErrorEndsTheBatchThere",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n", true); },
+                  CliExitJobFailed, kVillage2, SummaryOf(0, 1, 0, 0),
+                  "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        TExitCase{"StopOnErrorEndsTheBatchAtALinePassedOver",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
                   CliExitJobFailed,
                   {},
-                  "",
-                  "'1 ' は整数ではありません\n"},
+                  SummaryOf(0, 0, 0, 1),
+                  "{jobs}:1: not a village number (a whole number from 1 up): 1 \n"},
+        TExitCase{"EmptyBatchArchivesNothing",
+                  [](CliRunnerTest& t) { return t.Batch("\n!MINI\n"); },
+                  CliExitJobFailed,
+                  {},
+                  SummaryOf(0, 0, 0, 0),
+                  "{jobs}: no village to archive\n"},
         TExitCase{"GetVillageRefusedByRobotsTxt",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "3"); },
+                  [](CliRunnerTest& t) { return t.Get("TEST", 3); },
                   CliExitJobFailed,
                   {"/robots.txt"},
-                  kStopped + U(SRobotsDenied) + "\n",
-                  ""},
+                  SummaryOf(0, 1, 0, 0),
+                  CP932ToUTF8(SRobotsDenied) + ": {base}/kvr/?vid=3\n"},
         TExitCase{"GetFailedRequest",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "9"); },
+                  [](CliRunnerTest& t) { return t.Get("TEST", 9); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=9"},
-                  kStopped,
-                  "HTTP/1.1 404 Not Found\n"},
-        TExitCase{"GetVillageNumberThatIsNoInteger",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "abc"); },
-                  CliExitJobFailed,
-                  {},
-                  "",
-                  "'abc' は整数ではありません\n"},
+                  SummaryOf(0, 0, 1, 0),
+                  "HTTP/1.1 404 Not Found: {base}/kvr/?vid=9\n"},
         // IDs are compared exactly, letter case included.
         TExitCase{"GetUnknownServerID",
-                  [](CliRunnerTest& t) { return t.Get("test", "1"); },
+                  [](CliRunnerTest& t) { return t.Get("test", 1); },
                   CliExitUsage,
                   {},
                   "",
-                  "unknown server ID: test\n"},
+                  "naveko-cli: unknown server ID: test (configured: TEST)\n"
+                  "Try 'naveko-cli --help' for more information.\n"},
         TExitCase{"BatchFileMissing",
                   [](CliRunnerTest& t) {
-                    return TCliCommand{TCliCommandKind::Batch, "", "", t.Folder.Dir() + "none"};
+                    TCliCommand command;
+                    command.Kind = TCliCommandKind::Batch;
+                    command.BatchFile = t.Folder.Dir() + "none";
+                    return command;
                   },
                   CliExitUsage,
                   {},
                   "",
-                  "none: No such file or directory\n"}),
+                  "{dir}none: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The next job waits a whole interval after the request that ended the job before.
+TEST_F(CliRunnerTest, BatchWaitsTheIntervalAfterAStoppedJob) {
+  ASSERT_EQ(Run(Batch("TEST,9\nTEST,2\n")), CliExitJobFailed);
+  const std::vector<TRequest> requests = Server->Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_DOUBLE_EQ(requests[1].Seconds, 11);
+  EXPECT_DOUBLE_EQ(requests[2].Seconds, 21);
+  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0) + "\n  failed " + Folder.Dir() +
+                           "jobs.txt:1 TEST 9: HTTP/1.1 404 Not Found: " + Expand("{base}") +
+                           "/kvr/?vid=9\n  refused " + Folder.Dir() + "jobs.txt:2 TEST 2: " +
+                           kNotEnded + ": " + Expand("{base}") + "/kvr/?vid=2\n4 requests, "),
+            std::string::npos)
+      << Out.str();
+}
+
+// A failure outside a request leaves the engine's job running; it is stopped, and the
+// batch goes on.
+TEST_F(CliRunnerTest, BatchGoesOnAfterAFailureOutsideARequest) {
+  fs::create_directories(Folder.Path() / "log/TEST/kvr/img/mark.png");
+  ASSERT_EQ(Run(Batch("TEST,1\nTEST,2\n")), CliExitJobFailed);
+  EXPECT_EQ(Server->Targets(), Then({kVillage1[0], kVillage1[1]}, kVillage2));
+  const std::string path = Folder.Dir() + "log/TEST/kvr/img/mark.png";
+  EXPECT_EQ(Err.str(), Expand("{jobs}:1: ファイル \"" + path +
+                              "\" を作成できません。Is a directory: {base}/kvr/img/mark.png\n"
+                              "{jobs}:2: " +
+                              kNotEnded + ": {base}/kvr/?vid=2\n"));
+  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0)), std::string::npos);
+}
 
 TEST_F(CliRunnerTest, ServersListsTheSettingsInOrderAndFirstStartWritesThem) {
   TTerminalWindow window(Out, Err, false, 80);
   TCliRunner runner(window, Clock, Stop);
   WriteTestIni(Folder.Path(), 1, {"B", "A", "C"});
-  EXPECT_EQ(runner.Run({TCliCommandKind::Servers, "", "", ""}, Folder.Dir()), CliExitOK);
+  TCliCommand servers;
+  servers.Kind = TCliCommandKind::Servers;
+  EXPECT_EQ(runner.Run(servers, Folder.Dir()), CliExitOK);
   EXPECT_EQ(Out.str(),
             "B\t試験サーバ B\thttp://127.0.0.1:1/kvr/\n"
             "A\t試験サーバ A\thttp://127.0.0.1:1/kvr/\n"
@@ -263,18 +342,18 @@ TEST_F(CliRunnerTest, ServersListsTheSettingsInOrderAndFirstStartWritesThem) {
   std::ostringstream out;
   TTerminalWindow freshWindow(out, Err, false, 80);
   TCliRunner freshRunner(freshWindow, Clock, Stop);
-  EXPECT_EQ(freshRunner.Run({TCliCommandKind::Servers, "", "", ""}, fresh.Dir()), CliExitOK);
+  EXPECT_EQ(freshRunner.Run(servers, fresh.Dir()), CliExitOK);
   EXPECT_EQ(out.str(), "HN\t" + U(DefaultServerName) + "\t" + DefaultServerURL + "\n");
   EXPECT_TRUE(fs::exists(fresh.Path() / "naveko.ini"));
 }
 
-TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAsTheStopButton) {
+TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAndTheBatch) {
   Clock.OnSleep = [this](double seconds) {
     if (seconds >= 5) Stop = SIGTERM;
   };
-  EXPECT_EQ(Run(Get("TEST", "1")), 128 + SIGTERM);
+  EXPECT_EQ(Run(Batch("TEST,1\nTEST,1\n")), 128 + SIGTERM);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>{"/robots.txt"});
-  EXPECT_TRUE(Out.str().ends_with(kStopped)) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
@@ -292,28 +371,41 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
           });
     });
   };
-  EXPECT_EQ(Run(Get("TEST", "1"), false, 10, slowImage), 128 + SIGINT);
+  EXPECT_EQ(Run(Get("TEST", 1), false, 10, slowImage), 128 + SIGINT);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>(kVillage1.begin(), kVillage1.begin() + 3));
   EXPECT_EQ(Saved(), std::vector<std::string>{"TEST/kvr/1/endpage.html"});
-  EXPECT_TRUE(Out.str().ends_with(kStopped)) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
 
-TEST_F(CliRunnerTest, TerminalShowsTheCountdownBelowTheLogEverySecond) {
-  ASSERT_EQ(Run(Get("TEST", "1"), true), CliExitOK);
+TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
+  ASSERT_EQ(Run(Get("TEST", 1), true), CliExitOK);
   const std::string out = Out.str();
   // After robots.txt: nine seconds to wait, then eight, ..., then one.
   size_t at = out.find("robots.txt を取得しました。\n");
   ASSERT_NE(at, std::string::npos);
   for (int s = 9; s >= 1; --s) {
-    at = out.find(
-        "\r\x1b[Kvillage 1  task 1  queued 0  next request in " + std::to_string(s) + " s", at);
+    at = out.find("\r\x1b[Kvillage 1  request 2  next in " + std::to_string(s) + " s", at);
     ASSERT_NE(at, std::string::npos) << s;
   }
+  // The village's one day is known from the information page on, its pages exactly after
+  // its last page.
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 5 of about 7  next in 9 s  about 39 s left"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  next in 9 s  about 9 s left"),
+            std::string::npos)
+      << out;
+  // During a request the counts of the wait before it stay.
+  EXPECT_NE(
+      out.find("request 7 of 7  next in 0 s  about 0 s left\r\x1b[K1 試験の村  request 7 of 7 "
+               " requesting  about 0 s left"),
+      std::string::npos);
   // The log lines stand alone on their lines, and the status line is gone at the end.
   EXPECT_NE(out.find("\r\x1b[K" + U(SDownloadCompleted) + "\n"), std::string::npos);
-  EXPECT_TRUE(out.ends_with("\r\x1b[K")) << out.substr(out.size() - 100);
+  EXPECT_EQ(out.find(U(SDownloadCompleted) + "\n" + U(SDownloadCompleted)), std::string::npos);
+  EXPECT_NE(out.find("\r\x1b[K" + SummaryOf(1, 0, 0, 0) + "\n"), std::string::npos);
 }
 
 }  // namespace

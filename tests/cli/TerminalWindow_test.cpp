@@ -12,15 +12,12 @@ namespace {
 const std::string kErase = "\r\x1b[K";
 
 struct WindowFixture {
-  WindowFixture(bool terminal, int width = 80) : Window(Out, Err, terminal, width) {
-    State.REditDownloadList = {"[VLog], a", "b"};
-    State.EditInterval = "7";
-    State.TimerDownloadIntervalEnabled = true;
-    Window.Attach(State);
-    Window.ShowCounters(12, 4, 2, 1, 3);
+  explicit WindowFixture(bool terminal, int width = 80, TCliOptions options = {})
+      : Window(Out, Err, terminal, width, options) {
+    Window.SetStatusSource([this] { return UTF8ToCP932(Status); });
   }
   std::ostringstream Out, Err;
-  TMainWindowState State;
+  std::string Status = "村 1  request 2  next in 7 s";
   TTerminalWindow Window;
 };
 
@@ -28,26 +25,25 @@ TEST(TerminalWindowTest, WithoutTerminalOnlyTheLinesInUTF8) {
   WindowFixture f(false);
   f.Window.DrawStatus();
   f.Window.AddHTTPLog(UTF8ToCP932("村 を取得します..."));
-  f.Window.ShowInformation(SDownloadCompleted);
+  f.Window.ViewHTTPStatus("Connected.");
   f.Window.ShowError(SNotEndedVLog);
   f.Window.DrawStatus();
   f.Window.ClearStatus();
-  EXPECT_EQ(f.Out.str(), "村 を取得します...\nダウンロードを完了しました。\n");
+  EXPECT_EQ(f.Out.str(), "村 を取得します...\n");
   EXPECT_EQ(f.Err.str(), "指定した村はまだ終了していません。\n");
 }
 
 TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
   WindowFixture f(true);
-  const std::string status = "village 12  task 4  day 2  page 3  queued 2  next request in 7 s";
+  const std::string status = "村 1  request 2  next in 7 s";
   f.Window.DrawStatus();
   EXPECT_EQ(f.Out.str(), kErase + status);
   f.Window.AddHTTPLog("a");
-  f.State.EditInterval = "6";
+  f.Status = "村 1  request 2  next in 6 s";
   f.Window.Repaint(TMainControl::EditInterval);
   f.Window.ShowError("e");
-  EXPECT_EQ(f.Out.str(), kErase + status + kErase + "a\n" + kErase + status + kErase +
-                             status.substr(0, status.size() - 3) + "6 s" + kErase + kErase +
-                             status.substr(0, status.size() - 3) + "6 s");
+  EXPECT_EQ(f.Out.str(), kErase + status + kErase + "a\n" + kErase + status + kErase + f.Status +
+                             kErase + kErase + f.Status);
   EXPECT_EQ(f.Err.str(), "e\n");
   f.Out.str("");
   f.Window.ClearStatus();
@@ -55,37 +51,51 @@ TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
   EXPECT_EQ(f.Out.str(), kErase + "b\n");
 }
 
-TEST(TerminalWindowTest, StatusLineIsCutToTheTerminalWidth) {
-  WindowFixture f(true, 20);
+TEST(TerminalWindowTest, StatusLineIsCutToTheTerminalWidthBetweenCharacters) {
+  WindowFixture f(true, 8);
   f.Window.DrawStatus();
-  EXPECT_EQ(f.Out.str(), kErase + "village 12  task 4 ");
+  // "村 1  r" takes seven columns; the double-byte character counts two.
+  EXPECT_EQ(f.Out.str(), kErase + "村 1  r");
+  EXPECT_EQ(FitToColumns(UTF8ToCP932("村村"), 3), UTF8ToCP932("村"));
+  EXPECT_EQ(FitToColumns(UTF8ToCP932("ｱｲ村"), 3), UTF8ToCP932("ｱｲ"));
 }
 
-TEST(TerminalWindowTest, StatusTextByTask) {
-  struct TCase {
-    int TaskID, TurnNo, TaskSubID, PageNo;
-    bool Timer;
-    std::string Text;
-  } cases[] = {
-      {1, 0, 0, 0, true, "village 12  task 1  queued 2  next request in 7 s"},
-      {4, 0, 2, 1, true, "village 12  task 4  day 0  memo  queued 2  next request in 7 s"},
-      {4, 3, 3, 1, false, "village 12  task 4  day 3  history  queued 2  requesting"},
-  };
-  for (const TCase& c : cases) {
-    WindowFixture f(true);
-    f.State.TimerDownloadIntervalEnabled = c.Timer;
-    f.Window.ShowCounters(12, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
-    EXPECT_EQ(f.Window.StatusText(), c.Text);
-  }
+TEST(TerminalWindowTest, QuietAndVerbose) {
+  WindowFixture quiet(true, 80, {true, false, false});
+  quiet.Window.DrawStatus();
+  quiet.Window.AddHTTPLog("a");
+  quiet.Window.ViewHTTPStatus("Connected.");
+  quiet.Window.ShowError("e");
+  quiet.Window.WriteOutput("summary");
+  EXPECT_EQ(quiet.Out.str(), "summary\n");
+  EXPECT_EQ(quiet.Err.str(), "e\n");
+
+  WindowFixture verbose(false, 80, {false, true, false});
+  verbose.Window.AddHTTPLog("a");
+  verbose.Window.ViewHTTPStatus("Connected.");
+  EXPECT_EQ(verbose.Out.str(), "a\nConnected.\n");
 }
 
-TEST(TerminalWindowTest, RecordsTheStopCloseAndTimerStart) {
+// The engine logs the end of a job and shows the same text in a box: one line. Another
+// box is a refusal of the job, which the runner reports with the URL.
+TEST(TerminalWindowTest, HearsHowTheJobEnded) {
   WindowFixture f(false);
-  EXPECT_FALSE(f.Window.JobStopped());
   f.Window.AddHTTPLog(SDownloadStopped);
-  EXPECT_TRUE(f.Window.JobStopped());
-  f.Window.CloseMainWindow();
-  EXPECT_TRUE(f.Window.CloseRequested());
+  f.Window.ShowInformation(SRobotsDenied);
+  EXPECT_FALSE(f.Window.JobEnd().Completed);
+  EXPECT_EQ(f.Window.JobEnd().Notice, SRobotsDenied);
+
+  f.Window.BeginJob();
+  f.Window.AddHTTPLog(SDownloadCompleted);
+  f.Window.ShowInformation(SDownloadCompleted);
+  EXPECT_TRUE(f.Window.JobEnd().Completed);
+  EXPECT_EQ(f.Window.JobEnd().Notice, "");
+  EXPECT_EQ(f.Out.str(),
+            CP932ToUTF8(SDownloadStopped) + "\n" + CP932ToUTF8(SDownloadCompleted) + "\n");
+}
+
+TEST(TerminalWindowTest, RecordsTheTimerStart) {
+  WindowFixture f(false);
   f.Window.SetTimerEnabled(false);
   EXPECT_FALSE(f.Window.TakeTimerStarted());
   f.Window.SetTimerEnabled(true);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +61,7 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 }
 
 TChildProcess::TChildProcess(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& env) {
+                             const std::vector<std::string>& env, int terminalColumns) {
   // Everything the child needs is made before fork: the test may run server threads.
   std::vector<std::string> environment = env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -76,8 +77,18 @@ TChildProcess::TChildProcess(const std::vector<std::string>& argv,
   args.push_back(nullptr);
   envp.push_back(nullptr);
   int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+  if (terminalColumns > 0) {
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(terminalColumns);
+    if (openpty(&out[0], &out[1], nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty failed");
+    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    fcntl(out[1], F_SETFD, FD_CLOEXEC);
+  } else if (pipe2(out, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
+  }
+  if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   FPid = fork();
   if (FPid == 0) {
     dup2(out[1], STDOUT_FILENO);

@@ -38,8 +38,10 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // A child process whose standard output and error are read through pipes.
 class TChildProcess {
  public:
-  // env entries NAME=VALUE are added to the test's environment.
-  TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  // env entries NAME=VALUE are added to the test's environment. terminalColumns > 0: the
+  // standard output is a pseudo-terminal of that width instead of a pipe.
+  TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                int terminalColumns = 0);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;

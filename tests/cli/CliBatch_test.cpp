@@ -1,0 +1,84 @@
+#include "CliBatch.h"
+
+#include <gtest/gtest.h>
+
+#include "NVKTextCodec.h"
+
+namespace {
+
+using K = TCliBatchStep::TKind;
+
+std::vector<TKVRServer> Servers() {
+  std::vector<TKVRServer> servers(3);
+  servers[0].ID = "HN";
+  servers[1].ID = "AB";
+  servers[1].URL = "first";
+  servers[2].ID = "AB";
+  servers[2].URL = "second";
+  return servers;
+}
+
+// One step as the test writes it: kind, line, "ID VID" of a job or the message (UTF-8).
+struct TStep {
+  K Kind;
+  int Line;
+  std::string Text;
+  bool operator==(const TStep&) const = default;
+};
+
+void PrintTo(const TStep& s, std::ostream* os) {
+  *os << static_cast<int>(s.Kind) << " " << s.Line << " " << s.Text;
+}
+
+// The lines are given in UTF-8 and read as the CP932 bytes of a file, after rawBytes.
+std::vector<TStep> Read(const std::string& utf8, const std::string& rawBytes = "") {
+  std::vector<TStep> steps;
+  for (const TCliBatchStep& step : ReadCliBatch(rawBytes + UTF8ToCP932(utf8), Servers())) {
+    const std::string text = step.Kind == K::Job ? step.Server.ID + " " + std::to_string(step.Vid) +
+                                                       " " + step.Server.URL
+                                                 : CP932ToUTF8(step.Message);
+    steps.push_back({step.Kind, step.Line, text});
+  }
+  return steps;
+}
+
+TEST(CliBatchTest, EveryLineIsAStepWithItsNumber) {
+  // Both forms, command words in any letter case, the first of two servers with one ID,
+  // blank lines and window commands without a step, and "!EXIT" where it stands.
+  EXPECT_EQ(Read("HN,12\r\n!get AB, 3\n\n   \n!MINI\r!restore\nHN,0x10\n!Exit\nHN,1\n"),
+            (std::vector<TStep>{{K::Job, 1, "HN 12 "},
+                                {K::Job, 2, "AB 3 first"},
+                                {K::Job, 7, "HN 16 "},
+                                {K::Exit, 8, ""},
+                                {K::Job, 9, "HN 1 "}}));
+}
+
+TEST(CliBatchTest, LinesThatCannotBeCarriedOutArePassedOverWithTheReason) {
+  const std::string bad = "not a village number (a whole number from 1 up): ";
+  EXPECT_EQ(Read("garbage line\n!GET garbage\nXX,5\nhn,1\nHN ,1\n!FOO\n!GET\nHN,abc\nHN,0\n"
+                 "HN,1 \nHN,-2\n"),
+            (std::vector<TStep>{
+                {K::PassOver, 1, "not a line of the form ID,VID: garbage line"},
+                {K::PassOver, 2, "not a line of the form ID,VID: !GET garbage"},
+                {K::PassOver, 3, "unknown server ID: XX (configured: HN, AB, AB)"},
+                {K::PassOver, 4, "unknown server ID: hn (configured: HN, AB, AB)"},
+                {K::PassOver, 5, "unknown server ID: HN  (configured: HN, AB, AB)"},
+                {K::PassOver, 6, "unknown command: !FOO"},
+                {K::PassOver, 7, "unknown command: !GET"},
+                {K::PassOver, 8, bad + "abc"},
+                {K::PassOver, 9, bad + "0"},
+                {K::PassOver, 10, bad + "1 "},
+                {K::PassOver, 11, bad + "-2"},
+            }));
+}
+
+TEST(CliBatchTest, AByteOrderMarkIsReportedAndTheFirstLineRead) {
+  EXPECT_EQ(Read("HN,1\nHN,2\n", "\xEF\xBB\xBF"),
+            (std::vector<TStep>{
+                {K::Note, 1, "a UTF-8 byte-order mark is ignored (batch files are read as CP932)"},
+                {K::Job, 1, "HN 1 "},
+                {K::Job, 2, "HN 2 "}}));
+  EXPECT_EQ(Read(""), std::vector<TStep>{});
+}
+
+}  // namespace
