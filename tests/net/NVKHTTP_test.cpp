@@ -460,4 +460,33 @@ TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
   HTTP.Disconnect();
 }
 
+// What the terminal runner's summary tells: every request sent, a redirect followed and an
+// error answer included, and the body bytes of every answer.
+TEST_F(NVKHTTPTest, TrafficCountsRequestsAndBodyBytes) {
+  THttpServer server;
+  server.Server().Get("/a", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("12345", "text/plain");
+  });
+  server.Server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/a");
+    res.set_content("xy", "text/plain");
+  });
+  server.Server().Get("/gone", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("nope", "text/plain");
+  });
+  server.Start();
+  HTTP.GetText(server.URL("/a"));
+  HTTP.Disconnect();
+  TTempFile file;
+  HTTP.GetFile(server.URL("/moved"), file.Stream());
+  HTTP.Disconnect();
+  EXPECT_THROW(HTTP.GetText(server.URL("/gone")), EIdHTTPProtocolException);
+  HTTP.Disconnect();
+  EXPECT_THROW(HTTP.GetText("http://127.0.0.1:" + std::to_string(RefusedPort()) + "/"),
+               EIdSocketError);
+  EXPECT_EQ(HTTP.Traffic().Requests, 5);
+  EXPECT_EQ(HTTP.Traffic().Bytes, 5 + 2 + 5 + 4);
+}
+
 }  // namespace
