@@ -121,13 +121,16 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       if (stopOnError) break;
       continue;
     }
+    if (FPauseBeforeJob) {
+      WaitAfterStoppedJob();
+      if (FStopSignal != 0) break;
+    }
     FSummary.Jobs.push_back(RunJob(step, where));
     if (stopOnError && FSummary.Jobs.back().Outcome != TCliOutcome::Saved) break;
   }
 }
 
 TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& where) {
-  if (FPauseBeforeJob) WaitAfterStoppedJob();
   FWindow.BeginJob();
   FProgress.StartJob();
   FJobFirstRequest = RequestCount();

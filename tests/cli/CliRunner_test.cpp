@@ -312,6 +312,15 @@ TEST_F(CliRunnerTest, BatchWaitsTheIntervalAfterAStoppedJob) {
       << Out.str();
 }
 
+TEST_F(CliRunnerTest, SignalInTheWaitAfterAStoppedJobEndsTheBatch) {
+  Clock.OnSleep = [this](double) {
+    if (Server->Requests().size() == 2) Stop = SIGINT;
+  };
+  EXPECT_EQ(Run(Batch("TEST,9\nTEST,1\n")), 128 + SIGINT);
+  EXPECT_EQ(Server->Targets(), (std::vector<std::string>{"/robots.txt", "/kvr/?vid=9"}));
+  EXPECT_NE(Out.str().find(SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+}
+
 // A failure outside a request leaves the engine's job running; it is stopped, and the
 // batch goes on.
 TEST_F(CliRunnerTest, BatchGoesOnAfterAFailureOutsideARequest) {
