@@ -126,7 +126,7 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       if (FStopSignal != 0) break;
     }
     FSummary.Jobs.push_back(RunJob(step, where));
-    if (stopOnError && FSummary.Jobs.back().Outcome != TCliOutcome::Saved) break;
+    if (stopOnError && !IsArchived(FSummary.Jobs.back().Outcome)) break;
   }
 }
 
@@ -148,9 +148,9 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   report.Where = where;
   report.ID = step.Server.ID;
   report.Vid = step.Vid;
-  if (report.Outcome != TCliOutcome::Saved && FStopSignal == 0)
+  if (!IsArchived(report.Outcome) && FStopSignal == 0)
     FWindow.ShowError((where.empty() ? "" : where + ": ") + FailureText(report.Reason, report.URL));
-  FPauseBeforeJob = report.Outcome != TCliOutcome::Saved;
+  FPauseBeforeJob = !IsArchived(report.Outcome);
   return report;
 }
 

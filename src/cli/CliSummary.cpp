@@ -19,8 +19,9 @@ int TCliSummary::Count(TCliOutcome outcome) const {
 }
 
 int TCliSummary::ExitStatus() const {
-  const bool allSaved = Count(TCliOutcome::Refused) == 0 && Count(TCliOutcome::Failed) == 0;
-  return !Jobs.empty() && allSaved && PassedOver == 0 ? 0 : 1;
+  const bool allArchived = std::all_of(Jobs.begin(), Jobs.end(),
+                                       [](const auto& job) { return IsArchived(job.Outcome); });
+  return !Jobs.empty() && allArchived && PassedOver == 0 ? 0 : 1;
 }
 
 std::vector<std::string> SummaryLines(const TCliSummary& summary) {
@@ -32,7 +33,7 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
                   Counted(summary.PassedOver,
                           summary.PassedOver == 1 ? "line passed over" : "lines passed over"));
   for (const TCliJobReport& job : summary.Jobs) {
-    if (job.Outcome != TCliOutcome::Refused && job.Outcome != TCliOutcome::Failed) continue;
+    if (IsArchived(job.Outcome)) continue;
     std::string line = "  " + std::string(OutcomeWord(job.Outcome)) + " ";
     if (!job.Where.empty()) line += job.Where + " ";
     line += job.ID + " " + std::to_string(job.Vid) + ": " + FailureText(job.Reason, job.URL);

@@ -12,6 +12,11 @@ enum class TCliOutcome {
   Failed,
 };
 
+// Saved now or before: the village is in the archive.
+inline bool IsArchived(TCliOutcome outcome) {
+  return outcome == TCliOutcome::Saved || outcome == TCliOutcome::SkippedAsSaved;
+}
+
 struct TCliJobReport {
   std::string Where;  // "FILE:LINE" of a batch line, empty for get; CP932
   std::string ID;     // CP932
