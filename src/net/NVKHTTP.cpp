@@ -139,6 +139,22 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return text.NormalizeText(text.BaseDirectory(elements) + location);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The code of a status line as curl reads it: the protocol name "HTTP/" in any letter
+// case, the version, a blank, then three digits; 0 when it holds none.
+int StatusCode(const std::string& line) {
+  if (UpperCase(line.substr(0, 5)) != "HTTP/") return 0;
+  const size_t blank = line.find(' ');
+  const size_t at = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
+  if (at == std::string::npos || at + 3 > line.size() ||
+      !std::all_of(line.begin() + at, line.begin() + at + 3, IsDigit) ||
+      (at + 3 < line.size() && IsDigit(line[at + 3]))) {
+    return 0;
+  }
+  return std::atoi(line.c_str() + at);
+}
+
 bool IsConnectionFailure(CURLcode code) {
   switch (code) {
     case CURLE_OUT_OF_MEMORY:
@@ -299,7 +315,7 @@ class TNVKHTTP::TTransfer {
   }
 
   bool IsRedirect() const {
-    return FHTTP.HandleRedirects &&
+    return FHTTP.HandleRedirects && FCode != 0 &&
            ((FCode >= 300 && FCode <= 399 && FCode != 304) || FHasLocation);
   }
   bool IsSuccess() const { return FCode >= 200 && FCode <= 299 && !IsRedirect(); }
@@ -376,14 +392,15 @@ class TNVKHTTP::TTransfer {
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
   }
 
-  // A new answer begins with its status line; interim answers, proxy answers
-  // and authorization rounds each start afresh.
+  // The first line of each answer is its status line, whatever the lines after it hold.
+  // Another answer follows each request sent, an interim (1xx) answer, and each answer of
+  // the proxy to a tunnel request, which comes before any request is sent.
   void HeaderLine(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.compare(0, 5, "HTTP/") == 0) {
+    if (FAwaitingStatus) {
+      FAwaitingStatus = false;
       FStatusLine = line;
-      const size_t space = line.find(' ');
-      FCode = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+      FCode = StatusCode(line);
       FHasLocation = false;
       FLocation.clear();
       FChunked = false;
@@ -395,6 +412,7 @@ class TNVKHTTP::TTransfer {
     }
     if (line.empty()) {
       FHeadComplete = true;
+      FAwaitingStatus = (FCode >= 100 && FCode <= 199) || !FWaiting;
       return;
     }
     const size_t colon = line.find(':');
@@ -521,6 +539,7 @@ class TNVKHTTP::TTransfer {
       }
     }
     t->FWaiting = true;
+    t->FAwaitingStatus = true;
     t->Received();
     return CURL_PREREQFUNC_OK;
   }
@@ -541,8 +560,9 @@ class TNVKHTTP::TTransfer {
   TBodySink& FSink;
   std::string FTarget;
 
+  bool FAwaitingStatus = true;
   std::string FStatusLine;
-  int FCode = 0;
+  int FCode = 0;  // 0: the status line holds no code that can be read
   bool FHasLocation = false;
   std::string FLocation;
   bool FChunked = false;
@@ -553,7 +573,7 @@ class TNVKHTTP::TTransfer {
   std::string FErrorBody;
 
   std::vector<int> FOpened;  // sockets opened for this request
-  bool FWaiting = false;
+  bool FWaiting = false;     // the request has been sent
   bool FTimedOut = false;
   bool FSinkFailed = false;
   int FWriteErrno = 0;
