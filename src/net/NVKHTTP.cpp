@@ -344,6 +344,9 @@ class TNVKHTTP::TTransfer {
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    // Bytes without a status line are read on to the close, which then comes before any
+    // head (curl would give up at the first of them, whether the server closes or not).
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!FHTTP.Request.UserAgent.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERAGENT, FHTTP.Request.UserAgent.c_str());
@@ -433,6 +436,7 @@ class TNVKHTTP::TTransfer {
   }
 
   bool Body(const char* data, size_t size) {
+    if (!FHeadComplete) return true;  // no answer's bytes: dropped
     if (!FBodyStarted) {
       FBodyStarted = true;
       if (FChunked) FHTTP.DoStatus(SStatusChunkStarted);

@@ -133,6 +133,9 @@ THandler OddHead(const std::string& head, const std::string& body = "<html>error
            "\r\nConnection: close\r\n\r\n" + body);
   };
 }
+THandler NoStatusLine() {
+  return [](TRawConnection& c) { c.Send("<html>no head</html>\r\n\r\n<p>x</p>"); };
+}
 
 struct TFaultCase {
   const char* Name;
@@ -266,6 +269,13 @@ std::vector<TFaultCase> FaultCases() {
        Asset,
        OddHead("Http/1.1 OK\r\n"),
        "Http/1.1 OK",
+       TOutcome::Stopped,
+       {EndPage}},
+      // Bytes and a close, but never a head.
+      {"NoStatusLineOnAnAsset",
+       Asset,
+       NoStatusLine(),
+       SConnClosedGracefully,
        TOutcome::Stopped,
        {EndPage}},
   };
