@@ -155,9 +155,11 @@ int StatusCode(const std::string& line) {
   return std::atoi(line.c_str() + at);
 }
 
+// Whatever curl reports of the connection and the answer is a failed receive, also its
+// "out of memory" for a header line longer than it holds; only the client's own use of
+// curl is not.
 bool IsConnectionFailure(CURLcode code) {
   switch (code) {
-    case CURLE_OUT_OF_MEMORY:
     case CURLE_FAILED_INIT:
     case CURLE_WRITE_ERROR:
     case CURLE_BAD_FUNCTION_ARGUMENT:

@@ -278,6 +278,12 @@ std::vector<TFaultCase> FaultCases() {
        SConnClosedGracefully,
        TOutcome::Stopped,
        {EndPage}},
+      {"HeaderLineOf300KBOnAnAsset",
+       Asset,
+       OddHead("HTTP/1.1 200 OK\r\nX-Long: " + std::string(300 * 1024, 'L') + "\r\n", Body),
+       SConnectionFailed,
+       TOutcome::Stopped,
+       {EndPage}},
   };
 }
 
