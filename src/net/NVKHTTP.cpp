@@ -64,14 +64,15 @@ bool HasLineBreak(const std::string& text) {
   return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-// The request target keeps every byte as it stands but these three, which are sent
-// percent-encoded as a browser would.
-std::string EscapeLineBreaks(const std::string& target) {
+// The request target keeps every byte as it stands but those that cannot stand in a
+// request line (the blank, the other control bytes and DEL), which are sent
+// percent-encoded as a browser would. CP932 bytes stay raw.
+std::string EscapeTarget(const std::string& target) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string result;
   result.reserve(target.size());
   for (const char c : target) {
-    if (c == '\r' || c == '\n' || c == '\0') {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') {
       result += '%';
       result += kHex[static_cast<unsigned char>(c) >> 4];
       result += kHex[static_cast<unsigned char>(c) & 15];
@@ -108,7 +109,7 @@ TRequestURL ParseRequestURL(const std::string& url) {
   // No name lookup can find a host that holds one of them.
   if (HasLineBreak(authority)) throw EIdSocketError(SConnectionFailed);
   result.Target =
-      EscapeLineBreaks("/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query));
+      EscapeTarget("/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query));
   const size_t slash = elements.Path.rfind('/');
   result.Directory = "/" + (slash == std::string::npos ? "" : elements.Path.substr(0, slash + 1));
   result.CookiePath = CookiePath(elements.Path);

@@ -100,6 +100,17 @@ TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
   EXPECT_THAT(server.Heads().at(0), Not(HasSubstr("Cookie")));
 }
 
+// A byte that cannot stand in a request target goes percent-encoded, as a browser sends it;
+// every other byte, CP932 and "%" included, goes as it is.
+TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
+  TRawServer server([](const std::string&) { return Ok("ok"); });
+  EXPECT_EQ(HTTP.GetText(
+                server.URL(std::string("/img/a b\t\x01\x1f\x7f\r\n\0\x83\x5c%20~.png?q=x y", 31))),
+            "ok");
+  EXPECT_EQ(HeadLines(server.Heads().at(0)).at(0),
+            "GET /img/a%20b%09%01%1F%7F%0D%0A%00\x83\x5c%20~.png?q=x%20y HTTP/1.1");
+}
+
 TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
   struct Case {
     std::string url, requestLine, host;
