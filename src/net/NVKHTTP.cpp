@@ -83,6 +83,15 @@ std::string EscapeTarget(const std::string& target) {
   return result;
 }
 
+// The proxy as curl is to use it: an HTTP proxy at exactly the host and the port of the
+// settings, empty for none. A port that no connection can use fails before anything is
+// contacted.
+std::string ProxyURL(const TIdProxyConnectionInfo& proxy) {
+  if (proxy.ProxyServer.empty()) return "";
+  if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535) throw EIdSocketError(SConnectionFailed);
+  return "http://" + proxy.ProxyServer + ":" + std::to_string(proxy.ProxyPort);
+}
+
 TRequestURL ParseRequestURL(const std::string& url) {
   TURLString text;
   const TURLElements elements = text.SetURL(url);
@@ -281,7 +290,7 @@ class TNVKHTTP::TBodySink {
 class TNVKHTTP::TTransfer {
  public:
   TTransfer(TNVKHTTP& http, const TRequestURL& url, TBodySink& sink)
-      : FHTTP(http), FURL(url), FSink(sink) {}
+      : FHTTP(http), FURL(url), FSink(sink), FProxy(ProxyURL(http.ProxyParams)) {}
 
   // Sends the request and reads the answer; raises the failures of the
   // transport. The answer itself is judged by the caller.
@@ -338,7 +347,7 @@ class TNVKHTTP::TTransfer {
   void Configure(CURL* curl, curl_slist* headers) {
     // Through a plain HTTP proxy the request line carries the whole URL.
     const TIdProxyConnectionInfo& proxy = FHTTP.ProxyParams;
-    const bool viaProxy = !proxy.ProxyServer.empty() && !FURL.Secure;
+    const bool viaProxy = !FProxy.empty() && !FURL.Secure;
     FTarget = viaProxy ? "http://" + FURL.Authority() + FURL.Target : FURL.Target;
     const std::string origin = FURL.Origin();
     curl_easy_setopt(curl, CURLOPT_URL, origin.c_str());
@@ -370,10 +379,9 @@ class TNVKHTTP::TTransfer {
     }
     // Only our own settings choose the proxy, never the environment.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.ProxyServer.c_str());
-    if (!proxy.ProxyServer.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, FProxy.c_str());
+    if (!FProxy.empty()) {
       curl_easy_setopt(curl, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
-      curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(proxy.ProxyPort));
       if (withAuth && !proxy.ProxyUsername.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.ProxyUsername.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.ProxyPassword.c_str());
@@ -565,6 +573,7 @@ class TNVKHTTP::TTransfer {
   TNVKHTTP& FHTTP;
   const TRequestURL& FURL;
   TBodySink& FSink;
+  std::string FProxy;
   std::string FTarget;
 
   bool FAwaitingStatus = true;

@@ -62,6 +62,16 @@ class NVKHTTPTest : public ::testing::Test {
   std::vector<std::string> Statuses;
 };
 
+// The failures that must reach the caller with the system's connection message.
+void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
+  try {
+    http.GetText(url);
+    ADD_FAILURE() << "no exception for " << url;
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.Message, SConnectionFailed);
+  }
+}
+
 TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
@@ -132,6 +142,19 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
     EXPECT_EQ(lines[0], cases[i].requestLine);
     EXPECT_THAT(lines, testing::Contains(cases[i].host));
   }
+}
+
+// A proxy port that no connection can use fails at once, and nothing is contacted.
+TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
+  TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
+  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
+  for (const int port : {0, -1, 65536, 65536 + proxy.Port()}) {
+    SCOPED_TRACE(port);
+    HTTP.ProxyParams.ProxyPort = port;
+    ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
+  }
+  EXPECT_THAT(Statuses, ElementsAre());
+  EXPECT_THAT(proxy.Heads(), ElementsAre());
 }
 
 TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
@@ -297,16 +320,6 @@ TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
   EXPECT_THROW(HTTP.GetText("http://user:nope@127.0.0.1:" + port + "/secret"),
                EIdHTTPProtocolException);
   HTTP.Disconnect();
-}
-
-// The failures that must reach the caller with the system's connection message.
-void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
-  try {
-    http.GetText(url);
-    ADD_FAILURE() << "no exception for " << url;
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.Message, SConnectionFailed);
-  }
 }
 
 TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {
