@@ -26,6 +26,9 @@ constexpr long ReceiveBufferSize = 256 * 1024;
 // length cannot make it ask for more than the body really needs.
 constexpr long long MaxTextReserve = 256ll * 1024 * 1024;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c); }
+
 bool IsNumericAddress(const std::string& host) {
   unsigned char buffer[sizeof(in6_addr)];
   return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
@@ -83,12 +86,19 @@ std::string EscapeTarget(const std::string& target) {
   return result;
 }
 
+// A byte of a host name or a numeric IPv4 address.
+bool IsHostChar(char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_'; }
+
 // The proxy as curl is to use it: an HTTP proxy at exactly the host and the port of the
-// settings, empty for none. A port that no connection can use fails before anything is
-// contacted.
+// settings, empty for none. An address that says more than a host (a scheme, a port, user
+// information) is not obeyed, and a port that no connection can use is not tried: both
+// fail as a connection would, before anything is contacted.
 std::string ProxyURL(const TIdProxyConnectionInfo& proxy) {
   if (proxy.ProxyServer.empty()) return "";
-  if (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535) throw EIdSocketError(SConnectionFailed);
+  if (!std::all_of(proxy.ProxyServer.begin(), proxy.ProxyServer.end(), IsHostChar) ||
+      proxy.ProxyPort < 1 || proxy.ProxyPort > 65535) {
+    throw EIdSocketError(SConnectionFailed);
+  }
   return "http://" + proxy.ProxyServer + ":" + std::to_string(proxy.ProxyPort);
 }
 
@@ -125,10 +135,7 @@ TRequestURL ParseRequestURL(const std::string& url) {
   return result;
 }
 
-bool IsSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
+bool IsSchemeChar(char c) { return IsAlnum(c) || c == '+' || c == '-' || c == '.'; }
 
 // The URL that a Location header points at, seen from the URL it came from.
 std::string ResolveLocation(const std::string& base, const std::string& location) {
@@ -148,8 +155,6 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   if (location[0] == '?') return text.NormalizeText(origin + "/" + elements.Path + location);
   return text.NormalizeText(text.BaseDirectory(elements) + location);
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The code of a status line as curl reads it: the protocol name "HTTP/" in any letter
 // case, the version, a blank, then three digits; 0 when it holds none.

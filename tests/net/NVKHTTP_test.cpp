@@ -157,6 +157,32 @@ TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
   EXPECT_THAT(proxy.Heads(), ElementsAre());
 }
 
+// The proxy address is a host name or address and nothing else: a scheme, a port or user
+// information written into it is not obeyed, the request fails and nothing is contacted.
+// A host name is looked up, and the proxy is at ProxyPort.
+TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
+  TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
+  TRawServer other([](const std::string&) { return Ok("via the port in the text"); });
+  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  const std::string port = std::to_string(other.Port());
+  for (const std::string& address :
+       std::vector<std::string>{"127.0.0.1:" + port, "http://127.0.0.1", "socks5h://127.0.0.1",
+                                "http://127.0.0.1:" + port, "user:pw@127.0.0.1", "127.0.0.1/",
+                                " 127.0.0.1", "[127.0.0.1]"}) {
+    SCOPED_TRACE(address);
+    HTTP.ProxyParams.ProxyServer = address;
+    ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
+  }
+  EXPECT_THAT(Statuses, ElementsAre());
+  EXPECT_THAT(proxy.Heads(), ElementsAre());
+  EXPECT_THAT(other.Heads(), ElementsAre());
+
+  HTTP.ProxyParams.ProxyServer = "localhost";
+  EXPECT_EQ(HTTP.GetText("http://kvr.invalid/x"), "via proxy");
+  EXPECT_EQ(Statuses.at(0), "Resolving hostname localhost.");
+  HTTP.Disconnect();
+}
+
 TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   TRawServer proxy([](const std::string&) {
     return "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n";
