@@ -156,8 +156,8 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return text.NormalizeText(text.BaseDirectory(elements) + location);
 }
 
-// The code of a status line as curl reads it: the protocol name "HTTP/" in any letter
-// case, the version, a blank, then three digits; 0 when it holds none.
+// The code of a status line of the form curl accepts: the protocol name "HTTP/" (in any
+// letter case), the version, a blank, then three digits; 0 when it holds none.
 int StatusCode(const std::string& line) {
   if (UpperCase(line.substr(0, 5)) != "HTTP/") return 0;
   const size_t blank = line.find(' ');
