@@ -54,7 +54,7 @@ TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
 std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
   // In mid-step the counts move (a line taken, a request counted, the plan moved on): the
   // line keeps those of the wait before the step until the next wait.
-  if (at.Waiting || FCounts[0].empty()) {
+  if (at.Waiting || FCounts.Request.empty()) {
     Observe(at);
     FCounts = Counts(at, done, interval);
   }
@@ -63,24 +63,29 @@ std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int in
   if (at.TaskID == kPlanTask)
     text += "  day " + std::to_string(at.TurnNo) + " of " +
             std::to_string(std::max(at.LastTurn, 0) + 1);
-  text += FCounts[0];
-  text += at.Waiting ? "  next in " + std::to_string(at.Countdown) + " s" : "  requesting";
-  return text + FCounts[1];
+  text += FCounts.Request;
+  if (!at.Waiting)
+    text += "  requesting";
+  else
+    text += (FCounts.AllMade ? "  ends in " : "  next in ") + std::to_string(at.Countdown) + " s";
+  return text + FCounts.Left;
 }
 
-std::array<std::string, 2> TCliProgress::Counts(const TCliJobPosition& at, int done,
-                                                int interval) const {
+TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
+                                           int interval) const {
   const TCliEstimate estimate = Estimate(at, done);
-  // The request counted is the one to come (none after the last one).
-  const int current = estimate.Exact ? std::min(done + 1, estimate.Total) : done + 1;
-  std::array<std::string, 2> counts{"  request " + std::to_string(current), ""};
+  TCounts counts;
+  counts.AllMade = estimate.Exact && done >= estimate.Total;
+  // The request counted is the one to come, or the last one once all are made.
+  const int current = counts.AllMade ? done : done + 1;
+  counts.Request = "  request " + std::to_string(current);
   if (estimate.Total > 0) {
-    counts[0] += (estimate.Exact ? " of " : " of about ") +
-                 std::to_string(std::max(estimate.Total, current));
+    counts.Request += (estimate.Exact ? " of " : " of about ") +
+                      std::to_string(std::max(estimate.Total, current));
     // Each request left waits its interval after the one before, and the job ends one
     // interval after its last request.
     const int left = std::max(estimate.Total - done, 0);
-    counts[1] = "  " + TimeLeftText(at.Countdown + left * interval);
+    counts.Left = "  " + TimeLeftText(at.Countdown + left * interval);
   }
   return counts;
 }

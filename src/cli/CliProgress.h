@@ -4,7 +4,6 @@
 // of the days seen so far for the others), the assets as the pages name them.
 #pragma once
 
-#include <array>
 #include <map>
 #include <string>
 
@@ -15,7 +14,7 @@ struct TCliJobPosition {
   int TaskID = 0, TurnNo = 0, TaskSubID = 0, PageNo = 0;
   int LastTurn = 0;  // known from task 3 on
   int LastPage = 0;  // the current day's, known once its first page has been fetched
-  int Queued = 0;    // lines waiting in the queue
+  int Queued = 0;    // lines waiting in the queue that will make a request
   bool Waiting = false;
   int Countdown = 0;  // seconds until the next request, while Waiting
 };
@@ -39,11 +38,16 @@ class TCliProgress {
 
  private:
   int DayPages(int day, int mean) const;
-  // "  request 9 of about 20" and "  about 2 min left", as of a wait.
-  std::array<std::string, 2> Counts(const TCliJobPosition& at, int done, int interval) const;
+  // The counts as of a wait.
+  struct TCounts {
+    std::string Request;   // "  request 9 of about 20"
+    std::string Left;      // "  about 2 min left"
+    bool AllMade = false;  // the job ends at the end of this wait
+  };
+  TCounts Counts(const TCliJobPosition& at, int done, int interval) const;
 
   std::map<int, int> FDayPages;
-  std::array<std::string, 2> FCounts;
+  TCounts FCounts;
 };
 
 // "about 2 min left", "about 40 s left".

@@ -206,7 +206,7 @@ TCliJobPosition TCliRunner::Position() const {
   at.PageNo = FEngine.FPageNo;
   at.LastTurn = FEngine.FLastTurn;
   at.LastPage = FEngine.FLastPage;
-  at.Queued = static_cast<int>(FEngine.State.REditDownloadList.size());
+  at.Queued = FEngine.QueuedRequests();
   at.Waiting = FEngine.State.TimerDownloadIntervalEnabled;
   at.Countdown = StrToIntDef(FEngine.State.EditInterval, 0);
   return at;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LocalPath.h"
@@ -43,10 +44,15 @@ class TDownloadEngine {
   void NextTask();
   void AddTaskURLs();
   std::string TakeNextURL();
+  // A queue line's tag (with its separator; empty for a bare URL) and its URL.
+  static std::pair<std::string, std::string> SplitQueueLine(const std::string& line);
 
   // Download step.
   void DownloadStep();
   void StopDownload();
+  // The queue's lines that will make a request when their turn comes: not the assets that
+  // the step skips (saved already, outside the server's folder, forbidden by robots.txt).
+  int QueuedRequests() const;
 
   // Batch runner.
   void LoadBatchJob(const std::vector<std::string>& args);

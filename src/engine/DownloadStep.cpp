@@ -61,6 +61,21 @@ void TDownloadEngine::StopDownload() {
   FWindow.AddHTTPLog(SDownloadStopped);
 }
 
+int TDownloadEngine::QueuedRequests() const {
+  int count = 0;
+  for (const std::string& line : State.REditDownloadList) {
+    const auto [tag, url] = SplitQueueLine(line);
+    if (url.empty()) continue;
+    if (tag == RobotsTag || tag == VLogTag) {
+      ++count;
+      continue;
+    }
+    const TLocalPath local = LocalAssetPath(url);
+    if (local.Inside && !FileExists(local.Path) && FRobotsTxt->IsAllowed(url)) ++count;
+  }
+  return count;
+}
+
 void TDownloadEngine::RepaintBeforeRequest() {
   FWindow.Repaint(TMainControl::REditDownloadList);
   FWindow.Repaint(TMainControl::EditDownloadingURL);

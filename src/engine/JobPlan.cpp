@@ -130,15 +130,16 @@ void TDownloadEngine::AddTaskURLs() {
 }
 
 std::string TDownloadEngine::TakeNextURL() {
-  std::string line = std::move(State.REditDownloadList.front());
+  auto [tag, url] = SplitQueueLine(State.REditDownloadList.front());
   State.REditDownloadList.pop_front();
+  State.EditDownloadingURL = std::move(url);
+  return tag;
+}
+
+std::pair<std::string, std::string> TDownloadEngine::SplitQueueLine(const std::string& line) {
   size_t p = line.find(QueueTagSeparator);
-  if (p == std::string::npos) {
-    State.EditDownloadingURL = line;
-    return "";
-  }
-  State.EditDownloadingURL = line.substr(p + QueueTagSeparator.size());
-  return line.substr(0, p + QueueTagSeparator.size());
+  if (p == std::string::npos) return {"", line};
+  return {line.substr(0, p + QueueTagSeparator.size()), line.substr(p + QueueTagSeparator.size())};
 }
 
 void TDownloadEngine::SetTimer(bool enabled) {

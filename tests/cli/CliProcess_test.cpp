@@ -154,7 +154,7 @@ TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
        {"\r\x1b[Kvillage 1  request 2  next in 10 s",
         "\r\x1b[K1 試験の村  request 5 of about 7  next in 4 s  about 34 s left",
         "\r\x1b[K1 試験の村  day 0 of 1  request 6 of about 7  next in 10 s  about 30 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  next in 1 s  about 1 s left"})
+        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 1 s  about 1 s left"})
     EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
   EXPECT_NE(out.find("\r\x1b[KSummary: 1 saved"), std::string::npos);
 }

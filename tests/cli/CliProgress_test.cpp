@@ -48,7 +48,7 @@ TEST(CliProgressTest, StatusLineFollowsTheJobAndItsEstimate) {
        "1 灯台岬の村  day 3 of 4  request 20 of about 20  next in 3 s  about 13 s left"},
       // After the last page nothing more can turn up.
       {At(4, 3, 3, 2, 0, 0, 9), 20,
-       "1 灯台岬の村  day 3 of 4  request 20 of 20  next in 9 s  "
+       "1 灯台岬の村  day 3 of 4  request 20 of 20  ends in 9 s  "
        "about 9 s left"},
   };
   TCliProgress progress;

@@ -6,6 +6,7 @@
 #include "EngineRig.h"
 #include "NVKHTTP.h"
 #include "NVKSysUtils.h"
+#include "RobotsTxt.h"
 #include "VillageServer.h"
 
 namespace {
@@ -175,6 +176,27 @@ TEST_F(JobPlan, TakesTheTagUpToTheFirstSeparator) {
     EXPECT_EQ(Rig.Engine.State.EditDownloadingURL, c.URL) << c.Line;
     EXPECT_EQ(Rig.Engine.State.REditDownloadList, std::deque<std::string>{"next"});
   }
+}
+
+// What the terminal's estimate counts: the lines that will make a request, not the assets
+// that the step will skip.
+TEST_F(JobPlan, CountsTheQueuedLinesThatWillMakeARequest) {
+  Rig.Engine.StartDownload(Server("http://h/kvr/index.cgi"), 5);
+  Rig.Engine.FRobotsTxt->Parse("User-agent: *\nDisallow: /kvr/private/\n");
+  ForceDirectories(Rig.Folder.LogDir() + "T1/kvr/img");
+  TAtomicFile saved(Rig.Folder.LogDir() + "T1/kvr/img/a.png");
+  saved.Commit();
+  Rig.Engine.State.REditDownloadList = {
+      "[robots], http://h/robots.txt",
+      "[VLog], http://h/kvr/index.cgi?vid=5&cmd=vinfo",
+      "[Image], http://h/kvr/img/a.png",          // saved
+      "[Image], http://other/kvr/img/a.png?x=1",  // the same local path
+      "[CSS], http://h/kvr/new.css",
+      "http://h/kvr/bare.js",
+      "[Image], http://h/../../up.png",       // outside the server's folder
+      "[Image], http://h/kvr/private/b.png",  // forbidden
+      "[JS], "};
+  EXPECT_EQ(Rig.Engine.QueuedRequests(), 4);
 }
 
 TEST_F(JobPlan, SwitchesTheModeAndAlwaysLeavesTheTimerOff) {
