@@ -192,7 +192,7 @@ std::string GetProgramFolder() {
 }
 
 TAtomicFile::TAtomicFile(const std::string& finalPath)
-    : FFinalPath(finalPath), FTempPath(finalPath + ".#nvk-tmp") {
+    : FFinalPath(finalPath), FTempPath(finalPath + AtomicTempSuffix) {
   const std::string finalDisk = DiskPath(FFinalPath), tempDisk = DiskPath(FTempPath);
   struct stat st;
   const bool replacing = stat(finalDisk.c_str(), &st) == 0 && S_ISREG(st.st_mode);

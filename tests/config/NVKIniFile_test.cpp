@@ -82,7 +82,7 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
 
   EXPECT_TRUE(ini.Save());
   EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
-  EXPECT_FALSE(FileExists(IniPath() + ".#nvk-tmp"));
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
 

@@ -306,6 +306,22 @@ std::vector<TFailureCase> FailureCases() {
        Prefix(2),
        false,
        {}},
+      // An asset may have the name that another one's temporary file would once have had.
+      {"AnAssetNamedLikeATemporaryFile",
+       [](TVillageServer& s, std::string&) {
+         std::string end = ReadTestData("village/end.html");
+         end.insert(end.find("<img "), "<img src=\"./img/a.png.#nvk-tmp?x\">");
+         s.Serve(V, end);
+         // The test server cuts a target at its "#"; the client sends it whole.
+         s.Serve("/kvr/img/a.png.", "not a.png");
+       },
+       "", SJ("ダウンロードを完了しました。"),
+       [] {
+         std::vector<std::string> r = VillageRequestOrder();
+         r.insert(r.begin() + 2, "/kvr/img/a.png.");
+         return r;
+       }(),
+       true, Plus(SavedFixtureFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
@@ -338,7 +354,7 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
   EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
   EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
-    EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
   if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
     EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
