@@ -181,8 +181,11 @@ bool TNVKIniProfile::WriteBool(const std::string& section, const std::string& ke
 bool TNVKIniProfile::Replace(std::vector<TLine> lines) {
   std::string bytes;
   for (const TLine& line : lines) bytes += line.Text + line.End;
+  // Through a symbolic link the file it leads to is replaced, and the link stays.
+  const std::optional<std::string> target = WritableSaveTarget(FFileName);
+  if (!target) return false;
   try {
-    TAtomicFile file(FFileName);
+    TAtomicFile file(*target);
     file.Write(bytes);
     file.Commit();
   } catch (const Exception&) {

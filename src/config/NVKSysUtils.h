@@ -51,6 +51,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // Moves a file; fails, leaving both names alone, when `to` exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// The file that saving path replaces in place of a symbolic link: the end of its chain of
+// links, or path itself. nullopt when that file exists but the user may not write it, so
+// that a read-only file is never swapped for a new one.
+std::optional<std::string> WritableSaveTarget(const std::string& path);
+
 // Folder of the running executable with a trailing "/", in CP932.
 std::string GetProgramFolder();
 
