@@ -414,6 +414,40 @@ TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
 }
 
+TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
+  const std::string sealed = ProtectPassword("pw").value();
+  std::string damaged = sealed;
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  // Another XDG_CONFIG_HOME, or a restored backup: the key is not there.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  for (const std::string& value : {sealed, damaged}) {
+    SCOPED_TRACE(value);
+    const std::string line = "ProxyPassword=\"" + value + "\"\r\n";
+    TNVKIniFile ini = Loaded("[Grobal]\r\n" + line);
+    EXPECT_EQ(ini.ProxyPassword, "");
+    ini.ProxyPort = 8080;
+    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(LoadedAsIs().Save());
+    const std::string saved = ReadBytes(IniPath());
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ProxyPort=8080\r\n"), std::string::npos) << saved;
+  }
+
+  // With its key back, the kept password opens again.
+  WriteBytes(IniPath(), "[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n");
+  ASSERT_TRUE(LoadedAsIs().Save());
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "pw");
+
+  // A password typed meanwhile replaces it.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  TNVKIniFile typed = LoadedAsIs();
+  typed.ProxyPassword = "new";
+  ASSERT_TRUE(typed.Save());
+  EXPECT_EQ(ReadBytes(IniPath()).find(sealed), std::string::npos);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "new");
+}
+
 TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
   ASSERT_TRUE(ProtectPassword("pw").has_value());
   chmod((Dir / "config/naveko/secret.key").c_str(), 0644);
