@@ -154,7 +154,10 @@ std::vector<std::string> SplitPathSegments(const std::string& text) {
       pieces.emplace_back();
     } else {
       pieces.back() += c;
-      if (IsCP932LeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size())
+      // No CP932 character has a "/" as its second byte; the file system's conversion
+      // takes one after a lead byte as a separator too.
+      if (IsCP932LeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() &&
+          text[i + 1] != '/')
         pieces.back() += text[++i];
     }
   }

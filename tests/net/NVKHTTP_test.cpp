@@ -147,6 +147,7 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
       {"http://h/b.cgi", "h", "/"},
       {"http://h/a\\b\\c.cgi", "h", "/a/b"},
       {"http://h/a/b/", "h", "/a/b"},
+      {"http://h/\x95\x5C/index.cgi", "h", "/\x95\x5C"},  // a folder 表, whose 0x5C is no "\\"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -156,8 +156,7 @@ TEST(TNVKHashedStringListTest, ParamValue) {
 }
 
 TEST(WebUtilsTest, PathSeparatorsAreTheSlashesThatStandAsCharacters) {
-  // 0x95 0x5C (表) and 0x83 0x5C (ソ) are double-byte characters whose second byte is "\\";
-  // a lead byte takes any byte along, a "/" too.
+  // 0x95 0x5C (表) and 0x83 0x5C (ソ) are double-byte characters whose second byte is "\\".
   const struct {
     const char* Text;
     std::vector<std::string> Segments;
@@ -169,7 +168,7 @@ TEST(WebUtilsTest, PathSeparatorsAreTheSlashesThatStandAsCharacters) {
       {"/a\\", {"", "a", ""}, "\\a\\", "/a/"},
       {"\x95\x5C/a\\b", {"\x95\x5C", "a", "b"}, "\x95\x5C\\a\\b", "\x95\x5C/a/b"},
       {"img\\\x83\x5C.png", {"img", "\x83\x5C.png"}, "img\\\x83\x5C.png", "img/\x83\x5C.png"},
-      {"\x83/x", {"\x83/x"}, "\x83/x", "\x83/x"},
+      {"\x83/x", {"\x83", "x"}, "\x83\\x", "\x83/x"},       // no character ends in "/"
       {"a\xB1\\b", {"a\xB1", "b"}, "a\xB1\\b", "a\xB1/b"},  // a one-byte kana
       {"a\x95", {"a\x95"}, "a\x95", "a\x95"},
   };
