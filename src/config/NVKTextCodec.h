@@ -5,7 +5,7 @@
 #include <string>
 
 // Whether c begins a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC). The byte after it
-// belongs to the character whatever it is, so a second byte 0x5C is never a "\\".
+// belongs to the character, so a second byte 0x5C is never a "\\".
 constexpr bool IsCP932LeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
