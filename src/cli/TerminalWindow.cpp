@@ -8,8 +8,6 @@ namespace {
 // Carriage return, then erase to the end of the line.
 constexpr const char* kEraseLine = "\r\x1b[K";
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 }  // namespace
 
 TTerminalWindow::TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width,
@@ -84,7 +82,7 @@ std::string FitToColumns(const std::string& cp932, int columns) {
   if (columns < 1) return cp932;
   size_t end = 0;
   while (end < cp932.size()) {
-    const size_t next = IsLeadByte(static_cast<unsigned char>(cp932[end])) ? end + 2 : end + 1;
+    const size_t next = IsCP932LeadByte(static_cast<unsigned char>(cp932[end])) ? end + 2 : end + 1;
     if (next > static_cast<size_t>(columns)) break;
     end = next;
   }
