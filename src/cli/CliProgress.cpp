@@ -65,7 +65,7 @@ std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int in
             std::to_string(std::max(at.LastTurn, 0) + 1);
   text += FCounts.Request;
   if (!at.Waiting)
-    text += "  requesting";
+    text += FCounts.AllMade ? "  finishing" : "  requesting";
   else
     text += (FCounts.AllMade ? "  ends in " : "  next in ") + std::to_string(at.Countdown) + " s";
   return text + FCounts.Left;

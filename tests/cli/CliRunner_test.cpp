@@ -408,8 +408,13 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
       << out;
   // During a request the counts of the wait before it stay.
   EXPECT_NE(
+      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 0 of 1 "
+               " request 6 of about 7  requesting  about 20 s left"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(
       out.find("request 7 of 7  ends in 0 s  about 0 s left\r\x1b[K1 試験の村  request 7 of 7 "
-               " requesting  about 0 s left"),
+               " finishing  about 0 s left"),
       std::string::npos);
   // The log lines stand alone on their lines, and the status line is gone at the end.
   EXPECT_NE(out.find("\r\x1b[K" + U(SDownloadCompleted) + "\n"), std::string::npos);
