@@ -65,6 +65,7 @@ chmod 755 "$scratch"
 server=""
 cleanup() {
   [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  $sudo rm -f /usr/bin/naveko.ini
   [ "$was_installed" -ne 0 ] || $sudo dpkg --purge naveko >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
@@ -98,6 +99,24 @@ as_user sh -c '! test -w .' || fail "the user can write /"
 echo "== naveko-cli --version (as nobody)"
 as_user naveko-cli --version
 
+echo "== naveko's first start (as nobody, offscreen)"
+# The window stays open until it is closed; once its settings are written whole (the last
+# key is the default server's QueryRow) it is ended.
+ini="$home/.config/naveko/naveko.ini"
+as_user sh -c 'QT_QPA_PLATFORM=offscreen naveko & program=$!
+  for _ in $(seq 300); do grep -qs QueryRow "$1" && break; sleep 0.1; done
+  kill "$program"; wait "$program" 2>/dev/null; exit 0' sh "$ini"
+grep -qs QueryRow "$ini" || fail "the desktop program's first start wrote no $ini"
+
+# A naveko.ini beside the installed executable is portable use: it is read there.
+echo "== naveko-cli servers with a naveko.ini beside it (as nobody)"
+printf '[Server_BESIDE]\r\nServerName="beside"\r\nURL="http://127.0.0.1:1/kvr/"\r\n' |
+  $sudo tee /usr/bin/naveko.ini >/dev/null
+beside=$(as_user naveko-cli servers)
+$sudo rm -f /usr/bin/naveko.ini
+[ "$beside" = "$(printf 'BESIDE\tbeside\thttp://127.0.0.1:1/kvr/')" ] ||
+  fail "the naveko.ini beside the installed executable was not read: $beside"
+
 echo "== bash completion (as nobody)"
 completion() {
   as_user bash -c '. /usr/share/bash-completion/completions/naveko-cli
@@ -107,8 +126,6 @@ completion() {
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
 [ "$(completion naveko-cli batch /usr/share/doc/naveko/co)" = /usr/share/doc/naveko/copyright ] ||
   fail "completion of files"
-ini="$home/.config/naveko/naveko.ini"
-[ -f "$ini" ] || fail "the first start wrote no $ini"
 
 echo "== naveko-cli get HN 1 (as nobody, from /)"
 # A finished village of the tests' own, of 7 requests (a minute at the 10-second interval).
