@@ -6,8 +6,9 @@ _naveko_cli() {
   elif [ "$COMP_CWORD" -eq 2 ] && [ "${COMP_WORDS[1]}" = get ]; then
     # The program itself knows which naveko.ini it reads; while another copy runs it lists
     # nothing, and a get could not run then either.
-    local ids
-    ids=$("${COMP_WORDS[0]}" servers 2>/dev/null | cut -f1)
+    local program=${COMP_WORDS[0]} ids
+    [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
+    ids=$("$program" servers 2>/dev/null | cut -f1)
     mapfile -t COMPREPLY < <(compgen -W "$ids" -- "$cur")
   elif [ "$COMP_CWORD" -eq 2 ] && [ "${COMP_WORDS[1]}" = batch ]; then
     compopt -o filenames 2>/dev/null

@@ -54,7 +54,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // A base folder of the user's (XDG) as a UTF-8 path without a trailing "/": the variable
 // when it holds an absolute path, else homeFallback under the home folder; empty with no home.
 std::string XdgBaseFolder(const char* variable, const char* homeFallback);
-// Makes a UTF-8 folder and each missing folder above it, readable by the user alone.
+// Makes a UTF-8 folder and each missing folder above it, each new one for the user alone.
 bool MakePrivateFolder(const std::string& folder);
 
 // Where the program keeps its own files, each folder with a trailing "/", in CP932:
@@ -72,7 +72,7 @@ struct TProgramFolders {
 // A program whose executable lies outside installedBinDir keeps its files beside it. An
 // installed one (its executable in installedBinDir) cannot write there, so it uses
 // $XDG_CONFIG_HOME/naveko/ and $XDG_DATA_HOME/naveko/, made on the way, unless a
-// naveko.ini beside the executable asks for portable use. Both folders are disk paths.
+// naveko.ini beside the executable asks for portable use. The arguments are UTF-8 paths.
 TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir);
 // The folders of the running executable, for the bin folder of the prefix it was built for.
 TProgramFolders GetProgramFolders();
