@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package of NAVEKO in build/package, checks it (its files, lintian, the
 # desktop entry, the AppStream metainfo, the manual pages), installs it on this machine and
-# runs the installed naveko-cli as a user who is not root: --version, the bash completion,
-# and one get of a small finished village from the demo server, run from a folder that the
-# user cannot write, with the settings and the village landing in the user's XDG folders.
+# runs the installed programs as a user who is not root, from a folder that the user cannot
+# write: naveko-cli --version; the first start of naveko, whose settings land in the user's
+# $XDG_CONFIG_HOME; naveko-cli with a portable naveko.ini beside it; the bash completion;
+# and one get of a small finished village from the demo server into the user's
+# $XDG_DATA_HOME.
 # Needs root (or sudo) for the installation; the package is removed again at the end unless
 # it was installed before. Needs the packages of tools/debian-packages.txt.
 set -euo pipefail
