@@ -70,5 +70,5 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
   TTerminalWindow window(std::cout, std::cerr, terminal, terminal ? TerminalWidth() : 0,
                          command.Options);
   TCliRunner runner(window, clock, gStopSignal);
-  return runner.Run(command, GetProgramFolder());
+  return runner.Run(command, GetProgramFolders());
 }

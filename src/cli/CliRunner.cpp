@@ -39,14 +39,14 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
   });
 }
 
-int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
+int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) {
   if (command.Kind == TCliCommandKind::Batch) {
     if (int err = UnreadableFileError(command.BatchFile)) {
       FWindow.ShowError(command.BatchFile + ": " + SysErrorMessage(err));
       return CliExitUsage;
     }
   }
-  if (auto failure = Call([&] { FEngine.FormCreate(appDir, {}); })) {
+  if (auto failure = Call([&] { FEngine.FormCreate(folders, {}); })) {
     FWindow.ShowError(failure->Message);
     return CliExitJobFailed;
   }

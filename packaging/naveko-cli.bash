@@ -1,0 +1,28 @@
+# bash completion for naveko-cli: its commands and options, the server IDs of its settings,
+# batch files.
+_naveko_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} words=() i
+  # The words before the cursor that are no options: the command and its operands so far.
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == -* ]] || words+=("${COMP_WORDS[i]}")
+  done
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '--quiet --verbose --stop-on-error --help --version' \
+      -- "$cur")
+  elif [ ${#words[@]} -eq 0 ]; then
+    mapfile -t COMPREPLY < <(compgen -W 'get batch servers --help --version' -- "$cur")
+  elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = get ]; then
+    # The program itself knows which naveko.ini it reads; while another copy runs it lists
+    # nothing, and a get could not run then either.
+    local program=${COMP_WORDS[0]} ids
+    [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
+    ids=$("$program" servers 2>/dev/null | cut -f1)
+    mapfile -t COMPREPLY < <(compgen -W "$ids" -- "$cur")
+  elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = batch ]; then
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  else
+    COMPREPLY=()
+  fi
+}
+complete -F _naveko_cli naveko-cli
