@@ -632,16 +632,21 @@ void TFormMain::SetTimerEnabled(bool Enabled) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
-  // Before it is the main window, closing has no effect; while a command or a
-  // tick runs, the close waits until it has returned.
-  if (!FIsMainWindow || FDispatchDepth > 0) {
-    FCloseRequested = FIsMainWindow;
+  // Before it is the main window, closing has no effect.
+  if (!FIsMainWindow) {
     Event->ignore();
     return;
   }
-  // A dialog left open must not hold back the end of an unattended batch.
+  // A dialog left open must not hold back the end of an unattended batch: closed,
+  // the command that opened it returns.
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != this && window->isModal() && window->isVisible()) window->close();
+  // While a command or a tick runs, the close waits until it has returned.
+  if (FDispatchDepth > 0) {
+    FCloseRequested = true;
+    Event->ignore();
+    return;
+  }
   Event->accept();
   QCoreApplication::quit();
 }

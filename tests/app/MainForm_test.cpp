@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -363,6 +364,66 @@ class MainFormTest : public QObject {
     rig.RunTicks();
     QCOMPARE(rig.Main().isVisible(), openAtEnd);
     QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+  }
+
+  // A job's end while a dialog is open: "!EXIT" closes the dialog and ends the program,
+  // so that an unattended batch ends.
+  void AnExitLineClosesAnOpenDialogAndEndsTheProgram_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("options") << "FormOption"
+                             << "ActToolOption";
+    QTest::newRow("about box") << "FormAboutApp"
+                               << "ActHelpAbout";
+  }
+  void AnExitLineClosesAnOpenDialogAndEndsTheProgram() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, command);
+    TVillageServer server;
+    server.ServeVillage();
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\n!EXIT\n")});
+    auto* box = qobject_cast<QDialog*>(dialog == "FormOption" ? &rig.Option() : &rig.About());
+    QVERIFY(box);
+    bool dialogReturned = false;
+    QTimer::singleShot(0, [&] {
+      // The clock ticks while the dialog is open.
+      QTimer::singleShot(0, [&] { rig.RunTicks(); });
+      Command(rig, command.toLatin1().constData()).trigger();
+      dialogReturned = true;
+    });
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+      timedOut = true;
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    QApplication::exec();
+    QVERIFY(!timedOut);
+    QVERIFY(dialogReturned);
+    QVERIFY(!box->isVisible());
+    QVERIFY(!rig.Main().isVisible());
+    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+  }
+
+  // After a long line the log is read from the start of every line again.
+  void TheHTTPLogShowsTheStartOfItsLines() {
+    TAppRig rig;
+    rig.Start();
+    rig.Debug().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Debug()));
+    rig.Main().AddHTTPLog(std::string(400, 'x'));
+    for (int i = 0; i < 30; ++i) rig.Main().AddHTTPLog("line " + std::to_string(i));
+    rig.Main().AddHTTPLog(std::string(300, 'y'));
+    rig.Main().AddHTTPLog(FromQString(U8("ダウンロードを完了しました。")));
+    auto& logBox = Control<QPlainTextEdit>(rig.Debug(), "REditHTTPLog");
+    QVERIFY(logBox.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(logBox.horizontalScrollBar()->value(), 0);
+    QCOMPARE(logBox.verticalScrollBar()->value(), logBox.verticalScrollBar()->maximum());
+    QVERIFY(logBox.textCursor().atEnd());
   }
 
   void WindowCommandsRunDuringStartUp_data() {
