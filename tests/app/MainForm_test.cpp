@@ -107,28 +107,32 @@ std::string StalledFile(const QString& Target) { return "T1" + Target.toStdStrin
 class TStall {
  public:
   TStall(TVillageServer& Server, std::string Target) : FTarget(std::move(Target)) {
-    Server.OnRequest = [this](const std::string& Requested) {
-      if (Requested != FTarget) return;
-      FArrived = true;
-      while (!FReleased) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The server's thread may still wait after this object is gone: it shares the flags.
+    Server.OnRequest = [flags = FFlags, target = FTarget](const std::string& Requested) {
+      if (Requested != target) return;
+      flags->Arrived = true;
+      while (!flags->Released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     FPoll.setInterval(10);
     QObject::connect(&FPoll, &QTimer::timeout, [this] {
-      if (!FArrived || !OnStalled) return;
+      if (!FFlags->Arrived || !OnStalled) return;
       FPoll.stop();
       // A moment after the request came in, as a user would press.
       QTimer::singleShot(100, OnStalled);
     });
     FPoll.start();
   }
-  ~TStall() { FReleased = true; }
+  ~TStall() { FFlags->Released = true; }
 
   std::function<void()> OnStalled;
 
  private:
+  struct TFlags {
+    std::atomic<bool> Arrived{false};
+    std::atomic<bool> Released{false};
+  };
+  std::shared_ptr<TFlags> FFlags = std::make_shared<TFlags>();
   std::string FTarget;
-  std::atomic<bool> FArrived{false};
-  std::atomic<bool> FReleased{false};
   QTimer FPoll;
 };
 
