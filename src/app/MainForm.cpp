@@ -120,7 +120,7 @@ void SetLinesIfChanged(QPlainTextEdit* Box, const std::deque<std::string>& Lines
 
 }  // namespace
 
-TFormMain::TFormMain(const std::string& AppDir, const std::vector<std::string>& Args)
+TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
   setObjectName("FormMain");
   BuildActions();
@@ -353,7 +353,7 @@ void TFormMain::BuildLayout() {
           [this](const QString& Text) { FEngine->State.EditVid = FromQString(Text); });
 }
 
-void TFormMain::FormCreate(const std::string& AppDir, const std::vector<std::string>& Args) {
+void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
   Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
@@ -572,7 +572,7 @@ void TFormMain::ActHelpShowToCExecute() {
   const std::string helpFile = FEngine->FAppDir + HelpFileName;
   const bool helpFileThere = FileExists(helpFile);
   if (helpFileThere && OpenDocument(ToQString(helpFile))) return;
-  const std::string guide = FindGuide(GetProgramFolder());
+  const std::string guide = FindGuide(ExecutableFolder());
   if (!guide.empty() && OpenDocument(ToQString(guide))) {
     if (helpFileThere)
       statusBar()->showMessage(ToQString(FormatS(SHelpFileNotOpened, HelpFileName)));

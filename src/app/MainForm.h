@@ -30,9 +30,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   Q_OBJECT
 
  public:
-  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
   // arguments after its name (CP932).
-  TFormMain(const std::string& AppDir, const std::vector<std::string>& Args);
+  TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   ~TFormMain() override;
 
   TDownloadEngine& Engine() { return *FEngine; }
@@ -70,7 +70,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   void BuildActions();
   void BuildMenu();
   void BuildLayout();
-  void FormCreate(const std::string& AppDir, const std::vector<std::string>& Args);
+  void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   // The sizes of the layout as the least, grown to what the font in use needs.
   void FitToContents();
   // Every command and tick goes through here: exceptions end in the error box,

@@ -176,6 +176,8 @@ std::string FindGuide(const std::string& ExecutableFolder) {
   return "";
 }
 
+std::string ExecutableFolder() { return FromQString(QCoreApplication::applicationDirPath()) + "/"; }
+
 void RunGuarded(QWidget* Parent, const std::function<void()>& Handler) {
   QString message;
   try {

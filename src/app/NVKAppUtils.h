@@ -67,6 +67,8 @@ TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler Handler);
 // when it is in neither. ExecutableFolder ends with "/"; texts CP932.
 inline const std::string GuideFileName = "naveko-guide.html";
 std::string FindGuide(const std::string& ExecutableFolder);
+// The folder of the running executable, with its trailing "/", CP932.
+std::string ExecutableFolder();
 
 // The one place where an exception that leaves a command, a timer tick or a
 // window's creation ends: it is shown in the application's error box and the

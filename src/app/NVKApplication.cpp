@@ -17,7 +17,7 @@
 #include "NVKSysUtils.h"
 #include "OptionForm.h"
 
-TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args) {
+TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   // The icon lives in a static library, whose resources are linked in only on request.
   Q_INIT_RESOURCE(naveko);
   QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
@@ -49,7 +49,7 @@ void InstallQtTranslations() {
   }
 }
 
-int RunNaveko(int& argc, char** argv, const std::string& AppDir) {
+int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
   QApplication application(argc, argv);
   InstallQtTranslations();
   // The guard comes before any window; the box needs the application object.

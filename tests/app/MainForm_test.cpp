@@ -638,7 +638,7 @@ class MainFormTest : public QObject {
     rig.Start();
     const QString chm =
         helpFile ? QString::fromStdString(rig.Folder.WriteFile("naveko.chm", "help")) : "";
-    const QString guide = ToQString(FindGuide(GetProgramFolder()));
+    const QString guide = ToQString(FindGuide(ExecutableFolder()));
     QStringList tried;
     QStringList shown;
     const TOpenDocumentHandler before = SetOpenDocumentHandler([&](const QString& Path) {
@@ -658,8 +658,8 @@ class MainFormTest : public QObject {
   // The guide of a build tree lies beside the executable, the guide of an installed
   // program in the prefix's documentation folder.
   void TheGuideIsFoundInTheBuildTreeAndUnderTheInstallPrefix() {
-    const std::string built = FindGuide(GetProgramFolder());
-    QCOMPARE(built, GetProgramFolder() + GuideFileName);
+    const std::string built = FindGuide(ExecutableFolder());
+    QCOMPARE(built, ExecutableFolder() + GuideFileName);
     const std::string page = FileBytes(built);
     for (const char* topic : {"<html lang=\"ja\">", "バッチファイル", "!GET", "!EXIT", "naveko.ini",
                               "QueryTurn", "XDG_DATA_HOME"})
