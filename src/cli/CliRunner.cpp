@@ -56,9 +56,8 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   }
   const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
   if (!steps) return CliExitUsage;
-  FEngine.FHTTP->OnProgress = [this](long long) {
-    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  };
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.OnTransferProgress = [this] { return FStopSignal != 0; };
   // The desktop program's debug window ends the start-up phase as it is created.
   if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(failure->Message);
 
