@@ -56,30 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDownloadEngine engine(window);
   engine.FormCreate(AppFolder(), {batchPath});
   // Start-up carries out the window commands only and stops at the first job line.
-  FUZZ_CHECK(engine.FReady && !engine.State.TimerDownloadIntervalEnabled);
-  FUZZ_CHECK(engine.State.REditBatchJob.size() <= lines.size());
-  FUZZ_CHECK(engine.State.REditBatchJob.empty() || IsGetLine(engine.State.REditBatchJob.front()));
+  FUZZ_CHECK(engine.Ready() && !engine.State().TimerEnabled);
+  FUZZ_CHECK(engine.BatchLines().size() <= lines.size());
+  FUZZ_CHECK(engine.BatchLines().empty() || IsGetLine(engine.BatchLines().front()));
   FUZZ_CHECK(window.Informations.empty() && window.Closes == 0);
-  FUZZ_CHECK(engine.FBatchMode == !lines.empty());
+  FUZZ_CHECK(engine.BatchMode() == !lines.empty());
 
   bool ended = Run(engine, &TDownloadEngine::EndStarting);
   // The runner is called again at the end of every job (also of one the user starts after
   // a failure); each call takes at least one line, so a batch of n lines is over after at
   // most n + 1 calls.
-  for (size_t calls = 0; !engine.State.REditBatchJob.empty() || !engine.FReady || !ended; ++calls) {
+  for (size_t calls = 0; !engine.BatchLines().empty() || !engine.Ready() || !ended; ++calls) {
     FUZZ_CHECK(calls <= lines.size());
-    if (!engine.FReady && ended) {
+    if (!engine.Ready() && ended) {
       // A job runs: it was started for a configured server and waits for its first tick.
-      FUZZ_CHECK(engine.State.TimerDownloadIntervalEnabled);
-      FUZZ_CHECK(engine.State.EditURL.starts_with("http://127.0.0.1:9/kvr/sow.cgi?vid="));
+      FUZZ_CHECK(engine.State().TimerEnabled);
+      FUZZ_CHECK(engine.VillageURL().starts_with("http://127.0.0.1:9/kvr/sow.cgi?vid="));
       bool known = false;
       for (const char* id : kIDs) known = known || engine.FServerID == id;
       FUZZ_CHECK(known);
       engine.SetTimer(false);
     }
-    const size_t before = engine.State.REditBatchJob.size();
+    const size_t before = engine.BatchLines().size();
     ended = Run(engine, &TDownloadEngine::ExecuteBatchJob);
-    FUZZ_CHECK(engine.State.REditBatchJob.size() < before || before == 0);
+    FUZZ_CHECK(engine.BatchLines().size() < before || before == 0);
   }
   // The end of the batch is reported once, and only "!EXIT" lines close the window.
   if (!lines.empty()) {

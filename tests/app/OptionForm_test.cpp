@@ -34,7 +34,7 @@ struct TOptionRig : TAppRig {
     SavedFile = FileBytes(IniPath());
   }
 
-  TNVKIniFile& Settings() const { return *Main().Engine().FIniFile; }
+  TNVKIniFile& Settings() const { return Main().Engine().Settings(); }
   std::string IniPath() const { return Folder.Dir() + "naveko.ini"; }
   // The settings as the file holds them.
   TNVKIniFile Reloaded() const {

@@ -193,8 +193,7 @@ TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) 
     rig.Folder.WriteIni(TProgramFolder::ServerSection(
         "HN", "http://127.0.0.1:" + std::to_string(server.Port) + "/kvr/"));
     rig.Create();
-    rig.Engine.State.EditVid = "1";
-    rig.Engine.ActExecuteDLExecute();
+    rig.Engine.StartDownload(0, "1");
     ASSERT_EQ(rig.Run(), "");
     ASSERT_EQ(rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
     // Stopped before the browser opens the pages, so that an address the engine left

@@ -114,7 +114,7 @@ class CliRunnerTest : public ::testing::Test {
     TTerminalWindow window(Out, Err, terminal, 80);
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
-    Ready = runner.Engine().FReady;
+    Ready = runner.Engine().Ready();
     return status;
   }
   TCliCommand Get(const std::string& id, const std::string& vid) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "EngineRig.h"
+#include "LocalPath.h"
 #include "NVKSysUtils.h"
 #include "VillageServer.h"
 
@@ -31,8 +32,7 @@ class DownloadJob : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -108,15 +108,15 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Rig.Window.Log, log);
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
 
-  const TMainWindowState& state = Rig.Engine.State;
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(state.TimerDownloadIntervalEnabled);
-  EXPECT_EQ(state.EditInterval, "10");
-  EXPECT_EQ(state.EditVTitle, SJ("5 テスト村"));
-  EXPECT_EQ(state.EditURL, url);
-  EXPECT_EQ(state.ButtonExecuteDLCaption, SJ("実　行"));
-  EXPECT_EQ(Rig.Engine.FTaskID, 5);
-  EXPECT_EQ(Rig.Engine.FLastTurn, 1);
+  const TMainWindowState& state = Rig.Engine.State();
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(state.TimerEnabled);
+  EXPECT_EQ(state.Countdown, 10);
+  EXPECT_EQ(state.VTitle, SJ("5 テスト村"));
+  EXPECT_EQ(Rig.Engine.VillageURL(), url);
+  EXPECT_EQ(ExecuteButtonCaption(state.Ready), SJ("実　行"));
+  EXPECT_EQ(Rig.Engine.Counters().TaskID, 5);
+  EXPECT_EQ(Rig.Engine.Counters().LastTurn, 1);
 }
 
 TEST_F(DownloadJob, ASecondRunFetchesThePagesAgainAndSkipsSavedAssetsWithinTheTick) {
@@ -260,14 +260,14 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
                                         ? std::vector<std::string>{}
                                         : std::vector<std::string>{c.Information});
   EXPECT_EQ(Server.Requests(), c.Requests);
-  EXPECT_EQ(Rig.Engine.FReady, c.Ready);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(Rig.Engine.Ready(), c.Ready);
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
     EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
   if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
-    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+    EXPECT_TRUE(Rig.Engine.Queue().empty());
   }
 }
 

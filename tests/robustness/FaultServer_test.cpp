@@ -42,13 +42,12 @@ class FaultServer : public testing::Test {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"));
     Rig.Create();
     // A stalled server is given up on quickly instead of after minutes.
-    Rig.Engine.FHTTP->ReadTimeout = 300;
+    Rig.Engine.SetReadTimeout(300);
   }
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -232,8 +231,8 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
   Server.On(c.Target, c.Handler);
 
   EXPECT_EQ(RunVillage(), c.Error);
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   const std::vector<std::string> requests = Server.Requests();
   if (c.Outcome == TOutcome::Completed) {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
@@ -243,7 +242,7 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
   } else {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{});
     EXPECT_EQ(Rig.Window.Log.back(), SDownloadStopped);
-    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+    EXPECT_TRUE(Rig.Engine.Queue().empty());
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), c.Target);
     EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
@@ -331,8 +330,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     TEngineRig rig;
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Create();
-    rig.Engine.State.EditVid = "5";
-    rig.Engine.ActExecuteDLExecute();
+    rig.Engine.StartDownload(0, "5");
     rlimit limit = old;
     limit.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -342,11 +340,11 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     const std::string reason = SysErrorMessage(EFBIG);
     if (c.Stops) {
       EXPECT_EQ(error, reason);
-      EXPECT_TRUE(rig.Engine.FReady);
+      EXPECT_TRUE(rig.Engine.Ready());
       EXPECT_EQ(rig.Window.Log.back(), SDownloadStopped);
     } else {
       EXPECT_EQ(error, FormatS(SFWriteError, rig.Folder.LogDir() + "T1/kvr/5/vinfo.html", reason));
-      EXPECT_FALSE(rig.Engine.FReady);
+      EXPECT_FALSE(rig.Engine.Ready());
     }
     EXPECT_EQ(rig.Folder.LogFiles(), c.Files);
     for (const auto& entry : fs::recursive_directory_iterator(rig.Folder.Dir()))

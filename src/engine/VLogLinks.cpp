@@ -1,29 +1,13 @@
-// Village log pages: fetch, end check, assets, title and counts, link rewriting and save.
+#include "VLogLinks.h"
 
-#include <cerrno>
 #include <unordered_map>
+#include <vector>
 
-#include "DownloadEngine.h"
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
+#include "HTMLRewriteWalk.h"
 #include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
-#include "RobotsTxt.h"
+#include "PageNames.h"
 
 namespace {
-
-// The local names of the village pages; saved pages link to each other by them.
-const std::string EndPageName = "endpage.html";
-const std::string VInfoName = "vinfo.html";
-const std::string ErrorPageName = "error.html";
-const std::string PageExt = ".html";
-const std::string MemoName = "memo";
-const std::string MemoHistName = "memohist";
-
-std::string DayPageName(const std::string& turn, const std::string& suffix) {
-  return turn + "_" + suffix + PageExt;
-}
 
 // The parameters of a link's query that name a village page. A page repeats the same few
 // queries in link after link, so each distinct query is split only once per walk.
@@ -92,90 +76,21 @@ std::string LocalLinkName(const TLinkQuery& query, const std::string& fragment) 
 
 }  // namespace
 
-void TDownloadEngine::ProcessVLogPage() {
-  const std::string path = GetVLogLocalPath();
-  THTMLVLog page;
-  const std::string url = State.EditDownloadingURL;
-  if (!FRobotsTxt->IsAllowed(url)) {
-    StopDownload();
-    FWindow.ShowInformation(SRobotsDenied);
-    return;
-  }
-  AddHTTPLog(SGetting, url);
-  try {
-    page.FText = FHTTP->GetText(url);
-    FHTTP->Disconnect();
-  } catch (...) {
-    StopDownload();
-    throw;
-  }
-  AddHTTPLog(SGot, url);
-  State.EditDownloadingURL = SDownloadedMark + url;
-  FWindow.Repaint(TMainControl::EditDownloadingURL);
-  if (FTaskID == 2 && !page.IsEnded()) {
-    StopDownload();
-    throw ENotEndedVLog();
-  }
-
-  const std::vector<std::string> assets =
-      page.GetAssetList(FBaseURL, [this](const std::string& asset) {
-        const TLocalPath local = LocalAssetPath(asset);
-        return local.Inside && FileExists(local.Path);
-      });
-  State.REditDownloadList.insert(State.REditDownloadList.end(), assets.begin(), assets.end());
-
-  if (FTaskID == 2) {
-    THTMLElement title;
-    FindHTMLElement("h2", true, page.FText, 1, title);
-    State.EditVTitle = title.InnerText;
-    FindLastTurn(page.FText);
-  }
-  if (FTaskID == 4 && FPageNo == 1) FindLastPage(page.FText);
-
-  page.FText = RewriteVLogLinks(page.FText);
-  page.FText = FixAssetPathDepth("img", page.FText, "src", "");
-  page.FText = FixAssetPathDepth("link", page.FText, "href", "rel=\"stylesheet\"");
-  page.FText = FixAssetPathDepth("script", page.FText, "src", "");
-
-  ForceDirectories(path.substr(0, path.rfind('/')));
-  // A folder of that name cannot take the page.
-  if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
-  page.SaveToFile(path);
-  AddHTTPLog(SSaved, path);
-}
-
-std::string TDownloadEngine::GetVLogLocalPath() {
-  std::string name = ErrorPageName;
-  if (FTaskID == 2) {
-    name = EndPageName;
-  } else if (FTaskID == 3) {
-    name = VInfoName;
-  } else if (FTaskID == 4) {
-    const std::string turn = std::to_string(FTurnNo);
-    if (FTaskSubID == 1) name = DayPageName(turn, std::to_string(FPageNo));
-    if (FTaskSubID == 2) name = DayPageName(turn, MemoName);
-    if (FTaskSubID == 3) name = DayPageName(turn, MemoHistName);
-  }
-  TURLString url;
-  const TURLElements naming = url.SetURL(FBaseURL + std::to_string(FVid) + "/" + name);
-  return ResolveLocalPath(ServerFolder(), naming.Path).Path;
-}
-
-void TDownloadEngine::FindLastTurn(const std::string& text) {
+int FindLastTurn(const std::string& text) {
   int last = -1;
   for (int turn : LinkNumbers(text, &TLinkQuery::Turn))
     if (turn > last) last = turn;
-  FLastTurn = last - 1;
+  return last - 1;
 }
 
-void TDownloadEngine::FindLastPage(const std::string& text) {
+int FindLastPage(const std::string& text) {
   int last = 0;
   for (int page : LinkNumbers(text, &TLinkQuery::PageNo))
     if (page > 1) last = page;
-  FLastPage = last;
+  return last;
 }
 
-std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
+std::string RewriteVLogLinks(const std::string& text) {
   THTMLRewriteWalk walk(text, "a");
   TLinkQueries queries;
   TURLString url;
@@ -193,9 +108,8 @@ std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
   return walk.Finish();
 }
 
-std::string TDownloadEngine::FixAssetPathDepth(const std::string& tagName, const std::string& text,
-                                               const std::string& attrName,
-                                               const std::string& filter) {
+std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,
+                              const std::string& attrName, const std::string& filter) {
   // Pages lie one folder below the assets' base directory, so relative addresses climb once
   // more; at most one value of each tag changes.
   const std::string here = attrName + "=\"./";
