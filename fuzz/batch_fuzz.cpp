@@ -36,9 +36,9 @@ const std::string& AppFolder() {
 bool IsGetLine(const std::string& line) { return UpperCase(line).starts_with("!GET "); }
 
 // One call of the runner; false when the conversion error left it.
-bool Run(TBatchRunner& batch, void (TBatchRunner::*call)()) {
+bool Run(TBatchRunner& runner, void (TBatchRunner::*call)()) {
   try {
-    (batch.*call)();
+    (runner.*call)();
     return true;
   } catch (const EConvertError&) {
     return false;
@@ -61,24 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.Load(AppFolder());
   TNVKHTTP http;
   TDownloadJob job(window, settings, http);
-  TBatchRunner batch(job);
-  batch.BeginStarting();
+  TBatchRunner runner(job);
+  runner.BeginStarting();
   job.SetCountdown(settings.DownloadInterval);
-  batch.LoadBatchJob({batchPath});
+  runner.LoadBatchJob({batchPath});
   job.SetReady(true);
-  batch.ExecuteBatchJob();
+  runner.ExecuteBatchJob();
   // Start-up carries out the window commands only and stops at the first job line.
   FUZZ_CHECK(job.Ready() && !job.State().TimerEnabled);
-  FUZZ_CHECK(batch.Lines().size() <= lines.size());
-  FUZZ_CHECK(batch.Lines().empty() || IsGetLine(batch.Lines().front()));
+  FUZZ_CHECK(runner.Lines().size() <= lines.size());
+  FUZZ_CHECK(runner.Lines().empty() || IsGetLine(runner.Lines().front()));
   FUZZ_CHECK(window.Informations.empty() && window.Closes == 0);
-  FUZZ_CHECK(batch.BatchMode() == !lines.empty());
+  FUZZ_CHECK(runner.BatchMode() == !lines.empty());
 
-  bool ended = Run(batch, &TBatchRunner::EndStarting);
+  bool ended = Run(runner, &TBatchRunner::EndStarting);
   // The runner is called again at the end of every job (also of one the user starts after
   // a failure); each call takes at least one line, so a batch of n lines is over after at
   // most n + 1 calls.
-  for (size_t calls = 0; !batch.Lines().empty() || !job.Ready() || !ended; ++calls) {
+  for (size_t calls = 0; !runner.Lines().empty() || !job.Ready() || !ended; ++calls) {
     FUZZ_CHECK(calls <= lines.size());
     if (!job.Ready() && ended) {
       // A job runs: it was started for a configured server and waits for its first tick.
@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(known);
       job.SetTimer(false);
     }
-    const size_t before = batch.Lines().size();
-    ended = Run(batch, &TBatchRunner::ExecuteBatchJob);
-    FUZZ_CHECK(batch.Lines().size() < before || before == 0);
+    const size_t before = runner.Lines().size();
+    ended = Run(runner, &TBatchRunner::ExecuteBatchJob);
+    FUZZ_CHECK(runner.Lines().size() < before || before == 0);
   }
   // The end of the batch is reported once, and only "!EXIT" lines close the window.
   if (!lines.empty()) {
