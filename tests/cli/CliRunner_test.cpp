@@ -63,7 +63,7 @@ class TTestServer {
           return httplib::Server::HandlerResponse::Unhandled;
         });
     if (extra) extra(FServer);
-    demo::ServeDemo(FServer, TestVillageData());
+    demo::ServeDemo(FServer, TestData("cli/data"));
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running()) std::this_thread::sleep_for(1ms);

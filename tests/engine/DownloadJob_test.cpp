@@ -8,6 +8,7 @@
 #include "EngineRig.h"
 #include "LocalPath.h"
 #include "NVKSysUtils.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
@@ -47,16 +48,6 @@ class DownloadJob : public testing::Test {
   std::vector<int> Stamps;  // the tick at which each request came in
 };
 
-std::vector<std::string> SavedFixtureFiles() {
-  std::vector<std::string> files;
-  const std::string root = std::string(NAVEKO_TEST_DATA) + "/saved/";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (!entry.is_directory())
-      files.push_back(std::filesystem::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(DownloadJob, ArchivesAWholeVillage) {
   CreateFor(Origin() + "/kvr/index.cgi");
   ASSERT_EQ(RunVillage(), "");
@@ -66,9 +57,9 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Stamps[0], 1);
   for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
 
-  ASSERT_EQ(Rig.Folder.LogFiles(), SavedFixtureFiles());
-  for (const std::string& file : SavedFixtureFiles())
-    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), ReadTestData("saved/" + file)) << file;
+  ASSERT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  for (const std::string& file : SavedVillageFiles())
+    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), EngineData("saved/" + file)) << file;
 
   const std::string url = Origin() + V;
   auto page = [&](const std::string& query, const std::string& name) {
@@ -204,7 +195,7 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
@@ -235,13 +226,13 @@ std::vector<TFailureCase> FailureCases() {
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
-         s.Serve(V, ReadTestData("village/end.html") +
+         s.Serve(V, EngineData("village/end.html") +
                         "<img src=\"./img\\..\\..\\..\\x.png\">"
                         "<img src=\"..\\..\\..\\w.png\">"
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
   };
 }
 

@@ -11,12 +11,11 @@
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 #include "ProgramFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
 THTMLVLog Page(const std::string& text) { return THTMLVLog(text); }
-
-std::string FileBytes(const std::string& path) { return ReadFileBytes(path).value_or("<none>"); }
 
 TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   const std::string ended = UTF8ToCP932("終了");
@@ -62,7 +61,7 @@ TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
   const std::string path = folder.Dir() + "page.html";
   for (const auto& c : cases) {
     Page(c.text).SaveToFile(path);
-    EXPECT_EQ(FileBytes(path), c.saved) << c.text.substr(0, 20);
+    EXPECT_EQ(ReadFile(path), c.saved) << c.text.substr(0, 20);
     EXPECT_FALSE(std::filesystem::exists(path + ".#nvk-tmp"));
   }
 }

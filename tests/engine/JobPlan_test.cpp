@@ -12,6 +12,7 @@
 #include "NVKHTTP.h"
 #include "NVKSysUtils.h"
 #include "RobotsTxt.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(DownloadStepLines, AnEmptyURLIsLoggedAndTheNextLineTakenInTheSameStep) {
   EXPECT_EQ(Server.Requests(), std::vector<std::string>{"/kvr/img/a.png"});
   EXPECT_EQ(Job->State().Countdown, 10);
   EXPECT_TRUE(Job->State().TimerEnabled);
-  EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + "T1/kvr/img/a.png"), ReadTestData("village/a.png"));
+  EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + "T1/kvr/img/a.png"), EngineData("village/a.png"));
 }
 
 TEST_F(DownloadStepLines, AnAssetWhosePathIsAFolderCannotBeSavedAndKeepsTheJobRunning) {

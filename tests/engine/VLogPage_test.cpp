@@ -18,12 +18,11 @@
 #include "ProgramFolder.h"
 #include "RecorderWindow.h"
 #include "RobotsTxt.h"
+#include "TestFiles.h"
 #include "VLogLinks.h"
 #include "VillageServer.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) { return ReadFileBytes(path).value_or("<none>"); }
 
 // A program folder, and the parts of a job on a recorder window: the plan, the step with
 // its client and policy.
@@ -370,7 +369,7 @@ TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewri
 
   step.ProcessVLogPage();
 
-  EXPECT_EQ(FileBytes(VillageFolder() + "endpage.html"),
+  EXPECT_EQ(ReadFile(VillageFolder() + "endpage.html"),
             UTF8ToCP932("<html><head><title>終了 村5</title>\r\n"
                         "<link rel=\"stylesheet\" href=\"../css/v.css\"></head>\r\n"
                         "<body><h2>村5 <b>夜</b>\r\n</h2>\r\n"

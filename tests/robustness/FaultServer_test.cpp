@@ -16,6 +16,7 @@
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
@@ -29,11 +30,6 @@ const std::string DayPage = V + "&turn=1&move=page&pageno=2&row=200";
 const std::string EndPage = "T1/kvr/5/endpage.html";
 
 enum class TOutcome { Completed, Stopped };
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FaultServer : public testing::Test {
  protected:
@@ -241,7 +237,7 @@ std::vector<TFaultCase> FaultCases() {
        {EndPage}},
       {"HeaderLikeAStatusLineInTheEndPage",
        V,
-       OddHead("HTTP/1.1 200 OK\r\nHTTP/x: 404 x\r\n", VillageFixture("end.html")),
+       OddHead("HTTP/1.1 200 OK\r\nHTTP/x: 404 x\r\n", EngineData("village/end.html")),
        "",
        TOutcome::Completed,
        {}},
@@ -260,7 +256,7 @@ std::vector<TFaultCase> FaultCases() {
        {EndPage}},
       {"LowerCaseStatusLine200OnTheEndPage",
        V,
-       OddHead("http/1.1 200 OK\r\n", VillageFixture("end.html")),
+       OddHead("http/1.1 200 OK\r\n", EngineData("village/end.html")),
        "",
        TOutcome::Completed,
        {}},
@@ -300,7 +296,7 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
     EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
     for (const std::string& file : SavedVillageFiles())
-      EXPECT_EQ(ReadBytes(Saved(file)), SavedVillageFile(file)) << file;
+      EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   } else {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{});
     EXPECT_EQ(Rig.Window.Log.back(), SDownloadStopped);
@@ -309,7 +305,7 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
     EXPECT_EQ(requests.back(), c.Target);
     EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
     for (const std::string& file : c.Files)
-      EXPECT_EQ(ReadBytes(Saved(file)), SavedVillageFile(file)) << file;
+      EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   }
   ExpectNoTemporaryFile();
 }
@@ -324,7 +320,7 @@ TEST_F(FaultServer, AnAssetRedirectedInALoopIsSavedEmptyAndTheJobGoesOn) {
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
   EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
-  EXPECT_EQ(ReadBytes(Saved("T1/kvr/img/a.png")), "");
+  EXPECT_EQ(ReadFile(Saved("T1/kvr/img/a.png")), "");
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), Asset), 5);
   ExpectNoTemporaryFile();

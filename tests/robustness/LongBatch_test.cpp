@@ -15,6 +15,7 @@
 #include "EngineRig.h"
 #include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
     const size_t village = fixture.find('/', 5);
     if (fixture.starts_with("/kvr/") && std::isdigit(static_cast<unsigned char>(fixture[5])))
       fixture = "/kvr/5" + fixture.substr(village);
-    ASSERT_EQ(ReadFileBytes(log + file), SavedVillageFile("T1" + fixture)) << file;
+    ASSERT_EQ(ReadFileBytes(log + file), EngineData("saved/T1" + fixture)) << file;
   }
   EXPECT_FALSE(fs::exists(log + "T3"));
 

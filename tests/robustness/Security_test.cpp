@@ -11,6 +11,7 @@
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string V = "/kvr/index.cgi?vid=5";
 const std::string Robots = "/robots.txt";
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every file of the program folder that is neither a setting nor below the server's folder.
 std::vector<std::string> FilesOutsideTheServerFolder(const TProgramFolder& folder) {
@@ -99,7 +95,7 @@ class AssetPath : public OutsideInput, public testing::WithParamInterface<TPathC
 TEST_P(AssetPath, StaysInsideTheServerFolder) {
   const TPathCase& c = GetParam();
   Server.ServeVillage();
-  Server.Serve(V, VillageFixture("end.html") + "<img src=\"" + c.Src + "\">\n");
+  Server.Serve(V, EngineData("village/end.html") + "<img src=\"" + c.Src + "\">\n");
   if (!c.Target.empty()) Server.Serve(c.Target, "hostile");
   CreateFor(Server);
 
@@ -119,7 +115,7 @@ TEST_P(AssetPath, StaysInsideTheServerFolder) {
     EXPECT_EQ(Rig.Window.Information.back(), SDownloadCompleted);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), c.Target), c.Target.empty() ? 0 : 1);
     if (!c.File.empty()) {
-      EXPECT_EQ(ReadBytes(Rig.Folder.LogDir() + c.File), "hostile");
+      EXPECT_EQ(ReadFile(Rig.Folder.LogDir() + c.File), "hostile");
     }
   }
   EXPECT_EQ(FilesOutsideTheServerFolder(Rig.Folder), std::vector<std::string>{});
@@ -152,7 +148,7 @@ void PrintTo(const TInjectionCase& c, std::ostream* os) { *os << c.Name; }
 std::vector<TInjectionCase> InjectionCases() {
   auto withImage = [](const std::string& src) {
     return [src](TRawServer& s) {
-      s.Serve(V, VillageFixture("end.html") + "<img src=\"" + src + "\">\n");
+      s.Serve(V, EngineData("village/end.html") + "<img src=\"" + src + "\">\n");
     };
   };
   return {
@@ -265,7 +261,7 @@ TEST_F(OutsideInput, TheProxyPasswordGoesToTheProxyOnly) {
                                     s.VTitle,
                                     std::to_string(s.Countdown),
                                     QueueText(Rig.Engine.Queue()),
-                                    ReadBytes(Rig.Folder.Dir() + "naveko.ini")};
+                                    ReadFile(Rig.Folder.Dir() + "naveko.ini")};
   for (const auto& list : {Rig.Window.Events, Rig.Window.Statuses})
     shown.insert(shown.end(), list.begin(), list.end());
   for (const std::string& text : shown) {

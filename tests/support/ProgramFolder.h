@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 class TProgramFolder {
  public:
   TProgramFolder();
-  ~TProgramFolder();
-  TProgramFolder(const TProgramFolder&) = delete;
-  TProgramFolder& operator=(const TProgramFolder&) = delete;
 
-  const std::string& Dir() const { return FDir; }  // ends with "/"
-  std::string LogDir() const { return FDir + "log/"; }
+  const std::string& Dir() const { return FFolder.Dir(); }  // ends with "/"
+  std::string LogDir() const { return Dir() + "log/"; }
 
   // naveko.ini with the log folder, the interval and the given server sections.
   void WriteIni(const std::string& servers, int downloadInterval = 10) const;
@@ -26,5 +25,5 @@ class TProgramFolder {
   std::vector<std::string> LogFiles() const;
 
  private:
-  std::string FDir;
+  TTempFolder FFolder;
 };
