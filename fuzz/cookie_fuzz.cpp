@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TNVKHTTP http;
   http.AddFilterCookie("layoutfilter=1", url);
   http.AddFilterCookie("fixedfilter=0", url);
-  TNVKCookieManager& store = *http.CookieManager;
+  TNVKCookieManager& store = http.Cookies();
   for (const std::string& header : fuzz::Lines(text)) {
     const size_t before = store.Cookies().size();
     store.SetCookie(header, url.Host, directory, kNow);

@@ -1,5 +1,6 @@
 #include "NVKIniProfile.h"
 
+#include "NVKChars.h"
 #include "NVKSysUtils.h"
 
 namespace {
@@ -37,10 +38,6 @@ bool KeyLine(const std::string& text, std::string& key, std::string& value) {
   if (key.empty() || key[0] == ';') return false;
   value = Trim(text.substr(eq + 1));
   return true;
-}
-
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
 }
 
 }  // namespace

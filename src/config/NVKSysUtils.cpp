@@ -8,17 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "NVKChars.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string DiskPath(const std::string& path) { return CP932ToUTF8(path); }
 
@@ -42,7 +36,8 @@ bool TryStrToInt(const std::string& text, int& value) {
   // Hex covers the 32 bits and wraps into the negative range; decimal must fit.
   const uint64_t limit = hex ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
   for (; i < text.size(); ++i) {
-    int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    int digit =
+        hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + digit;
     if (magnitude > limit) return false;

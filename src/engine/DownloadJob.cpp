@@ -6,19 +6,22 @@
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout) {
-  http.ProxyParams.Clear();
+  TNVKHTTPOptions options = http.Options();
+  options.ProxyParams.Clear();
   if (settings.ProxyEnabled) {
-    http.ProxyParams.ProxyServer = settings.ProxyAddress;
-    http.ProxyParams.ProxyPort = settings.ProxyPort;
-    http.ProxyParams.ProxyUsername = settings.ProxyUserName;
-    http.ProxyParams.ProxyPassword = settings.ProxyPassword;
+    options.ProxyParams.ProxyServer = settings.ProxyAddress;
+    options.ProxyParams.ProxyPort = settings.ProxyPort;
+    options.ProxyParams.ProxyUsername = settings.ProxyUserName;
+    options.ProxyParams.ProxyPassword = settings.ProxyPassword;
   }
+  http.SetOptions(options);
   http.ResetCookies();
   bool layout = filterLayout == 1 || filterLayout == 2;
   bool fixed = filterLayout == 2;
   http.AddFilterCookie(layout ? "layoutfilter=1" : "layoutfilter=0", villageURL);
   http.AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", villageURL);
-  http.AllowCookies = true;
+  options.AllowCookies = true;
+  http.SetOptions(options);
 }
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,

@@ -19,6 +19,14 @@ using ::testing::Not;
 
 namespace {
 
+// Changes the client's settings as change says.
+template <class TChange>
+void Change(TNVKHTTP& http, TChange change) {
+  TNVKHTTPOptions options = http.Options();
+  change(options);
+  http.SetOptions(options);
+}
+
 // Bytes of CP932 text, bare LF line ends and NUL bytes.
 const std::string RawBody = std::string("\x91\xba\x83\x8d\x83\x4f\n\x81\x40line\n", 13) +
                             std::string("\0\0nul\0", 6) + "\x5c\x81\x5c end";
@@ -57,7 +65,7 @@ std::string Ok(const std::string& body) {
 class NVKHTTPTest : public ::testing::Test {
  protected:
   NVKHTTPTest() {
-    HTTP.OnStatus = [this](const std::string& text) { Statuses.push_back(text); };
+    HTTP.SetOnStatus([this](const std::string& text) { Statuses.push_back(text); });
   }
 
   TNVKHTTP HTTP;
@@ -134,8 +142,8 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
        "Host: kvr.invalid:8080"},
   };
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].url);
     EXPECT_EQ(HTTP.GetText(cases[i].url), "via proxy");
@@ -149,10 +157,10 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
 // A proxy port that no connection can use fails at once, and nothing is contacted.
 TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
   for (const int port : {0, -1, 65536, 65536 + proxy.Port()}) {
     SCOPED_TRACE(port);
-    HTTP.ProxyParams.ProxyPort = port;
+    Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = port; });
     ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
   }
   EXPECT_THAT(Statuses, ElementsAre());
@@ -165,21 +173,21 @@ TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
 TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
   TRawServer other([](const std::string&) { return Ok("via the port in the text"); });
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   const std::string port = std::to_string(other.Port());
   for (const std::string& address :
        std::vector<std::string>{"127.0.0.1:" + port, "http://127.0.0.1", "socks5h://127.0.0.1",
                                 "http://127.0.0.1:" + port, "user:pw@127.0.0.1", "127.0.0.1/",
                                 " 127.0.0.1", "[127.0.0.1]"}) {
     SCOPED_TRACE(address);
-    HTTP.ProxyParams.ProxyServer = address;
+    Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = address; });
     ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
   }
   EXPECT_THAT(Statuses, ElementsAre());
   EXPECT_THAT(proxy.Heads(), ElementsAre());
   EXPECT_THAT(other.Heads(), ElementsAre());
 
-  HTTP.ProxyParams.ProxyServer = "localhost";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "localhost"; });
   EXPECT_EQ(HTTP.GetText("http://kvr.invalid/x"), "via proxy");
   EXPECT_EQ(Statuses.at(0), "Resolving hostname localhost.");
   HTTP.Disconnect();
@@ -189,8 +197,8 @@ TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   TRawServer proxy([](const std::string&) {
     return "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n";
   });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   try {
     HTTP.GetText("https://kvr.invalid/a/b.cgi");
     ADD_FAILURE() << "no exception";
@@ -215,7 +223,7 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
     HTTP.ResetCookies();
     HTTP.AddFilterCookie("layoutfilter=1", c.url);
     HTTP.AddFilterCookie("layoutfilter=2", c.url);
-    const std::vector<TNVKCookie>& cookies = HTTP.CookieManager->Cookies();
+    const std::vector<TNVKCookie>& cookies = HTTP.Cookies().Cookies();
     ASSERT_EQ(cookies.size(), 1u);
     EXPECT_EQ(cookies[0].Name, "layoutfilter");
     EXPECT_EQ(cookies[0].Value, "2");
@@ -376,7 +384,7 @@ TEST_F(NVKHTTPTest, ServerClosingEarlyIsAGracefulClose) {
 
 TEST_F(NVKHTTPTest, SilentServerRunsIntoTheReadTimeOut) {
   TRawServer server([](const std::string&) { return std::nullopt; });
-  HTTP.ReadTimeout = 200;
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ReadTimeout = 200; });
   ExpectConnectionFailure(HTTP, server.URL("/"));
 }
 
@@ -404,14 +412,14 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
   });
   proxy.Start();
 
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
-  HTTP.ProxyParams.ProxyUsername = "user";
-  HTTP.ProxyParams.ProxyPassword = "secret";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyUsername = "user"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPassword = "secret"; });
   EXPECT_EQ(HTTP.GetText(origin.URL("/page")), "from origin");
   EXPECT_EQ(proxied, 1);
 
-  HTTP.ProxyParams.ProxyPassword = "wrong-secret";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPassword = "wrong-secret"; });
   try {
     HTTP.GetText(origin.URL("/page"));
     ADD_FAILURE() << "no exception";
@@ -422,7 +430,7 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
   EXPECT_EQ(proxied, 1);
 
   // An enabled proxy with an empty address means direct connections.
-  HTTP.ProxyParams.ProxyServer.clear();
+  Change(HTTP, [](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer.clear(); });
   EXPECT_EQ(HTTP.GetText(origin.URL("/page")), "from origin");
   EXPECT_EQ(proxied, 1);
   HTTP.Disconnect();
@@ -437,7 +445,7 @@ TEST_F(NVKHTTPTest, HTTPSVerifiesTheServerCertificate) {
   server.Start();
   // The system's CA store does not know the test CA.
   ExpectConnectionFailure(HTTP, server.URL("/tls"));
-  HTTP.CAFile = TestData("net/data/test-ca.pem");
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.CAFile = TestData("net/data/test-ca.pem"); });
   EXPECT_EQ(HTTP.GetText(server.URL("/tls")), "secure");
   HTTP.Disconnect();
 }
@@ -484,7 +492,7 @@ TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
   });
   server.Start();
   std::vector<long long> reports;
-  HTTP.OnProgress = [&](long long bytes) { reports.push_back(bytes); };
+  HTTP.SetOnProgress([&](long long bytes) { reports.push_back(bytes); });
   EXPECT_EQ(HTTP.GetText(server.URL("/big")).size(), body.size());
   ASSERT_GE(reports.size(), 2u);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -503,11 +511,11 @@ TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
   });
   server.Start();
   struct EStop {};
-  HTTP.OnProgress = [](long long bytes) {
+  HTTP.SetOnProgress([](long long bytes) {
     if (bytes > 0) throw EStop();
-  };
+  });
   EXPECT_THROW(HTTP.GetText(server.URL("/big")), EStop);
-  HTTP.OnProgress = nullptr;
+  HTTP.SetOnProgress(nullptr);
   EXPECT_EQ(HTTP.GetText(server.URL("/big")).size(), body.size());
   HTTP.Disconnect();
 }
