@@ -95,7 +95,7 @@ void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines) {
 
 }  // namespace
 
-TFormMain::TFormMain(const std::string& AppDir, const std::vector<std::string>& Args)
+TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
   setObjectName("FormMain");
   BuildActions();
@@ -329,7 +329,7 @@ void TFormMain::BuildLayout() {
     connect(box, &QPlainTextEdit::selectionChanged, this, &TFormMain::UpdateEditActions);
 }
 
-void TFormMain::FormCreate(const std::string& AppDir, const std::vector<std::string>& Args) {
+void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
   EditVid->setText(QString::number(1));

@@ -29,11 +29,12 @@ void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
 
 TDownloadEngine::~TDownloadEngine() = default;
 
-void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<std::string>& args) {
-  FAppDir = appDir;
+void TDownloadEngine::FormCreate(const TProgramFolders& folders,
+                                 const std::vector<std::string>& args) {
+  FAppDir = folders.Settings;
   MakeParts(std::make_unique<TNVKIniFile>(FAppDir + IniFileName));
   FBatch->BeginStarting();
-  FIniFile->Load(FAppDir);
+  FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
   FJob->SetCountdown(FIniFile->DownloadInterval);

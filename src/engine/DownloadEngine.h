@@ -13,6 +13,7 @@
 #include "JobPlan.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
+#include "NVKSysUtils.h"
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
@@ -27,11 +28,11 @@ class TDownloadEngine {
   TDownloadEngine(const TDownloadEngine&) = delete;
   TDownloadEngine& operator=(const TDownloadEngine&) = delete;
 
-  // The main window's creation: settings loaded from appDir + "naveko.ini" (written when
-  // missing), the batch file of args loaded (args are the program's arguments after its
-  // name, CP932), ready mode, and the window commands at the front of the batch carried
-  // out. appDir ends with "/".
-  void FormCreate(const std::string& appDir, const std::vector<std::string>& args);
+  // The main window's creation: settings loaded from folders.Settings + "naveko.ini"
+  // (written when missing, with the log folder folders.Data + "log/"), the batch file of
+  // args loaded (args are the program's arguments after its name, CP932), ready mode, and
+  // the window commands at the front of the batch carried out.
+  void FormCreate(const TProgramFolders& folders, const std::vector<std::string>& args);
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
 
@@ -57,6 +58,7 @@ class TDownloadEngine {
   // read.
   TNVKIniFile& Settings() { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
+  // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }
 
   // What the window shows.
@@ -71,7 +73,7 @@ class TDownloadEngine {
 
  private:
   INVKMainWindow& FWindow;
-  std::string FAppDir;
+  std::string FAppDir;  // the folder of naveko.ini
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;
