@@ -8,7 +8,6 @@
 
 #include "NVKConst.h"
 #include "NVKResourceString.h"
-#include "RequestURL.h"
 
 namespace {
 
@@ -17,13 +16,6 @@ namespace {
 constexpr long long MaxTextReserve = 256ll * 1024 * 1024;
 
 }  // namespace
-
-void TIdProxyConnectionInfo::Clear() {
-  ProxyServer.clear();
-  ProxyPort = 0;
-  ProxyUsername.clear();
-  ProxyPassword.clear();
-}
 
 TNVKHTTP::TNVKHTTP() {
   FOptions.Request.UserAgent = AppUserAgent;

@@ -18,18 +18,7 @@
 #include "NVKHTTPErrors.h"
 #include "NVKSysUtils.h"
 #include "NVKWebUtils.h"
-
-// An HTTP proxy at host ProxyServer (a name or numeric address, nothing more)
-// and ProxyPort; an empty ProxyServer means direct connections. ProxyPassword
-// is a secret: it goes to the proxy only and is never logged or shown.
-struct TIdProxyConnectionInfo {
-  std::string ProxyServer;
-  int ProxyPort = 0;
-  std::string ProxyUsername;
-  std::string ProxyPassword;
-
-  void Clear();
-};
+#include "RequestURL.h"
 
 struct TIdHTTPRequest {
   std::string UserAgent;

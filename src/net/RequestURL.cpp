@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "NVKChars.h"
-#include "NVKHTTP.h"
+#include "NVKHTTPErrors.h"
 #include "NVKResourceString.h"
 
 namespace {
@@ -38,6 +38,13 @@ bool IsHostChar(char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_';
 bool IsSchemeChar(char c) { return IsAlnum(c) || c == '+' || c == '-' || c == '.'; }
 
 }  // namespace
+
+void TIdProxyConnectionInfo::Clear() {
+  ProxyServer.clear();
+  ProxyPort = 0;
+  ProxyUsername.clear();
+  ProxyPassword.clear();
+}
 
 bool BreaksRequestLine(const std::string& text) {
   return HasLineBreak(text) || text.find('\0') != std::string::npos;

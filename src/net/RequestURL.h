@@ -6,7 +6,17 @@
 
 #include "NVKWebUtils.h"
 
-struct TIdProxyConnectionInfo;
+// An HTTP proxy at host ProxyServer (a name or numeric address, nothing more)
+// and ProxyPort; an empty ProxyServer means direct connections. ProxyPassword
+// is a secret: it goes to the proxy only and is never logged or shown.
+struct TIdProxyConnectionInfo {
+  std::string ProxyServer;
+  int ProxyPort = 0;
+  std::string ProxyUsername;
+  std::string ProxyPassword;
+
+  void Clear();
+};
 
 // The parts of a request URL that the transport needs. User information in
 // front of the host answers a 401.
