@@ -19,8 +19,6 @@
 
 namespace {
 
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
-
 template <class TControl>
 TControl* Named(TControl* Control, const char* Name) {
   Control->setObjectName(Name);
