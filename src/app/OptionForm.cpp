@@ -32,11 +32,6 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
   return button;
 }
 
-std::string WithTrailingDelimiter(std::string Path) {
-  if (Path.empty() || Path.back() != '/') Path += '/';
-  return Path;
-}
-
 }  // namespace
 
 TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {

@@ -60,7 +60,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   const TNVKIniProfile ini(FileName);
   Version = ini.ReadInteger(SectionGlobal, "Version", 1);
   LogPath = ini.ReadString(SectionGlobal, "LogPath", appDir + "log");
-  if (LogPath.empty() || LogPath.back() != '/') LogPath += '/';
+  LogPath = WithTrailingDelimiter(LogPath);
   DownloadInterval = std::max(10, ini.ReadInteger(SectionGlobal, "DownloadInterval", 10));
   ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
   ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");

@@ -120,6 +120,11 @@ std::string SysErrorMessage(int errorCode) {
   return UTF8ToCP932(strerror_r(errorCode, buffer, sizeof buffer));
 }
 
+std::string WithTrailingDelimiter(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(DiskPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

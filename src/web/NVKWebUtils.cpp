@@ -109,16 +109,10 @@ std::string TURLString::Compose(const TURLElements& elements) {
 }
 
 std::string TURLString::NormalizePath(const std::string& path) {
-  // The kept segments form a stack: a ".." pops whatever stands before it,
-  // another ".." included, and stays only when nothing does.
-  std::vector<std::string> kept;
-  for (std::string& segment : SplitAt(path, "/")) {
-    if (segment == ".." && !kept.empty())
-      kept.pop_back();
-    else if (segment != "." && !segment.empty())
-      kept.push_back(std::move(segment));
-  }
-  std::string result = Join(kept, '/');
+  // A ".." pops whatever stands before it, another ".." included, and stays only when
+  // nothing does.
+  bool climbed = false;
+  std::string result = Join(ApplyDotSegments(SplitAt(path, "/"), true, climbed), '/');
   if (!path.empty() && path.back() == '/') result += '/';
   return result;
 }
@@ -144,6 +138,22 @@ TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool A
   for (const std::string& piece : SplitAt(elements.Query, AmpEntity ? "&amp;" : "&"))
     list.Add(piece);
   return list;
+}
+
+std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
+                                          bool keepUnmatched, bool& climbed) {
+  std::vector<std::string> kept;
+  for (const std::string& segment : segments) {
+    if (segment == ".." && !kept.empty()) {
+      kept.pop_back();
+    } else if (segment == "..") {
+      climbed = true;
+      if (keepUnmatched) kept.push_back(segment);
+    } else if (segment != "." && !segment.empty()) {
+      kept.push_back(segment);
+    }
+  }
+  return kept;
 }
 
 std::vector<std::string> SplitPathSegments(const std::string& text) {

@@ -58,6 +58,11 @@ struct TURLString {
 // ends a double-byte character (ソ, 表) separates nothing; every "/" separates, since no
 // character ends in one. n separators give n + 1 pieces.
 std::vector<std::string> SplitPathSegments(const std::string& text);
+// The segments with "." and empty ones dropped and each ".." taking away the segment
+// before it. A ".." with nothing before it sets climbed and stays when keepUnmatched,
+// or is dropped otherwise.
+std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
+                                          bool keepUnmatched, bool& climbed);
 
 // Every separator of SplitPathSegments turned into "\\", respectively "/".
 std::string SlashToBackslash(const std::string& text);
