@@ -26,8 +26,7 @@ std::string Directory(const TURLElements& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = fuzz::AsText(data, size);
-  TURLString parser;
-  const TURLElements url = parser.SetURL(fuzz::CutLine(text));
+  const TURLElements url = SplitURL(fuzz::CutLine(text));
   const std::string authority = url.Host + (url.Port.empty() ? "" : ":" + url.Port);
   const std::string directory = Directory(url);
 

@@ -26,8 +26,7 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
                           const std::string& name) {
-  TURLString url;
-  const TURLElements naming = url.SetURL(baseURL + std::to_string(vid) + "/" + name);
+  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
   return ResolveLocalPath(serverFolder, naming.Path).Path;
 }
 
@@ -85,8 +84,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  TURLString u;
-  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {

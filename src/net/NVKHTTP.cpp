@@ -77,8 +77,7 @@ void TNVKHTTP::GetFile(const std::string& url, FILE* out) {
 void TNVKHTTP::ResetCookies() { FCookies = TNVKCookieManager(); }
 
 void TNVKHTTP::AddFilterCookie(const std::string& cookie, const std::string& url) {
-  TURLString text;
-  AddFilterCookie(cookie, text.SetURL(url));
+  AddFilterCookie(cookie, SplitURL(url));
 }
 
 void TNVKHTTP::AddFilterCookie(const std::string& cookie, const TURLElements& url) {

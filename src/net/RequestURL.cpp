@@ -79,8 +79,7 @@ std::string ProxyURL(const TIdProxyConnectionInfo& proxy) {
 }
 
 TRequestURL ParseRequestURL(const std::string& url) {
-  TURLString text;
-  const TURLElements elements = text.SetURL(url);
+  const TURLElements elements = SplitURL(url);
   TRequestURL result;
   const std::string protocol = UpperCase(elements.Protocol);
   if (protocol == "HTTPS://") {
@@ -116,13 +115,12 @@ std::string ResolveLocation(const std::string& base, const std::string& location
       std::all_of(location.begin(), location.begin() + scheme, IsSchemeChar)) {
     return location;
   }
-  TURLString text;
-  const TURLElements elements = text.SetURL(base);
+  const TURLElements elements = SplitURL(base);
   const std::string protocol = elements.Protocol.empty() ? "http://" : elements.Protocol;
   if (location.compare(0, 2, "//") == 0) return protocol + location.substr(2);
   const std::string origin = protocol + HostAndPort(elements.Host, elements.Port);
-  if (!location.empty() && location[0] == '/') return text.NormalizeText(origin + location);
+  if (!location.empty() && location[0] == '/') return NormalizeURLText(origin + location);
   if (location.empty() || location[0] == '#') return base;
-  if (location[0] == '?') return text.NormalizeText(origin + "/" + elements.Path + location);
-  return text.NormalizeText(text.BaseDirectory(elements) + location);
+  if (location[0] == '?') return NormalizeURLText(origin + "/" + elements.Path + location);
+  return NormalizeURLText(URLBaseDirectory(elements) + location);
 }

@@ -133,6 +133,16 @@ std::string TURLString::BaseDirectory(TURLElements elements) {
   return Normalize(elements);
 }
 
+TURLElements SplitURL(const std::string& url) { return TURLString().SetURL(url); }
+
+std::string NormalizeURL(const TURLElements& elements) { return TURLString().Normalize(elements); }
+
+std::string NormalizeURLText(const std::string& url) { return TURLString().NormalizeText(url); }
+
+std::string URLBaseDirectory(const TURLElements& elements) {
+  return TURLString().BaseDirectory(elements);
+}
+
 TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool AmpEntity) {
   TNVKHashedStringList list;
   for (const std::string& piece : SplitAt(elements.Query, AmpEntity ? "&amp;" : "&"))

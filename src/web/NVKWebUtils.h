@@ -65,6 +65,12 @@ std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segmen
                                           bool keepUnmatched, bool& climbed);
 
 // Every separator of SplitPathSegments turned into "\\", respectively "/".
+// The URL operations for a caller that keeps no URL text of its own.
+TURLElements SplitURL(const std::string& url);               // TURLString::SetURL
+std::string NormalizeURL(const TURLElements& elements);      // TURLString::Normalize
+std::string NormalizeURLText(const std::string& url);        // TURLString::NormalizeText
+std::string URLBaseDirectory(const TURLElements& elements);  // TURLString::BaseDirectory
+
 std::string SlashToBackslash(const std::string& text);
 std::string BackslashToSlash(const std::string& text);
 

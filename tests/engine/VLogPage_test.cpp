@@ -211,13 +211,12 @@ std::string LinkTableValue(const TURLElements& link) {
 }
 
 std::string InPlaceRewriteLinks(std::string text) {
-  TURLString url;
   THTMLElement a, href;
   for (FindHTMLElement("a", false, text, 1, a); a.Length > 0;
        FindHTMLElement("a", false, text, a.Position + 1, a)) {
     FindHTMLAttribute("href", a.Text, href);
     if (href.Length == 0) continue;
-    const TURLElements link = url.SetURL(href.Text);
+    const TURLElements link = SplitURL(href.Text);
     if (link.Protocol.empty())
       text.replace(a.Position + href.Position - 2, href.Length, LinkTableValue(link));
   }
