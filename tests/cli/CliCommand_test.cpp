@@ -12,7 +12,7 @@ struct TParseCase {
   std::string ID, Vid, BatchFile;  // UTF-8
 };
 
-TEST(CliCommandTest, CommandsAndTheirOperands) {
+TEST(CliCommand, CommandsAndTheirOperands) {
   const TParseCase cases[] = {
       {{"get", "HN", "12"}, TCliCommandKind::Get, "HN", "12", ""},
       // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
@@ -31,7 +31,7 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
   }
 }
 
-TEST(CliCommandTest, UsageErrors) {
+TEST(CliCommand, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},        {"fetch"},        {"GET", "HN", "1"}, {"get", "HN"}, {"get", "HN", "1", "2"},
       {"batch"}, {"servers", "x"}, {"--version", "x"},

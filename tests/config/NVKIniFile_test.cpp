@@ -20,7 +20,7 @@ const std::string DefaultNameCP932 =
     "\x82\xD9\x82\xCC\x8A\x4A\x94\xAD\x8E\xBA\x83\x65\x83\x58\x83\x67\x83\x54\x81\x5B\x83\x6F";
 
 // Every test gets its own folder for the settings and its own key folder.
-class IniFileTest : public ::testing::Test {
+class IniFile : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1); }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
@@ -63,7 +63,7 @@ std::string DefaultFileBytes(const std::string& appDir) {
          "QueryRow=\"row=%d\"\r\n";
 }
 
-TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
+TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   TNVKIniFile ini = LoadedAsIs();
   EXPECT_EQ(ini.FileName, IniPath());
   EXPECT_EQ(ini.Version, 1);
@@ -90,7 +90,7 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
 
-TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
+TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   using Get = std::function<std::string(const TNVKIniFile&)>;
   const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval); };
   const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
@@ -159,7 +159,7 @@ const char* const ServerFixture =
     "QueryPageNo=p=%d\r\n"
     "QueryRow=r=%d\r\n";
 
-TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
+TEST_F(IniFile, ServerSectionsNeedThePrefixANameAndAURL) {
   const TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_EQ(ini.Servers.size(), 3u);
   EXPECT_EQ(ini.Servers[0].ID, "A");
@@ -175,7 +175,7 @@ TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
   EXPECT_EQ(q.QueryVid + q.QueryTurn + q.QueryPageNo + q.QueryRow, "v=%dt=%dp=%dr=%d");
 }
 
-TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
+TEST_F(IniFile, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_TRUE(ini.Save());
   const std::string saved = ReadFile(IniPath());
@@ -200,7 +200,7 @@ TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   EXPECT_EQ(ReadFile(IniPath()), saved);
 }
 
-TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
+TEST_F(IniFile, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
   const std::string bytes =
       "[Server_X]\r\nServerName=only a name\r\n[server_y]\r\nServerName=a\r\nURL=b\r\n";
   TNVKIniFile ini = Loaded(bytes);
@@ -214,7 +214,7 @@ TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
             std::string::npos);
 }
 
-TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
+TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
   TNVKIniFile ini = LoadedAsIs();
   ini.LogPath = Dir / " with \"quotes\" and blanks /";
   ini.ProxyAddress = "  proxy.test  ";
@@ -237,7 +237,7 @@ TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
   EXPECT_EQ(back.Servers[0].FilterLayout, -2);
 }
 
-TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
+TEST_F(IniFile, VersionZeroMovesTheOldFileToTheBackupOnce) {
   const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   EXPECT_EQ(ini.Version, 0);
@@ -252,7 +252,7 @@ TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
   EXPECT_NE(ReadFile(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
+TEST_F(IniFile, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   WriteFile(Dir / "naveko.bak", "older backup");
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
@@ -263,14 +263,14 @@ TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
 }
 
-TEST_F(IniFileTest, AMissingVersionMakesNoBackup) {
+TEST_F(IniFile, AMissingVersionMakesNoBackup) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nStale=1\r\n");
   ASSERT_TRUE(ini.Save());
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
   EXPECT_NE(ReadFile(IniPath()).find("Stale=1\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
+TEST_F(IniFile, AFailingWriteEndsTheSaveWithFalse) {
   // The settings file's folder does not exist.
   TNVKIniFile lost(Dir / "missing/naveko.ini");
   lost.Load(Dir.Dir());
@@ -311,7 +311,7 @@ int AsAnUnprivilegedUser(const std::vector<std::string>& owned, const std::funct
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+TEST_F(IniFile, AFileTheUserMayNotWriteIsNotReplaced) {
   const std::string before = "[Grobal]\r\nProxyPort=1\r\n";
   ForceDirectories(Dir / "real");
   WriteFile(Dir / "real/naveko.ini", before);
@@ -339,7 +339,7 @@ TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
 }
 
-TEST_F(IniFileTest, SaveWritesThroughASymbolicLinkAndKeepsIt) {
+TEST_F(IniFile, SaveWritesThroughASymbolicLinkAndKeepsIt) {
   ForceDirectories(Dir / "real");
   WriteFile(Dir / "real/naveko.ini", "[Grobal]\r\nStale=1\r\n");
   ASSERT_EQ(symlink("real/naveko.ini", IniPath().c_str()), 0);
@@ -356,7 +356,7 @@ TEST_F(IniFileTest, SaveWritesThroughASymbolicLinkAndKeepsIt) {
   EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
 }
 
-TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
+TEST_F(IniFile, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   TNVKIniFile ini = LoadedAsIs();
   ini.Servers.push_back(ini.Servers[0]);
   ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
@@ -370,7 +370,7 @@ TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   EXPECT_EQ(ini.Servers[0].URL, "http://x.test/\nbroken");
 }
 
-TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
+TEST_F(IniFile, ThePasswordIsStoredProtectedAndReadBack) {
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "s3cret \"pw\"";
   ASSERT_TRUE(ini.Save());
@@ -384,7 +384,7 @@ TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
   EXPECT_EQ(SecretKeyPath(), Dir / "config/naveko/secret.key");
 }
 
-TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
+TEST_F(IniFile, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nProxyPassword=\"plain pw\"\r\n");
   EXPECT_EQ(ini.ProxyPassword, "plain pw");
   ASSERT_TRUE(ini.Save());
@@ -392,12 +392,12 @@ TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "plain pw");
 }
 
-TEST_F(IniFileTest, AnEmptyPasswordNeedsNoKey) {
+TEST_F(IniFile, AnEmptyPasswordNeedsNoKey) {
   ASSERT_TRUE(LoadedAsIs().Save());
   EXPECT_FALSE(FileExists(Dir / "config/naveko/secret.key"));
 }
 
-TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
+TEST_F(IniFile, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   const std::string sealed = ProtectPassword("pw").value();
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
@@ -415,7 +415,7 @@ TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
 }
 
-TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
+TEST_F(IniFile, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
   const std::string sealed = ProtectPassword("pw").value();
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
@@ -449,7 +449,7 @@ TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "new");
 }
 
-TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
+TEST_F(IniFile, AKeyThatOthersCanReadIsNotUsed) {
   ASSERT_TRUE(ProtectPassword("pw").has_value());
   chmod((Dir / "config/naveko/secret.key").c_str(), 0644);
   EXPECT_FALSE(ProtectPassword("pw").has_value());

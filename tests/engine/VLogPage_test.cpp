@@ -26,9 +26,9 @@ namespace {
 
 // A program folder, and the parts of a job on a recorder window: the plan, the step with
 // its client and policy.
-class VLogPageTest : public ::testing::Test {
+class VLogPage : public ::testing::Test {
  protected:
-  VLogPageTest() { settings.LogPath = folder.LogDir(); }
+  VLogPage() { settings.LogPath = folder.LogDir(); }
 
   // The plan of server T1 at serverURL for village vid, moved on as the step would to the
   // given task, sub-task, day and page, then given the last day and page.
@@ -60,7 +60,7 @@ class VLogPageTest : public ::testing::Test {
   TDownloadStep step{job, http, robots, [] {}};
 };
 
-TEST_F(VLogPageTest, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
+TEST_F(VLogPage, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
   struct {
     int task, sub, turn, page;
     std::string path;  // below the server's folder
@@ -95,7 +95,7 @@ std::string Links(const std::vector<std::string>& hrefs) {
   return text;
 }
 
-TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
+TEST_F(VLogPage, FindLastTurnAndFindLastPageReadTheLinks) {
   struct {
     std::vector<std::string> hrefs;
     int lastTurn, lastPage;
@@ -116,7 +116,7 @@ TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
   }
 }
 
-TEST_F(VLogPageTest, ANumberThatIsNoIntegerRaisesTheConversionError) {
+TEST_F(VLogPage, ANumberThatIsNoIntegerRaisesTheConversionError) {
   TJobPlan& plan = job.Plan();
   plan.SetLastTurn(7);
   plan.SetLastPage(7);
@@ -133,7 +133,7 @@ TEST_F(VLogPageTest, ANumberThatIsNoIntegerRaisesTheConversionError) {
   EXPECT_EQ(plan.Counters().LastPage, 7);
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
+TEST_F(VLogPage, RewriteVLogLinksFollowsTheLinkTable) {
   struct {
     std::string href, rewritten;
   } cases[] = {
@@ -168,7 +168,7 @@ TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
   }
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
+TEST_F(VLogPage, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
   struct {
     std::string text, rewritten;
   } cases[] = {
@@ -246,7 +246,7 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& tok
   return text;
 }
 
-TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
+TEST_F(VLogPage, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   // A replaced value that itself holds "<a" is walked again, as the in-place walk does.
   const std::string odd[] = {
       "<a href=\"?turn=<a&amp;vid=1#<a href=\" title=\"?vid=2\">text</a>",
@@ -291,7 +291,7 @@ TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   }
 }
 
-TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
+TEST_F(VLogPage, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
   struct {
     std::string tag, attr, filter, text, fixed;
   } cases[] = {
@@ -317,9 +317,9 @@ TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
 }
 
 // One page fetched from a server on loopback and processed.
-class ProcessVLogPageTest : public VLogPageTest {
+class ProcessVLogPage : public VLogPage {
  protected:
-  ProcessVLogPageTest() {
+  ProcessVLogPage() {
     PlanAt(server.Origin() + "/kvr/index.cgi", 5, 2, 1, 0, 1);
     job.SetVTitle("old");
     job.SetReady(false);
@@ -360,7 +360,7 @@ const std::string EndPage = UTF8ToCP932(
     "<script src=\"./js/s.js\"></script>\n"
     "</body></html>");
 
-TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
+TEST_F(ProcessVLogPage, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
   server.Serve(PageTarget, EndPage);
   ForceDirectories(folder.LogDir() + "T1/kvr/img");
   folder.WriteFile("log/T1/kvr/img/a.png", "saved");
@@ -395,7 +395,7 @@ TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewri
             (std::vector<std::string>{"T1/kvr/5/endpage.html", "T1/kvr/img/a.png"}));
 }
 
-TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
+TEST_F(ProcessVLogPage, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
   const std::string page = UTF8ToCP932("<title>終了</title><h2>T</h2>") +
                            Links({"?vid=5&amp;turn=3&amp;pageno=3", "?vid=5&amp;turn=1"});
   server.Serve(PageTarget, page);
@@ -420,7 +420,7 @@ TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneTheP
   }
 }
 
-TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
+TEST_F(ProcessVLogPage, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
   const std::string notEnded = UTF8ToCP932("<title>村5 終了</title><img src=\"a.png\">");
   const std::string badDay =
       UTF8ToCP932("<title>終了</title><h2>T</h2><img src=\"a.png\">") + Links({"?turn=x"});

@@ -62,9 +62,9 @@ std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class NVKHTTPTest : public ::testing::Test {
+class NVKHTTP : public ::testing::Test {
  protected:
-  NVKHTTPTest() {
+  NVKHTTP() {
     HTTP.SetOnStatus([this](const std::string& text) { Statuses.push_back(text); });
   }
 
@@ -82,7 +82,7 @@ void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
   }
 }
 
-TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
+TEST_F(NVKHTTP, BodyArrivesByteForByteInTextAndFile) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(RawBody, "text/html");
@@ -107,7 +107,7 @@ TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
   }
 }
 
-TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
+TEST_F(NVKHTTP, RequestLineAndHeadersAsTheServerReceivesThem) {
   TRawServer server([](const std::string&) { return Ok("ok"); });
   EXPECT_EQ(HTTP.GetText(server.URL("/a/./b.cgi?vid=1&n=\x83\x65%7E#top")), "ok");
   const std::vector<std::string> lines = HeadLines(server.Heads().at(0));
@@ -122,7 +122,7 @@ TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
 
 // A byte that cannot stand in a request target goes percent-encoded, as a browser sends it;
 // every other byte, CP932 and "%" included, goes as it is.
-TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
+TEST_F(NVKHTTP, BytesThatCannotStandInARequestTargetArePercentEncoded) {
   TRawServer server([](const std::string&) { return Ok("ok"); });
   EXPECT_EQ(HTTP.GetText(
                 server.URL(std::string("/img/a b\t\x01\x1f\x7f\r\n\0\x83\x5c%20~.png?q=x y", 31))),
@@ -131,7 +131,7 @@ TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
             "GET /img/a%20b%09%01%1F%7F%0D%0A%00\x83\x5c%20~.png?q=x%20y HTTP/1.1");
 }
 
-TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
+TEST_F(NVKHTTP, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
   struct Case {
     std::string url, requestLine, host;
   } cases[] = {
@@ -155,7 +155,7 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
 }
 
 // A proxy port that no connection can use fails at once, and nothing is contacted.
-TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
+TEST_F(NVKHTTP, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
   Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
   for (const int port : {0, -1, 65536, 65536 + proxy.Port()}) {
@@ -170,7 +170,7 @@ TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
 // The proxy address is a host name or address and nothing else: a scheme, a port or user
 // information written into it is not obeyed, the request fails and nothing is contacted.
 // A host name is looked up, and the proxy is at ProxyPort.
-TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
+TEST_F(NVKHTTP, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
   TRawServer other([](const std::string&) { return Ok("via the port in the text"); });
   Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
@@ -193,7 +193,7 @@ TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
+TEST_F(NVKHTTP, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   TRawServer proxy([](const std::string&) {
     return "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n";
   });
@@ -209,7 +209,7 @@ TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   EXPECT_EQ(HeadLines(proxy.Heads().at(0)).at(0), "CONNECT kvr.invalid:443 HTTP/1.1");
 }
 
-TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
+TEST_F(NVKHTTP, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
   struct Case {
     std::string url, domain, path;
   } cases[] = {
@@ -236,7 +236,7 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
   }
 }
 
-TEST_F(NVKHTTPTest, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
+TEST_F(NVKHTTP, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
   THttpServer server;
   std::vector<std::string> received;
   int imageHits = 0;
@@ -269,7 +269,7 @@ TEST_F(NVKHTTPTest, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
+TEST_F(NVKHTTP, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
   THttpServer server;
   std::vector<std::string> received;
   // Hop n of a chain of len answers with one of the redirect forms.
@@ -306,7 +306,7 @@ TEST_F(NVKHTTPTest, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
+TEST_F(NVKHTTP, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
   struct Case {
     int code;
     std::string statusLine, body;
@@ -343,7 +343,7 @@ TEST_F(NVKHTTPTest, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
+TEST_F(NVKHTTP, CredentialsInTheURLAnswerA401) {
   THttpServer server;
   server.Server().Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value("Authorization") == "Basic dXNlcjpwYXNz") {  // user:pass
@@ -360,7 +360,7 @@ TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {
+TEST_F(NVKHTTP, UnreachableServersAreConnectionFailures) {
   ExpectConnectionFailure(HTTP, "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x");
   EXPECT_EQ(Statuses.at(0), "Connecting to 127.0.0.1.");
   Statuses.clear();
@@ -369,7 +369,7 @@ TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {
   EXPECT_THAT(Statuses, ElementsAre("Resolving hostname no-such-host..invalid."));
 }
 
-TEST_F(NVKHTTPTest, ServerClosingEarlyIsAGracefulClose) {
+TEST_F(NVKHTTP, ServerClosingEarlyIsAGracefulClose) {
   for (const std::string& answer :
        {std::string(), std::string("HTTP/1.1 200 OK\r\nContent-"),
         std::string("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")}) {
@@ -384,13 +384,13 @@ TEST_F(NVKHTTPTest, ServerClosingEarlyIsAGracefulClose) {
   }
 }
 
-TEST_F(NVKHTTPTest, SilentServerRunsIntoTheReadTimeOut) {
+TEST_F(NVKHTTP, SilentServerRunsIntoTheReadTimeOut) {
   TRawServer server([](const std::string&) { return std::nullopt; });
   Change(HTTP, [&](TNVKHTTPOptions& o) { o.ReadTimeout = 200; });
   ExpectConnectionFailure(HTTP, server.URL("/"));
 }
 
-TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
+TEST_F(NVKHTTP, ProxyAsksForCredentialsWith407) {
   THttpServer origin;
   origin.Server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("from origin", "text/plain");
@@ -438,7 +438,7 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, HTTPSVerifiesTheServerCertificate) {
+TEST_F(NVKHTTP, HTTPSVerifiesTheServerCertificate) {
   THttpServer server(std::make_unique<httplib::SSLServer>(TestData("net/data/server.pem").c_str(),
                                                           TestData("net/data/server.key").c_str()));
   server.Server().Get("/tls", [](const httplib::Request&, httplib::Response& res) {
@@ -452,7 +452,7 @@ TEST_F(NVKHTTPTest, HTTPSVerifiesTheServerCertificate) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, StatusTextsFollowTheConnection) {
+TEST_F(NVKHTTP, StatusTextsFollowTheConnection) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("x", "text/plain");
@@ -486,7 +486,7 @@ TEST_F(NVKHTTPTest, StatusTextsFollowTheConnection) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
+TEST_F(NVKHTTP, ProgressReportsTheBytesSoFar) {
   const std::string body(3 * 1024 * 1024, 'b');
   THttpServer server;
   server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
@@ -505,7 +505,7 @@ TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
 
 // A hook that raises (the terminal runner's stop on Ctrl-C) ends the request with its own
 // exception, and the client serves the next request as usual.
-TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
+TEST_F(NVKHTTP, AnExceptionFromTheProgressHookEndsTheRequest) {
   const std::string body(3 * 1024 * 1024, 'b');
   THttpServer server;
   server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
