@@ -10,7 +10,7 @@ struct TCommandShape {
   size_t Operands;
 };
 
-constexpr TCommandShape kCommands[] = {
+constexpr TCommandShape CommandShapes[] = {
     {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
     {"servers", TCliCommandKind::Servers, 0}, {"--help", TCliCommandKind::Help, 0},
     {"-h", TCliCommandKind::Help, 0},         {"--version", TCliCommandKind::Version, 0},
@@ -20,7 +20,7 @@ constexpr TCommandShape kCommands[] = {
 
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (args.empty()) throw ECliUsage("no command given");
-  for (const TCommandShape& shape : kCommands) {
+  for (const TCommandShape& shape : CommandShapes) {
     if (args[0] != shape.Name) continue;
     if (args.size() - 1 != shape.Operands)
       throw ECliUsage(UTF8ToCP932("wrong number of arguments for " + args[0]));

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds kTick{1};
+constexpr std::chrono::seconds TickInterval{1};
 // How soon a stop signal ends a wait between two ticks.
-constexpr std::chrono::milliseconds kNap{100};
+constexpr std::chrono::milliseconds StopCheckInterval{100};
 
 // The errno value that keeps the batch file from being read, or 0.
 int UnreadableFileError(const std::string& path) {
@@ -25,7 +25,7 @@ int UnreadableFileError(const std::string& path) {
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kNap));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, StopCheckInterval));
 }
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
@@ -94,14 +94,14 @@ bool TCliRunner::StartGet(const TCliCommand& command) {
 
 void TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
-  ITickClock::TimePoint next = FClock.Now() + kTick;
+  ITickClock::TimePoint next = FClock.Now() + TickInterval;
   while (FEngine.State().TimerEnabled && !FWindow.CloseRequested() && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
     Call([&] { FEngine.TimerDownloadIntervalTimer(); });
     // A timer switched off for a request and on again counts its second from then.
-    next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
+    next = FWindow.TakeTimerStarted() ? FClock.Now() + TickInterval : next + TickInterval;
   }
   // A signal stops the job as the stop button does.
   if (FStopSignal != 0 && !FEngine.Ready()) Call([&] { FEngine.StopDownload(); });

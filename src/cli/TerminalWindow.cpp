@@ -5,7 +5,7 @@
 namespace {
 
 // Carriage return, then erase to the end of the line.
-constexpr const char* kEraseLine = "\r\x1b[K";
+constexpr const char* EraseLine = "\r\x1b[K";
 
 }  // namespace
 
@@ -70,7 +70,7 @@ void TTerminalWindow::DrawStatus() {
   std::string text = StatusText();
   // A line that wraps could not be redrawn in place.
   if (FWidth > 1 && static_cast<int>(text.size()) > FWidth - 1) text.resize(FWidth - 1);
-  FOut << kEraseLine << text << std::flush;
+  FOut << EraseLine << text << std::flush;
   FStatusShown = true;
 }
 
@@ -80,7 +80,7 @@ void TTerminalWindow::ClearStatus() {
 }
 
 void TTerminalWindow::EraseStatus() {
-  if (FStatusShown) FOut << kEraseLine << std::flush;
+  if (FStatusShown) FOut << EraseLine << std::flush;
 }
 
 void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {
