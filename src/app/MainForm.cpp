@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,13 +18,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "AboutAppForm.h"
-#include "DebugDownloadForm.h"
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "OptionForm.h"
+#include "app/AboutAppForm.h"
+#include "app/DebugDownloadForm.h"
+#include "app/NVKAppUtils.h"
+#include "app/OptionForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DownloadEngine.h"
-#include "MainFormLayout.h"
-#include "MainWindowState.h"
+#include "app/MainFormLayout.h"
+#include "engine/DownloadEngine.h"
+#include "engine/MainWindowState.h"
 
 class QAction;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "MainFormLayout.h"
+#include "app/MainFormLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "NVKAppUtils.h"
+#include "app/NVKAppUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NVKAppUtils.h"
+#include "app/NVKAppUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "NVKConst.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 QString ToQString(const std::string& Text) { return QString::fromStdString(CP932ToUTF8(Text)); }
 
@@ -28,7 +28,6 @@ THintTexts SplitHint(const QString& Hint) {
   if (bar < 0) return {Hint, Hint};
   return {Hint.left(bar), Hint.mid(bar + 1)};
 }
-
 
 TMessageBoxHandler& MessageBoxHandler() {
   static TMessageBoxHandler handler;

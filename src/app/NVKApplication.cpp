@@ -1,18 +1,18 @@
-#include "NVKApplication.h"
+#include "app/NVKApplication.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <optional>
 
-#include "AboutAppForm.h"
-#include "DebugDownloadForm.h"
-#include "MainForm.h"
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKSysUtils.h"
-#include "OptionForm.h"
+#include "app/AboutAppForm.h"
+#include "app/DebugDownloadForm.h"
+#include "app/MainForm.h"
+#include "app/NVKAppUtils.h"
+#include "app/OptionForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKSysUtils.h"
 
 TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   // The icon lives in a static library, whose resources are linked in only on request.

@@ -1,4 +1,4 @@
-#include "OptionForm.h"
+#include "app/OptionForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "NVKAppUtils.h"
-#include "NVKIniFile.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "app/NVKAppUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ int UnreadableFileError(const std::string& path) {
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, StopCheckInterval));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(until - now, StopCheckInterval));
 }
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,

@@ -1,6 +1,6 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

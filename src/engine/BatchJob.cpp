@@ -1,8 +1,8 @@
-#include "BatchJob.h"
+#include "engine/BatchJob.h"
 
-#include "NVKIniFile.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "DownloadEngine.h"
+#include "engine/DownloadEngine.h"
 
-#include "BatchJob.h"
-#include "DownloadJob.h"
-#include "DownloadStep.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
     : FWindow(window),

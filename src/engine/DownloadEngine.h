@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "JobPlan.h"
-#include "MainWindowState.h"
-#include "NVKIniFile.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKSysUtils.h"
+#include "engine/JobPlan.h"
+#include "engine/MainWindowState.h"
 
 class TNVKHTTP;
 class THTTPRobotsTxt;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "JobPlan.h"
-#include "LocalPath.h"
-#include "MainWindowState.h"
+#include "engine/JobPlan.h"
+#include "engine/LocalPath.h"
+#include "engine/MainWindowState.h"
 
 class TNVKHTTP;
 class TNVKIniFile;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "DownloadJob.h"
+#include "engine/DownloadJob.h"
 
 class TNVKHTTP;
 class THTTPRobotsTxt;

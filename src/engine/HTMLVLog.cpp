@@ -1,12 +1,12 @@
-#include "HTMLVLog.h"
+#include "engine/HTMLVLog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
-#include "NVKResourceString.h"
-#include "NVKWebUtils.h"
-#include "VLogLinks.h"
+#include "config/NVKResourceString.h"
+#include "engine/VLogLinks.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

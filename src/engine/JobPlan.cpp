@@ -1,8 +1,8 @@
-#include "JobPlan.h"
+#include "engine/JobPlan.h"
 
-#include "NVKWebUtils.h"
-#include "PageNames.h"
-#include "QueryFormat.h"
+#include "engine/PageNames.h"
+#include "engine/QueryFormat.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

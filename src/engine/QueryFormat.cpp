@@ -1,12 +1,12 @@
-#include "QueryFormat.h"
+#include "engine/QueryFormat.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "NVKChars.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKChars.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "VLogLinks.h"
+#include "engine/VLogLinks.h"
 
 #include <unordered_map>
 #include <vector>
 
-#include "HTMLRewriteWalk.h"
-#include "NVKSysUtils.h"
-#include "PageNames.h"
+#include "config/NVKSysUtils.h"
+#include "engine/HTMLRewriteWalk.h"
+#include "engine/PageNames.h"
 
 namespace {
 

@@ -22,13 +22,12 @@
 #include <thread>
 
 #include "AppRig.h"
-#include "MainForm.h"
-#include "NVKConst.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "app/MainForm.h"
+#include "config/NVKConst.h"
 
 namespace {
-
 
 QAction& Command(const TAppRig& Rig, const char* Name) {
   return Control<QAction>(Rig.Main(), Name);

@@ -5,15 +5,15 @@
 
 #include <optional>
 
-#include "DownloadJob.h"
-#include "DownloadStep.h"
 #include "EngineRig.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 
