@@ -1,6 +1,7 @@
 #include "cli/TerminalWindow.h"
 
 #include "config/NVKTextCodec.h"
+#include "engine/JobPlan.h"
 
 namespace {
 
@@ -49,12 +50,13 @@ bool TTerminalWindow::TakeTimerStarted() {
 
 std::string TTerminalWindow::StatusText() const {
   std::string text = "village " + std::to_string(FVid) + "  task " + std::to_string(FTaskID);
-  if (FTaskID == 4) {
+  if (static_cast<TTask>(FTaskID) == TTask::Days) {
     text += "  day " + std::to_string(FTurnNo);
-    text += FTaskSubID == 1   ? "  page " + std::to_string(FPageNo)
-            : FTaskSubID == 2 ? "  memo"
-            : FTaskSubID == 3 ? "  history"
-                              : "";
+    const TSubTask sub = static_cast<TSubTask>(FTaskSubID);
+    text += sub == TSubTask::Page      ? "  page " + std::to_string(FPageNo)
+            : sub == TSubTask::Memo    ? "  memo"
+            : sub == TSubTask::History ? "  history"
+                                       : "";
   }
   if (FValues) {
     const TTerminalJobValues values = FValues();
