@@ -52,9 +52,8 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     ListServers();
     return CliExitOK;
   }
-  FEngine.SetTransferProgress([this](long long) {
-    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  });
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;

@@ -74,6 +74,8 @@ bool TDownloadStep::FetchOrStop(const std::function<void()>& fetch, bool errorSt
     if (!errorStatusStops) return false;
     FJob.StopDownload();
     throw;
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     FJob.StopDownload();
     throw;
