@@ -55,8 +55,8 @@ class TDownloadEngine {
   // default, a test of a stalled server sets it short.
   void SetReadTimeout(long milliseconds);
 
-  // The settings, empty until FormCreate has loaded them. A change takes effect where it is next
-  // read.
+  // The settings, empty until FormCreate has loaded them. A change takes effect where it
+  // is next read.
   TNVKIniFile& Settings() { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
@@ -73,14 +73,15 @@ class TDownloadEngine {
   bool Ready() const { return State().Ready; }
 
  private:
+  // The parts of a job, made anew on the settings that FormCreate loads.
+  void MakeParts(std::unique_ptr<TNVKIniFile> settings);
+
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::function<bool()> FTransferProgress;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;
-  // The parts of a job, made anew on the settings that FormCreate loads.
-  void MakeParts(std::unique_ptr<TNVKIniFile> settings);
   std::unique_ptr<TDownloadJob> FJob;
   std::unique_ptr<TBatchRunner> FBatch;
   std::unique_ptr<TDownloadStep> FStep;
