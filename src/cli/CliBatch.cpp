@@ -1,9 +1,9 @@
-#include "CliBatch.h"
+#include "cli/CliBatch.h"
 
 #include <optional>
 
-#include "CliCommand.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

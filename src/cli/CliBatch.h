@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 struct TCliBatchStep {
   enum class TKind {

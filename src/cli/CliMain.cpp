@@ -1,4 +1,4 @@
-#include "CliMain.h"
+#include "cli/CliMain.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <iostream>
 #include <optional>
 
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKTextCodec.h"
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

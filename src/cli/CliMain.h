@@ -2,6 +2,6 @@
 // can run the program as a process with a clock of its own.
 #pragma once
 
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 int CliMain(int argc, char** argv, ITickClock& clock);

@@ -1,4 +1,4 @@
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/HTMLVLog.h"
 
 namespace {
 
@@ -34,8 +33,9 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
   FWindow.SetStatusSource([this] {
-    return FProgress.StatusText(Position(), static_cast<int>(RequestCount() - FJobFirstRequest),
-                                FEngine.FIniFile->DownloadInterval);
+    return FProgress.StatusText(Position(),
+                                static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
+                                FEngine.Settings().DownloadInterval);
   });
 }
 
@@ -57,7 +57,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
   if (!steps) return CliExitUsage;
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
-  FEngine.OnTransferProgress = [this] { return FStopSignal != 0; };
+  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
   if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(failure->Message);
 
@@ -82,12 +82,12 @@ std::optional<TCliRunner::TFailure> TCliRunner::Call(const std::function<void()>
 }
 
 void TCliRunner::ListServers() {
-  for (const TKVRServer& server : FEngine.FIniFile->Servers)
+  for (const TKVRServer& server : FEngine.Servers())
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
 std::optional<std::vector<TCliBatchStep>> TCliRunner::Steps(const TCliCommand& command) {
-  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
+  const std::vector<TKVRServer>& servers = FEngine.Servers();
   if (command.Kind == TCliCommandKind::Batch) {
     std::optional<std::string> bytes = ReadFileBytes(command.BatchFile);
     return ReadCliBatch(bytes.value_or(""), servers);
@@ -132,15 +132,14 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
 TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& where) {
   FWindow.BeginJob();
   FProgress.StartJob();
-  FJobFirstRequest = RequestCount();
-  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
-  FEngine.State.ComboServerNameIndex =
-      static_cast<int>(FindServer(step.Server.ID, servers) - servers.data());
-  FEngine.State.EditVid = std::to_string(step.Vid);
-  std::optional<TFailure> failure = Call([&] { FEngine.ActExecuteDLExecute(); });
+  FJobFirstRequest = FEngine.RequestsMade();
+  const std::vector<TKVRServer>& servers = FEngine.Servers();
+  const int index = static_cast<int>(FindServer(step.Server.ID, servers) - servers.data());
+  std::optional<TFailure> failure =
+      Call([&] { FEngine.StartDownload(index, std::to_string(step.Vid)); });
   if (!failure) failure = RunTimer();
   // A failure outside a request, or a signal, leaves the job running: the stop button.
-  if (!FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
+  if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
 
   TCliJobReport report = Outcome(failure);
@@ -156,7 +155,7 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
 std::optional<TCliRunner::TFailure> TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
   ITickClock::TimePoint next = FClock.Now() + kTick;
-  while (FEngine.State.TimerDownloadIntervalEnabled && FStopSignal == 0) {
+  while (FEngine.State().TimerEnabled && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
@@ -172,7 +171,7 @@ std::optional<TCliRunner::TFailure> TCliRunner::RunTimer() {
 
 void TCliRunner::WaitAfterStoppedJob() {
   // The start button's countdown adds the first second.
-  const auto wait = std::chrono::seconds(FEngine.FIniFile->DownloadInterval) - kTick;
+  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval) - kTick;
   FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
 }
 
@@ -181,14 +180,15 @@ TCliJobReport TCliRunner::Outcome(const std::optional<TFailure>& failure) const 
   TCliJobReport report;
   if (end.Completed) return report;
   if (failure && failure->NotEnded) {
-    report = {"", "", 0, TCliOutcome::Refused, failure->Message, FEngine.State.EditURL};
+    report = {"", "", 0, TCliOutcome::Refused, failure->Message, FEngine.VillageURL()};
   } else if (!end.Notice.empty()) {
     // robots.txt itself refuses the village; a later refusal is of the page being fetched.
+    const bool robotsTask = FEngine.Counters().TaskID == static_cast<int>(TTask::Robots);
     report = {"",         "",
               0,          TCliOutcome::Refused,
-              end.Notice, FEngine.FTaskID == 1 ? FEngine.State.EditURL : CurrentURL()};
+              end.Notice, robotsTask ? FEngine.VillageURL() : FEngine.State().CurrentURL};
   } else if (failure) {
-    report = {"", "", 0, TCliOutcome::Failed, failure->Message, CurrentURL()};
+    report = {"", "", 0, TCliOutcome::Failed, failure->Message, FEngine.State().CurrentURL};
   } else {
     report = {"", "", 0, TCliOutcome::Failed, SDownloadStopped, ""};
   }
@@ -196,34 +196,27 @@ TCliJobReport TCliRunner::Outcome(const std::optional<TFailure>& failure) const 
 }
 
 TCliJobPosition TCliRunner::Position() const {
+  const TJobCounters counters = FEngine.Counters();
+  const TMainWindowState& state = FEngine.State();
   TCliJobPosition at;
-  at.Vid = FEngine.FVid;
-  at.Title = FEngine.State.EditVTitle;
-  at.TaskID = FEngine.FTaskID;
-  at.TurnNo = FEngine.FTurnNo;
-  at.TaskSubID = FEngine.FTaskSubID;
-  at.PageNo = FEngine.FPageNo;
-  at.LastTurn = FEngine.FLastTurn;
-  at.LastPage = FEngine.FLastPage;
+  at.Vid = counters.Vid;
+  at.Title = state.VTitle;
+  at.TaskID = counters.TaskID;
+  at.TurnNo = counters.TurnNo;
+  at.TaskSubID = counters.TaskSubID;
+  at.PageNo = counters.PageNo;
+  at.LastTurn = counters.LastTurn;
+  at.LastPage = counters.LastPage;
   at.Queued = FEngine.QueuedRequests();
-  at.Waiting = FEngine.State.TimerDownloadIntervalEnabled;
-  at.Countdown = StrToIntDef(FEngine.State.EditInterval, 0);
+  at.Waiting = state.TimerEnabled;
+  at.Countdown = state.Countdown;
   return at;
 }
 
-std::string TCliRunner::CurrentURL() const {
-  const std::string& url = FEngine.State.EditDownloadingURL;
-  return url.starts_with(SDownloadedMark) ? url.substr(SDownloadedMark.size()) : url;
-}
-
-long long TCliRunner::RequestCount() const {
-  return FEngine.FHTTP ? FEngine.FHTTP->Traffic().Requests : 0;
-}
-
 void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
-  FSummary.Requests = RequestCount();
-  FSummary.Bytes = FEngine.FHTTP->Traffic().Bytes;
+  FSummary.Requests = FEngine.RequestsMade();
+  FSummary.Bytes = FEngine.BytesReceived();
   FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
-  FSummary.LogFolder = FEngine.FIniFile->LogPath;
+  FSummary.LogFolder = FEngine.Settings().LogPath;
   for (const std::string& line : SummaryLines(FSummary)) FWindow.WriteOutput(line);
 }

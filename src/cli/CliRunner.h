@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "CliBatch.h"
-#include "CliCommand.h"
-#include "CliProgress.h"
-#include "CliSummary.h"
-#include "DownloadEngine.h"
-#include "TerminalWindow.h"
+#include "cli/CliBatch.h"
+#include "cli/CliCommand.h"
+#include "cli/CliProgress.h"
+#include "cli/CliSummary.h"
+#include "cli/TerminalWindow.h"
+#include "engine/DownloadEngine.h"
 
 class ITickClock {
  public:
@@ -66,9 +66,6 @@ class TCliRunner {
   TCliJobReport Outcome(const std::optional<TFailure>& failure) const;
   // The engine's view of the job for the status line.
   TCliJobPosition Position() const;
-  // The URL the job was fetching, without the mark of a finished fetch.
-  std::string CurrentURL() const;
-  long long RequestCount() const;
   void PrintSummary(const ITickClock::TimePoint& started);
 
   TTerminalWindow& FWindow;

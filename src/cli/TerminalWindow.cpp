@@ -1,7 +1,6 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -31,8 +30,6 @@ void TTerminalWindow::ShowCounters(int, int, int, int, int) {
 }
 
 void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  // The engine ends every job that fetched its last file with this line.
-  if (line == SDownloadCompleted) FJobEnd.Completed = true;
   FLastLog = line;
   if (!FOptions.Quiet) WriteLine(FOut, line);
 }

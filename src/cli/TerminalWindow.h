@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "CliCommand.h"
-#include "MainWindowState.h"
+#include "cli/CliCommand.h"
+#include "engine/MainWindowState.h"
 
 // How one job ended, as the window heard it.
 struct TJobEnd {
@@ -37,6 +37,7 @@ class TTerminalWindow : public INVKMainWindow {
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   void SetTimerEnabled(bool enabled) override;
+  void JobCompleted() override { FJobEnd.Completed = true; }
 
   // A failure, on the error stream.
   void ShowError(const std::string& text);

@@ -1,5 +1,5 @@
 // naveko-cli: archives villages from a terminal with the desktop program's engine.
-#include "CliMain.h"
+#include "cli/CliMain.h"
 
 int main(int argc, char** argv) {
   TSteadyTickClock clock;

@@ -1,8 +1,8 @@
-#include "CliBatch.h"
+#include "cli/CliBatch.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,11 +38,11 @@ class CliProcessTest : public ::testing::Test {
     args.insert(args.begin(),
                 (Program.Path() / (driven ? "naveko-cli-driven" : "naveko-cli")).string());
     return std::make_unique<TChildProcess>(
-        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
-        terminalColumns);
+        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
+                                      .TerminalColumns = terminalColumns});
   }
   std::unique_ptr<TDemoServerProcess> StartServer() {
-    auto server = std::make_unique<TDemoServerProcess>(TestVillageData(),
+    auto server = std::make_unique<TDemoServerProcess>(TestData("cli/data"),
                                                        (Logs.Path() / "server.log").string());
     WriteTestIni(Program.Path(), server->Port());
     return server;
@@ -68,7 +68,7 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
 
   EXPECT_EQ(Saved(), kVillage1Files);
   EXPECT_EQ(ReadFile(Program.Path() / "log/TEST/kvr/img/mark.png"),
-            ReadFile(TestVillageData() + "/files/kvr/img/mark.png"));
+            ReadFile(TestData("cli/data") + "/files/kvr/img/mark.png"));
   // The saved end page links the saved day page.
   EXPECT_NE(ReadFile(Program.Path() / "log/TEST/kvr/1/endpage.html").find("0_1.html"),
             std::string::npos);

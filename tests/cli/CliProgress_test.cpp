@@ -1,8 +1,8 @@
-#include "CliProgress.h"
+#include "cli/CliProgress.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // naveko-cli's runner in-process: the engine driven by a fake clock, so that whole jobs at
 // the real interval take no time, against the demo server's handlers on loopback.
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,9 +13,9 @@
 
 #include "CliTestSupport.h"
 #include "DemoVillage.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,7 +63,7 @@ class TTestServer {
           return httplib::Server::HandlerResponse::Unhandled;
         });
     if (extra) extra(FServer);
-    demo::ServeDemo(FServer, TestVillageData());
+    demo::ServeDemo(FServer, TestData("cli/data"));
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running()) std::this_thread::sleep_for(1ms);
@@ -114,7 +114,7 @@ class CliRunnerTest : public ::testing::Test {
     TTerminalWindow window(Out, Err, terminal, 100, command.Options);
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
-    Ready = runner.Engine().FReady;
+    Ready = runner.Engine().Ready();
     return status;
   }
   TCliCommand Get(const std::string& id, int vid) {

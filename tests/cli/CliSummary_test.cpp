@@ -1,9 +1,9 @@
-#include "CliSummary.h"
+#include "cli/CliSummary.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ TEST(TerminalWindowTest, QuietAndVerbose) {
   EXPECT_EQ(verbose.Out.str(), "a\nConnected.\n");
 }
 
-// The engine logs the end of a job and shows the same text in a box: one line. Another
-// box is a refusal of the job, which the runner reports with the URL.
+// The engine tells that a job completed, logs its end and shows the same text in a box:
+// one line. Another box is a refusal of the job, which the runner reports with the URL.
 TEST(TerminalWindowTest, HearsHowTheJobEnded) {
   WindowFixture f(false);
   f.Window.AddHTTPLog(SDownloadStopped);
@@ -86,6 +86,7 @@ TEST(TerminalWindowTest, HearsHowTheJobEnded) {
   EXPECT_EQ(f.Window.JobEnd().Notice, SRobotsDenied);
 
   f.Window.BeginJob();
+  f.Window.JobCompleted();
   f.Window.AddHTTPLog(SDownloadCompleted);
   f.Window.ShowInformation(SDownloadCompleted);
   EXPECT_TRUE(f.Window.JobEnd().Completed);

@@ -2,7 +2,7 @@
 // without the real seconds between requests.
 #include <atomic>
 
-#include "CliMain.h"
+#include "cli/CliMain.h"
 
 namespace {
 
