@@ -67,6 +67,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
   ProxyUserName = ini.ReadString(SectionGlobal, "ProxyUserName", "");
   ProxyPassword = UnprotectPassword(ini.ReadString(SectionGlobal, "ProxyPassword", ""));
+  CompleteArchive = ini.ReadBool(SectionGlobal, "CompleteArchive", true);
 
   Servers.clear();
   for (const std::string& section : ini.ReadSections()) {
