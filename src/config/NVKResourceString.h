@@ -42,6 +42,10 @@ NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました
 NVK_RESOURCE_STRING(SBatchCompleted, "バッチ処理を完了しました。");
 NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
 
+// The offline check of a saved village.
+NVK_RESOURCE_STRING(SVillageCheckSummary,
+                    "%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。");
+
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
 NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");
