@@ -37,6 +37,8 @@ NVK_RESOURCE_STRING(SSaved, "%s に保存しました。");
 NVK_RESOURCE_STRING(SSkipExisting, "%s は取得済みなのでスキップします。");
 NVK_RESOURCE_STRING(SSkipOutside, "%s はログフォルダの外を指すためスキップします。");
 NVK_RESOURCE_STRING(SSkipRobots, "%s は robots.txt により取得を拒否されたためスキップします。");
+NVK_RESOURCE_STRING(SSkipNotOnServer, "%s はサーバにないためスキップします。(%s)");
+NVK_RESOURCE_STRING(SAssetNotOnServerAtEnd, "サーバになかったファイル: %s");
 NVK_RESOURCE_STRING(SDownloadStopped, "ダウンロードを中止しました。");
 NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました。");
 NVK_RESOURCE_STRING(SBatchCompleted, "バッチ処理を完了しました。");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveCompletion.h"
 #include "LocalPath.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
@@ -99,12 +100,23 @@ class TDownloadEngine {
   bool FBatchMode = false;
   bool FStarting = false;
 
+  // The complete archive's part of the job (settings' CompleteArchive).
+  TArchiveCompletion FCompletion;
+
  private:
   // Each returns true when it made a request (the tick ends), false when the line was
   // skipped and the next one is to be taken at once.
   bool RobotsTxtStep();
   bool VLogPageStep();
-  bool AssetStep();
+  bool AssetStep(const std::string& tag);
+  // A file exists at the local asset path of url.
+  bool IsAssetSaved(const std::string& url) const;
+  // The links of a page fetched from pageURL for a complete archive: as RewriteVLogLinks
+  // with the query read at both separators, the closing day's links leading to the end page
+  // and every other link to the server's address; links with a scheme or a fragment alone
+  // stay.
+  std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL);
+  std::string RewriteLinks(const std::string& text, const std::string* pageURL);
   // The queue and the current URL drawn now: the request that follows blocks the thread.
   void RepaintBeforeRequest();
   void AddHTTPLog(const std::string& message, const std::string& arg);

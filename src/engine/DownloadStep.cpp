@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "DownloadEngine.h"
+#include "HTMLVLog.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
@@ -38,6 +39,8 @@ void TDownloadEngine::DownloadStep() {
       NextTask();
       AddTaskURLs();
       if (FTaskID == 5) {
+        if (FIniFile->CompleteArchive)
+          for (const std::string& line : FCompletion.Finish()) FWindow.AddHTTPLog(line);
         ExecuteBatchJob();
         return;
       }
@@ -50,7 +53,7 @@ void TDownloadEngine::DownloadStep() {
     }
     bool requested = tag == RobotsTag ? RobotsTxtStep()
                      : tag == VLogTag ? VLogPageStep()
-                                      : AssetStep();
+                                      : AssetStep(tag);
     if (requested) return;
   }
 }
@@ -97,7 +100,7 @@ bool TDownloadEngine::VLogPageStep() {
   return true;
 }
 
-bool TDownloadEngine::AssetStep() {
+bool TDownloadEngine::AssetStep(const std::string& tag) {
   const std::string url = State.EditDownloadingURL;
   TLocalPath local = LocalAssetPath(url);
   if (!local.Inside) {
@@ -106,8 +109,17 @@ bool TDownloadEngine::AssetStep() {
   }
   ForceDirectories(FolderOf(local.Path));
   const std::string fileName = LocalFileName(local.Path);
+  const bool complete = FIniFile->CompleteArchive;
+  // A style sheet of a complete archive names images and sheets of its own.
+  auto styleSheetSaved = [&] {
+    if (!complete || tag != CSSQueueTag) return;
+    const std::vector<std::string> lines = FCompletion.StyleSheetSaved(
+        local.Path, url, [this](const std::string& asset) { return IsAssetSaved(asset); });
+    State.REditDownloadList.insert(State.REditDownloadList.end(), lines.begin(), lines.end());
+  };
   if (FileExists(local.Path)) {
     AddHTTPLog(SSkipExisting, fileName);
+    styleSheetSaved();
     return false;
   }
   if (!FRobotsTxt->IsAllowed(url)) {
@@ -125,6 +137,18 @@ bool TDownloadEngine::AssetStep() {
   try {
     FHTTP->GetFile(url, file.Stream());
     FHTTP->Disconnect();
+  } catch (const EIdHTTPProtocolException& e) {
+    // A complete archive passes over an asset that the server no longer has; the pages'
+    // references to it lead to the server when the job completes.
+    if (!complete || (e.ErrorCode != 404 && e.ErrorCode != 410)) {
+      StopDownload();
+      throw;
+    }
+    FHTTP->Disconnect();
+    FWindow.AddHTTPLog(FormatS(SSkipNotOnServer, url, e.Message));
+    FCompletion.AssetMissing(url);
+    SetTimer(true);
+    return true;
   } catch (...) {
     StopDownload();
     throw;
@@ -133,8 +157,14 @@ bool TDownloadEngine::AssetStep() {
   AddHTTPLog(SSaved, local.Path);
   State.EditDownloadingURL = SDownloadedMark + url;
   file.Commit();
+  styleSheetSaved();
   SetTimer(true);
   return true;
+}
+
+bool TDownloadEngine::IsAssetSaved(const std::string& url) const {
+  const TLocalPath local = LocalAssetPath(url);
+  return local.Inside && FileExists(local.Path);
 }
 
 void TDownloadEngine::AddHTTPLog(const std::string& message, const std::string& arg) {

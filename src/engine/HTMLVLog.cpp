@@ -4,12 +4,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ArchiveCompletion.h"
 #include "NVKResourceString.h"
 
 namespace {
 
-const std::string ImageTag = "[Image], ";
-const std::string CSSTag = "[CSS], ";
 const std::string JSTag = "[JS], ";
 const std::string StyleSheetFilter = "rel=\"stylesheet\"";
 
@@ -111,10 +110,20 @@ std::vector<std::string> THTMLVLog::GetAssetList(
     std::string address = url.NormalizeText(baseURL + src);
     auto [known, added] = saved.try_emplace(address, false);
     if (added) known->second = isSaved(address);
-    if (!known->second) list.push_back(ImageTag + address);
+    if (!known->second) list.push_back(ImageQueueTag + address);
   }
-  AddElementAssets(FText, "link", StyleSheetFilter, "href", CSSTag, baseURL, list);
+  AddElementAssets(FText, "link", StyleSheetFilter, "href", CSSQueueTag, baseURL, list);
   AddElementAssets(FText, "script", "", "src", JSTag, baseURL, list);
+  return list;
+}
+
+std::vector<std::string> THTMLVLog::GetCompleteAssetList(
+    const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) {
+  std::vector<std::string> list;
+  for (const char* icon : IconLinkFilters)
+    AddElementAssets(FText, "link", icon, "href", ImageQueueTag, baseURL, list);
+  const std::vector<std::string> more = PageStyleAssetLines(FText, baseURL, isSaved);
+  list.insert(list.end(), more.begin(), more.end());
   return list;
 }
 

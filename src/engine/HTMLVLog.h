@@ -9,6 +9,13 @@
 #include "NVKSysUtils.h"
 #include "NVKWebUtils.h"
 
+// Queue tags of the assets that a page or a style sheet names.
+inline const std::string ImageQueueTag = "[Image], ";
+inline const std::string CSSQueueTag = "[CSS], ";
+// The link elements of a page's icons, which a complete archive fetches like its images.
+inline const char* const IconLinkFilters[] = {"rel=\"icon\"", "rel=\"shortcut icon\"",
+                                              "rel=\"apple-touch-icon\""};
+
 // The end page does not show an ended village: "指定した村はまだ終了していません。".
 class ENotEndedVLog : public Exception {
  public:
@@ -33,6 +40,11 @@ class THTMLVLog {
   // and scripts, each address made absolute against baseURL.
   std::vector<std::string> GetAssetList(const std::string& baseURL,
                                         const std::function<bool(const std::string& url)>& isSaved);
+  // What a complete archive fetches too: the page's icons ("[Image], " lines, made absolute
+  // as the style sheets are), then the images and imports that its style elements and
+  // attributes name, resolved against baseURL (those that isSaved knows left out).
+  std::vector<std::string> GetCompleteAssetList(
+      const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved);
 };
 
 // Visits every open tag named tagName, in document order, over a text that the caller

@@ -35,6 +35,7 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FLastTurn = 0;
   FLastPage = 0;
   FVid = vid;
+  FCompletion = TArchiveCompletion();
   ShowCounters();
 
   TURLString url;

@@ -10,6 +10,7 @@
 #include "NVKSysUtils.h"
 #include "NVKWebUtils.h"
 #include "RobotsTxt.h"
+#include "URLReference.h"
 
 namespace {
 
@@ -33,10 +34,14 @@ struct TLinkQuery {
 
 class TLinkQueries {
  public:
+  // bothSeparators: a bare "&" separates too, as well as "&amp;".
+  explicit TLinkQueries(bool bothSeparators = false) : FBothSeparators(bothSeparators) {}
+
   const TLinkQuery& Of(const TURLElements& link) {
     auto [known, added] = FSeen.try_emplace(link.Query);
     if (added) {
-      const TNVKHashedStringList query = TURLString::SplitQuery(link, true);
+      const TNVKHashedStringList query = FBothSeparators ? SplitQueryBothSeparators(link.Query)
+                                                         : TURLString::SplitQuery(link, true);
       known->second = {Param(query, "turn", "t"), Param(query, "pageno", "n"),
                        query.ParamValue("cmd"), Param(query, "vid", "v")};
     }
@@ -51,6 +56,7 @@ class TLinkQueries {
     return value.empty() ? query.ParamValue(shortName) : value;
   }
 
+  bool FBothSeparators;
   std::unordered_map<std::string, TLinkQuery> FSeen;
 };
 
@@ -117,11 +123,13 @@ void TDownloadEngine::ProcessVLogPage() {
     throw ENotEndedVLog();
   }
 
-  const std::vector<std::string> assets =
-      page.GetAssetList(FBaseURL, [this](const std::string& asset) {
-        const TLocalPath local = LocalAssetPath(asset);
-        return local.Inside && FileExists(local.Path);
-      });
+  const bool complete = FIniFile->CompleteArchive;
+  const TIsSaved isSaved = [this](const std::string& asset) { return IsAssetSaved(asset); };
+  std::vector<std::string> assets = page.GetAssetList(FBaseURL, isSaved);
+  if (complete) {
+    const std::vector<std::string> more = page.GetCompleteAssetList(FBaseURL, isSaved);
+    assets.insert(assets.end(), more.begin(), more.end());
+  }
   State.REditDownloadList.insert(State.REditDownloadList.end(), assets.begin(), assets.end());
 
   if (FTaskID == 2) {
@@ -132,16 +140,24 @@ void TDownloadEngine::ProcessVLogPage() {
   }
   if (FTaskID == 4 && FPageNo == 1) FindLastPage(page.FText);
 
-  page.FText = RewriteVLogLinks(page.FText);
+  const std::string fetched = complete ? page.FText : std::string();
+  page.FText = complete ? CompleteVLogLinks(page.FText, url) : RewriteVLogLinks(page.FText);
   page.FText = FixAssetPathDepth("img", page.FText, "src", "");
   page.FText = FixAssetPathDepth("link", page.FText, "href", "rel=\"stylesheet\"");
   page.FText = FixAssetPathDepth("script", page.FText, "src", "");
+  if (complete) {
+    for (const char* icon : IconLinkFilters)
+      page.FText = FixAssetPathDepth("link", page.FText, "href", icon);
+    page.FText =
+        LocalPageStyleReferences(page.FText, FBaseURL, FBaseURL + std::to_string(FVid) + "/");
+  }
 
   ForceDirectories(path.substr(0, path.rfind('/')));
   // A folder of that name cannot take the page.
   if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
   page.SaveToFile(path);
   AddHTTPLog(SSaved, path);
+  if (complete) FCompletion.PageSaved(path, url, fetched, page.FText);
 }
 
 std::string TDownloadEngine::GetVLogLocalPath() {
@@ -176,19 +192,41 @@ void TDownloadEngine::FindLastPage(const std::string& text) {
 }
 
 std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
+  return RewriteLinks(text, nullptr);
+}
+
+std::string TDownloadEngine::CompleteVLogLinks(const std::string& text,
+                                               const std::string& pageURL) {
+  return RewriteLinks(text, &pageURL);
+}
+
+std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::string* pageURL) {
   THTMLRewriteWalk walk(text, "a");
-  TLinkQueries queries;
+  TLinkQueries queries(pageURL != nullptr);
   TURLString url;
   THTMLElement element;
   THTMLElement href;
+  // The end page shows the day after the last one.
+  const std::string closingDay = std::to_string(FLastTurn + 1);
   while (walk.Next(element)) {
     FindHTMLAttribute("href", element.Text, href);
     if (href.Length <= 0) continue;
     const TURLElements link = url.SetURL(href.Text);
     // An address with "://" anywhere leads off the village and is kept.
     if (!link.Protocol.empty()) continue;
-    walk.Replace(element.Position + href.Position - 1, href.Length,
-                 LocalLinkName(queries.Of(link), link.Fragment));
+    std::string name;
+    if (!pageURL) {
+      name = LocalLinkName(queries.Of(link), link.Fragment);
+    } else {
+      if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
+      const TLinkQuery& query = queries.Of(link);
+      name = query.Turn == closingDay ? EndPageName : LocalLinkName(query, "");
+      if (name.empty())
+        name = ResolveReference(*pageURL, href.Text);
+      else if (!link.Fragment.empty())
+        name += "#" + link.Fragment;
+    }
+    walk.Replace(element.Position + href.Position - 1, href.Length, name);
   }
   return walk.Finish();
 }

@@ -27,6 +27,7 @@ class VLogPageTest : public ::testing::Test {
   VLogPageTest() : engine(window) {
     engine.FIniFile = std::make_unique<TNVKIniFile>(folder.Dir() + "naveko.ini");
     engine.FIniFile->LogPath = folder.LogDir();
+    engine.FIniFile->CompleteArchive = false;
     engine.FServerID = "T1";
     engine.FVid = 120;
     engine.FBaseURL = "http://127.0.0.1:8080/game/";

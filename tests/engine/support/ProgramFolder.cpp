@@ -20,9 +20,11 @@ TProgramFolder::~TProgramFolder() {
   std::filesystem::remove_all(FDir, ignored);
 }
 
-void TProgramFolder::WriteIni(const std::string& servers, int downloadInterval) const {
+void TProgramFolder::WriteIni(const std::string& servers, int downloadInterval,
+                              TArchive archive) const {
   WriteFile("naveko.ini", "[Grobal]\r\nVersion=1\r\nLogPath=\"" + LogDir() +
                               "\"\r\nDownloadInterval=" + std::to_string(downloadInterval) +
+                              "\r\nCompleteArchive=" + (archive == TArchive::Plain ? "0" : "1") +
                               "\r\n" + servers);
 }
 
