@@ -30,6 +30,7 @@ std::string DayPageName(const std::string& turn, const std::string& suffix) {
 // queries in link after link, so each distinct query is split only once per walk.
 struct TLinkQuery {
   std::string Turn, PageNo, Cmd, Vid;
+  std::string Mode;  // a viewpoint of the day, which the saved pages do not show
 };
 
 class TLinkQueries {
@@ -43,7 +44,7 @@ class TLinkQueries {
       const TNVKHashedStringList query = FBothSeparators ? SplitQueryBothSeparators(link.Query)
                                                          : TURLString::SplitQuery(link, true);
       known->second = {Param(query, "turn", "t"), Param(query, "pageno", "n"),
-                       query.ParamValue("cmd"), Param(query, "vid", "v")};
+                       query.ParamValue("cmd"), Param(query, "vid", "v"), query.ParamValue("mode")};
     }
     return known->second;
   }
@@ -220,7 +221,9 @@ std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::st
     } else {
       if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
       const TLinkQuery& query = queries.Of(link);
-      name = query.Turn == closingDay ? EndPageName : LocalLinkName(query, "");
+      name = !query.Mode.empty()        ? ""
+             : query.Turn == closingDay ? EndPageName
+                                        : LocalLinkName(query, "");
       if (name.empty())
         name = ResolveReference(*pageURL, href.Text);
       else if (!link.Fragment.empty())
