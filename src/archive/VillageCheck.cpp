@@ -83,6 +83,7 @@ class TVillageWalk {
     for (const std::string& page : Pages(villageFolder)) {
       const std::optional<std::string> html = ReadFileBytes(page);
       if (!html) continue;
+      ++FCheck.Pages;
       const std::vector<TFileReference> refs = PageReferences(*html);
       Check(page, refs);
       for (const TFileReference& ref : refs)

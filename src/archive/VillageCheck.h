@@ -37,6 +37,7 @@ struct TDeadReference {
 };
 
 struct TVillageCheck {
+  int Pages = 0;    // pages read
   int Checked = 0;  // relative references looked at
   std::vector<TDeadReference> Dead;
 };

@@ -7,13 +7,15 @@ namespace {
 struct TCommandShape {
   const char* Name;
   TCliCommandKind Kind;
-  size_t Operands;
+  size_t MinOperands;
+  size_t MaxOperands;
 };
 
 constexpr TCommandShape kCommands[] = {
-    {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
-    {"servers", TCliCommandKind::Servers, 0}, {"--help", TCliCommandKind::Help, 0},
-    {"-h", TCliCommandKind::Help, 0},         {"--version", TCliCommandKind::Version, 0},
+    {"get", TCliCommandKind::Get, 2, 2},           {"batch", TCliCommandKind::Batch, 1, 1},
+    {"servers", TCliCommandKind::Servers, 0, 0},   {"verify", TCliCommandKind::Verify, 1, 2},
+    {"--help", TCliCommandKind::Help, 0, 0},       {"-h", TCliCommandKind::Help, 0, 0},
+    {"--version", TCliCommandKind::Version, 0, 0},
 };
 
 }  // namespace
@@ -22,11 +24,14 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (args.empty()) throw ECliUsage("no command given");
   for (const TCommandShape& shape : kCommands) {
     if (args[0] != shape.Name) continue;
-    if (args.size() - 1 != shape.Operands)
+    const size_t operands = args.size() - 1;
+    if (operands < shape.MinOperands || operands > shape.MaxOperands)
       throw ECliUsage(UTF8ToCP932("wrong number of arguments for " + args[0]));
     TCliCommand command;
     command.Kind = shape.Kind;
-    if (shape.Kind == TCliCommandKind::Get) {
+    if (shape.Kind == TCliCommandKind::Verify && operands == 1) {
+      command.Folder = UTF8ToCP932(args[1]);
+    } else if (shape.Kind == TCliCommandKind::Get || shape.Kind == TCliCommandKind::Verify) {
       command.ID = UTF8ToCP932(args[1]);
       command.Vid = UTF8ToCP932(args[2]);
     } else if (shape.Kind == TCliCommandKind::Batch) {
@@ -44,6 +49,9 @@ std::string CliUsageText() {
          "  get ID VID    archive village VID of the server whose ID is ID\n"
          "  batch FILE    run the lines of a batch file (\"!GET ID,VID\", \"ID,VID\", \"!EXIT\")\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
+         "  verify ID VID check the saved village VID of server ID offline: every relative\n"
+         "                reference of its pages and style sheets must lead to a saved file\n"
+         "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
          "\n"
@@ -52,5 +60,6 @@ std::string CliUsageText() {
          "\n"
          "Exit status: 0 every job ended normally, 1 a job was stopped or failed,\n"
          "2 usage error or unknown server ID, 3 another copy is running,\n"
-         "130/143 stopped by SIGINT/SIGTERM.\n";
+         "130/143 stopped by SIGINT/SIGTERM. verify: 0 nothing dead, 1 a reference leads\n"
+         "to no saved file, 2 usage error or no saved village.\n";
 }

@@ -8,6 +8,7 @@
 
 #include "CliCommand.h"
 #include "CliRunner.h"
+#include "CliVerify.h"
 #include "NVKConst.h"
 #include "NVKResourceString.h"
 #include "NVKSingleInstance.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     std::cout << CP932ToUTF8(AppTitle) << " " << AppVersion << "\n";
     return CliExitOK;
   }
+
+  // The check reads saved files only, so it runs beside a job.
+  if (command.Kind == TCliCommandKind::Verify)
+    return RunVerify(command, GetProgramFolder(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {

@@ -6,22 +6,13 @@
 #include "NVKResourceString.h"
 #include "NVKWebUtils.h"
 #include "QueryFormat.h"
+#include "VillageLayout.h"
 
 namespace {
 
 const std::string QueueTagSeparator = "], ";
 // Rows asked of the server for every page.
 constexpr int kRowCount = 200;
-
-// Nothing when the server URL's first "?" is its last character, "?" when it has none or
-// starts with it, "&" inside a query.
-std::string VidSeparator(const std::string& url) {
-  size_t q = url.find('?');
-  size_t p = q == std::string::npos ? 0 : q + 1;
-  if (p == url.size()) return "";
-  if (p <= 1) return "?";
-  return "&";
-}
 
 }  // namespace
 
@@ -38,11 +29,8 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FCompletion = TArchiveCompletion();
   ShowCounters();
 
-  TURLString url;
-  TURLElements elements =
-      url.SetURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
-  State.EditURL = url.Normalize(elements);
+  const TVillageAddress address = VillageAddress(server.URL, vid);
+  State.EditURL = address.URL;
   FWindow.Repaint(TMainControl::EditURL);
 
   FHTTP->ProxyParams.Clear();
@@ -60,7 +48,7 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FHTTP->AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", State.EditURL);
   FHTTP->AllowCookies = true;
 
-  FBaseURL = url.BaseDirectory(elements);
+  FBaseURL = address.BaseURL;
 }
 
 void TDownloadEngine::SetReady(bool ready) {

@@ -11,6 +11,7 @@
 #include "NVKWebUtils.h"
 #include "RobotsTxt.h"
 #include "URLReference.h"
+#include "VillageLayout.h"
 
 namespace {
 
@@ -173,9 +174,7 @@ std::string TDownloadEngine::GetVLogLocalPath() {
     if (FTaskSubID == 2) name = DayPageName(turn, MemoName);
     if (FTaskSubID == 3) name = DayPageName(turn, MemoHistName);
   }
-  TURLString url;
-  const TURLElements naming = url.SetURL(FBaseURL + std::to_string(FVid) + "/" + name);
-  return ResolveLocalPath(ServerFolder(), naming.Path).Path;
+  return VillagePagePath(ServerFolder(), FBaseURL, FVid, name);
 }
 
 void TDownloadEngine::FindLastTurn(const std::string& text) {

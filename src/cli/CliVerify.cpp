@@ -1,0 +1,47 @@
+#include "CliVerify.h"
+
+#include <algorithm>
+
+#include "NVKConst.h"
+#include "NVKResourceString.h"
+#include "NVKTextCodec.h"
+#include "VillageCheck.h"
+#include "VillageLayout.h"
+
+namespace {
+
+// The folder of the village that the command names, or empty with the reason on err.
+std::string FolderOf(const TCliCommand& command, const std::string& appDir, std::ostream& err) {
+  if (!command.Folder.empty())
+    return command.Folder.back() == '/' ? command.Folder : command.Folder + "/";
+  TNVKIniFile settings(appDir + IniFileName);
+  settings.Load(appDir);
+  const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
+                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
+  int vid = 0;
+  if (server == settings.Servers.end()) {
+    err << "naveko-cli: unknown server ID: " << CP932ToUTF8(command.ID) << "\n";
+  } else if (!TryStrToInt(command.Vid, vid)) {
+    err << "naveko-cli: " << CP932ToUTF8(FormatS(SInvalidInteger, command.Vid)) << "\n";
+  } else {
+    return VillageFolder(settings.LogPath, *server, vid);
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunVerify(const TCliCommand& command, const std::string& appDir, std::ostream& out,
+              std::ostream& err) {
+  const std::string folder = FolderOf(command, appDir, err);
+  if (folder.empty()) return CliExitUsage;
+  const TVillageCheck check = CheckVillage(folder);
+  if (check.Pages == 0) {
+    err << "naveko-cli: no saved village in " << CP932ToUTF8(folder) << "\n";
+    return CliExitUsage;
+  }
+  for (const TDeadReference& dead : check.Dead)
+    out << CP932ToUTF8(DeadReferenceLine(dead, folder)) << "\n";
+  out << CP932ToUTF8(CheckSummaryLine(check)) << "\n";
+  return check.Dead.empty() ? CliExitOK : CliExitJobFailed;
+}
