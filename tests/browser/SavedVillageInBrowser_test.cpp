@@ -227,8 +227,16 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
   // navigation links that day too, but the engine fetches only up to the epilogue, so the
   // plain archive links day 4's page without saving it; the complete one links the end page.
   const std::string closingDay = complete ? "" : village + "4_1.html";
-  // The plain archive never fetches what the style sheet names.
-  const std::string styleSheetImage = complete ? "" : FileURL(logDir + "HN/kvr/img/wave.png");
+  // The plain archive never fetches what the style sheet names, nor the icon, whose
+  // address it leaves one level short.
+  const std::vector<std::string> plainGaps = {FileURL(logDir + "HN/kvr/img/wave.png"),
+                                              FileURL(logDir + "HN/kvr/doc/favicon.png")};
+  auto expectedGap = [&](const std::string& fault) {
+    return !complete &&
+           std::any_of(plainGaps.begin(), plainGaps.end(), [&](const std::string& gap) {
+             return fault.find(gap) != std::string::npos;
+           });
+  };
 
   THeadlessChromium browser(chromium);
   TBrowserTab tab(browser);
@@ -245,8 +253,7 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
     const std::string name = page.substr(logDir.size());
     TBrowserTab::TVisit visit = tab.Visit(FileURL(page));
     for (const std::string& fault : visit.Faults)
-      if (styleSheetImage.empty() || fault.find(styleSheetImage) == std::string::npos)
-        faults.push_back(name + ": " + fault);
+      if (!expectedGap(fault)) faults.push_back(name + ": " + fault);
     for (const std::string& icon : visit.Icons)
       if (complete &&
           (!icon.starts_with("file://") || !std::filesystem::is_regular_file(FilePath(icon))))
