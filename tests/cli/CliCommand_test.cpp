@@ -10,6 +10,7 @@ struct TParseCase {
   std::vector<std::string> Args;
   TCliCommandKind Kind;
   std::string ID, Vid, BatchFile;  // UTF-8
+  std::string Folder = "";
 };
 
 TEST(CliCommandTest, CommandsAndTheirOperands) {
@@ -19,6 +20,8 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
       {{"get", "ほの 1", " 0x1F"}, TCliCommandKind::Get, "ほの 1", " 0x1F", ""},
       {{"batch", "村/一覧.txt"}, TCliCommandKind::Batch, "", "", "村/一覧.txt"},
       {{"servers"}, TCliCommandKind::Servers, "", "", ""},
+      {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", "1", ""},
+      {{"verify", "ログ/HN/kvr/1"}, TCliCommandKind::Verify, "", "", "", "ログ/HN/kvr/1"},
       {{"--help"}, TCliCommandKind::Help, "", "", ""},
       {{"--version"}, TCliCommandKind::Version, "", "", ""},
   };
@@ -28,13 +31,14 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
     EXPECT_EQ(command.ID, UTF8ToCP932(c.ID));
     EXPECT_EQ(command.Vid, UTF8ToCP932(c.Vid));
     EXPECT_EQ(command.BatchFile, UTF8ToCP932(c.BatchFile));
+    EXPECT_EQ(command.Folder, UTF8ToCP932(c.Folder));
   }
 }
 
 TEST(CliCommandTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},        {"fetch"},        {"GET", "HN", "1"}, {"get", "HN"}, {"get", "HN", "1", "2"},
-      {"batch"}, {"servers", "x"}, {"--version", "x"},
+      {"batch"}, {"servers", "x"}, {"--version", "x"}, {"verify"},    {"verify", "HN", "1", "2"},
   };
   for (const auto& args : cases)
     EXPECT_THROW(ParseCliCommand(args), ECliUsage) << (args.empty() ? "" : args[0]);
