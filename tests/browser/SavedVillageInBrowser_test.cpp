@@ -172,19 +172,28 @@ class TBrowserTab {
 
   void Record(const std::string& method, const TJson& params) {
     if (method == "Network.requestWillBeSent") {
+      // The browser fetches the icon on its own ("Other"), outside the page's load and not
+      // always to its end; the icons are checked against the saved files instead.
+      if (params.value("type", "") == "Other") return;
       TRequest& r = FPage.Requests[params["requestId"]];
       r.URL = params["request"]["url"];
       r.Type = params.value("type", "");
-    } else if (method == "Network.responseReceived") {
-      FPage.Requests[params["requestId"]].Status = params["response"].value("status", 0);
-    } else if (method == "Network.loadingFinished") {
-      FPage.Requests[params["requestId"]].Finished = true;
-    } else if (method == "Network.loadingFailed") {
-      FPage.Requests[params["requestId"]].Failure = params.value("errorText", "failed");
     } else if (method == "Page.loadEventFired") {
       FPage.Loaded = true;
     } else if (method == "Runtime.exceptionThrown") {
       FPage.Exceptions.push_back(params["exceptionDetails"].dump());
+    } else if (method.starts_with("Network.")) {
+      // The end of a request of the page before (its icon, say) may come after the next
+      // navigation has begun; it belongs to no request of this page.
+      const auto found = FPage.Requests.find(params.value("requestId", ""));
+      if (found == FPage.Requests.end()) return;
+      TRequest& r = found->second;
+      if (method == "Network.responseReceived")
+        r.Status = params["response"].value("status", 0);
+      else if (method == "Network.loadingFinished")
+        r.Finished = true;
+      else if (method == "Network.loadingFailed")
+        r.Failure = params.value("errorText", "failed");
     }
   }
 
@@ -227,10 +236,9 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
   // navigation links that day too, but the engine fetches only up to the epilogue, so the
   // plain archive links day 4's page without saving it; the complete one links the end page.
   const std::string closingDay = complete ? "" : village + "4_1.html";
-  // The plain archive never fetches what the style sheet names, nor the icon, whose
-  // address it leaves one level short.
-  const std::vector<std::string> plainGaps = {FileURL(logDir + "HN/kvr/img/wave.png"),
-                                              FileURL(logDir + "HN/kvr/doc/favicon.png")};
+  // The plain archive never fetches what the style sheet names, nor the icon (whose
+  // address it leaves one level short, and which only the complete archive checks).
+  const std::vector<std::string> plainGaps = {FileURL(logDir + "HN/kvr/img/wave.png")};
   auto expectedGap = [&](const std::string& fault) {
     return !complete &&
            std::any_of(plainGaps.begin(), plainGaps.end(), [&](const std::string& gap) {
