@@ -238,13 +238,7 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
   const std::string closingDay = complete ? "" : village + "4_1.html";
   // The plain archive never fetches what the style sheet names, nor the icon (whose
   // address it leaves one level short, and which only the complete archive checks).
-  const std::vector<std::string> plainGaps = {FileURL(logDir + "HN/kvr/img/wave.png")};
-  auto expectedGap = [&](const std::string& fault) {
-    return !complete &&
-           std::any_of(plainGaps.begin(), plainGaps.end(), [&](const std::string& gap) {
-             return fault.find(gap) != std::string::npos;
-           });
-  };
+  const std::string plainGap = complete ? "" : FileURL(logDir + "HN/kvr/img/wave.png");
 
   THeadlessChromium browser(chromium);
   TBrowserTab tab(browser);
@@ -261,7 +255,8 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
     const std::string name = page.substr(logDir.size());
     TBrowserTab::TVisit visit = tab.Visit(FileURL(page));
     for (const std::string& fault : visit.Faults)
-      if (!expectedGap(fault)) faults.push_back(name + ": " + fault);
+      if (plainGap.empty() || fault.find(plainGap) == std::string::npos)
+        faults.push_back(name + ": " + fault);
     for (const std::string& icon : visit.Icons)
       if (complete &&
           (!icon.starts_with("file://") || !std::filesystem::is_regular_file(FilePath(icon))))
