@@ -147,16 +147,16 @@ std::vector<TFileReference> PageReferences(const std::string& html) {
   AddAttributeReferences(html, "form", "action", refs);
   AddStyleElements(html, refs);
   AddStyleAttributes(html, refs);
-  // An open text inside another tag's text ("<a title="<a" ...") finds the same value again.
+  // An open text inside another tag's text ("<a title="<a" ...", a "<style>" inside a
+  // style element) finds a value inside one found already; the first find counts.
   std::stable_sort(refs.begin(), refs.end(), [](const TFileReference& a, const TFileReference& b) {
     return a.Position < b.Position;
   });
-  refs.erase(std::unique(refs.begin(), refs.end(),
-                         [](const TFileReference& a, const TFileReference& b) {
-                           return a.Position == b.Position;
-                         }),
-             refs.end());
-  return refs;
+  std::vector<TFileReference> kept;
+  for (TFileReference& ref : refs)
+    if (kept.empty() || ref.Position >= kept.back().Position + std::max(kept.back().Length, 1))
+      kept.push_back(std::move(ref));
+  return kept;
 }
 
 std::vector<TFileReference> StyleSheetReferences(const std::string& css) {
