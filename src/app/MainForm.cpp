@@ -22,7 +22,6 @@
 #include "DebugDownloadForm.h"
 #include "NVKAppUtils.h"
 #include "NVKConst.h"
-#include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "OptionForm.h"
@@ -89,13 +88,8 @@ void SetTextIfChanged(QLineEdit* Edit, const std::string& Text) {
   if (Edit->text() != text) Edit->setText(text);
 }
 
-void SetLinesIfChanged(QPlainTextEdit* Box, const std::deque<std::string>& Lines) {
-  std::string joined;
-  for (size_t i = 0; i < Lines.size(); ++i) {
-    if (i > 0) joined += '\n';
-    joined += Lines[i];
-  }
-  const QString text = ToQString(joined);
+void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines) {
+  const QString text = ToQString(Lines);
   if (Box->toPlainText() != text) Box->setPlainText(text);
 }
 
@@ -333,25 +327,17 @@ void TFormMain::BuildLayout() {
     connect(edit, &QLineEdit::selectionChanged, this, &TFormMain::UpdateEditActions);
   for (QPlainTextEdit* box : findChildren<QPlainTextEdit*>())
     connect(box, &QPlainTextEdit::selectionChanged, this, &TFormMain::UpdateEditActions);
-  connect(ComboServerName, &QComboBox::currentIndexChanged, this,
-          [this](int Index) { FEngine->State.ComboServerNameIndex = Index; });
-  connect(EditVid, &QLineEdit::textChanged, this,
-          [this](const QString& Text) { FEngine->State.EditVid = FromQString(Text); });
 }
 
 void TFormMain::FormCreate(const std::string& AppDir, const std::vector<std::string>& Args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
-  Dispatch([&] {
-    FEngine->FormCreate(AppDir, Args);
-    if (FEngine->FHTTP) FEngine->FHTTP->OnProgress = [this](long long) { KeepPainting(); };
-  });
-  if (FEngine->FIniFile) {
-    const QSignalBlocker blocker(ComboServerName);
-    for (const TKVRServer& server : FEngine->FIniFile->Servers)
-      ComboServerName->addItem(ToQString(server.ServerName));
-    ComboServerName->setCurrentIndex(FEngine->State.ComboServerNameIndex);
-  }
+  EditVid->setText(QString::number(1));
+  FEngine->SetTransferProgress([this](long long) { KeepPainting(); });
+  Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
+  for (const TKVRServer& server : FEngine->Servers())
+    ComboServerName->addItem(ToQString(server.ServerName));
+  ComboServerName->setCurrentIndex(0);
   UpdateEditActions();
 }
 
@@ -393,42 +379,41 @@ void TFormMain::DrawState() {
         TMainControl::EditVTitle, TMainControl::REditDownloadList, TMainControl::REditBatchJob,
         TMainControl::ButtonExecuteDL, TMainControl::ComboServerName, TMainControl::EditVid})
     DrawControl(control);
-  const bool batch = FEngine->State.PanelBottomVisible;
+  const bool batch = FEngine->BatchPanelVisible();
   PanelBottom->setVisible(batch);
   SplitterMiddle->setVisible(batch);
 }
 
 QWidget* TFormMain::DrawControl(TMainControl Control) {
-  const TMainWindowState& state = FEngine->State;
+  const TMainWindowState& state = FEngine->State();
   switch (Control) {
     case TMainControl::EditURL:
-      SetTextIfChanged(EditURL, state.EditURL);
+      SetTextIfChanged(EditURL, FEngine->VillageURL());
       return EditURL;
     case TMainControl::EditDownloadingURL:
-      SetTextIfChanged(EditDownloadingURL, state.EditDownloadingURL);
+      SetTextIfChanged(EditDownloadingURL, DownloadingURLText(state));
       return EditDownloadingURL;
     case TMainControl::EditInterval:
-      SetTextIfChanged(EditInterval, state.EditInterval);
+      SetTextIfChanged(EditInterval, std::to_string(state.Countdown));
       return EditInterval;
     case TMainControl::EditVTitle:
-      SetTextIfChanged(EditVTitle, state.EditVTitle);
+      SetTextIfChanged(EditVTitle, state.VTitle);
       return EditVTitle;
     case TMainControl::REditDownloadList:
-      SetLinesIfChanged(REditDownloadList, state.REditDownloadList);
+      SetLinesIfChanged(REditDownloadList, QueueText(FEngine->Queue()));
       return REditDownloadList;
     case TMainControl::REditBatchJob:
-      SetLinesIfChanged(REditBatchJob, state.REditBatchJob);
+      SetLinesIfChanged(REditBatchJob, BatchText(FEngine->BatchLines()));
       return REditBatchJob;
     case TMainControl::ButtonExecuteDL:
-      ButtonExecuteDL->setText(ToQString(state.ButtonExecuteDLCaption));
-      SetHint(ButtonExecuteDL, ToQString(state.ButtonExecuteDLHint));
+      ButtonExecuteDL->setText(ToQString(ExecuteButtonCaption(state.Ready)));
+      SetHint(ButtonExecuteDL, ToQString(ExecuteButtonHint(state.Ready)));
       return ButtonExecuteDL;
     case TMainControl::ComboServerName:
-      ComboServerName->setEnabled(state.ComboServerNameEnabled);
+      ComboServerName->setEnabled(state.Ready);
       return ComboServerName;
     case TMainControl::EditVid:
-      EditVid->setEnabled(state.EditVidEnabled);
-      SetTextIfChanged(EditVid, state.EditVid);
+      EditVid->setEnabled(state.Ready);
       return EditVid;
   }
   return this;
@@ -461,7 +446,12 @@ void TFormMain::UpdateEditActions() {
   ActEditPaste->setEnabled(writable && clipboardText);
 }
 
-void TFormMain::ActExecuteDLExecute() { FEngine->ActExecuteDLExecute(); }
+void TFormMain::ActExecuteDLExecute() {
+  if (FEngine->Ready())
+    FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
+  else
+    FEngine->StopDownload();
+}
 
 void TFormMain::ActFileExitExecute() { close(); }
 
@@ -491,7 +481,7 @@ void TFormMain::ActionToolShowDebugDLExecute() {
 }
 
 void TFormMain::ActHelpShowToCExecute() {
-  const std::string helpFile = FEngine->FAppDir + HelpFileName;
+  const std::string helpFile = FEngine->AppDir() + HelpFileName;
   if (FileExists(helpFile)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(helpFile)));
   } else {

@@ -26,7 +26,7 @@ TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& 
     FormMain->FormDebugDownload = &Debug;
     FormMain->EndStarting();
   });
-  FormOption = std::make_unique<TFormOption>(*FormMain->Engine().FIniFile);
+  FormOption = std::make_unique<TFormOption>(FormMain->Engine().Settings());
   FormMain->FormOption = FormOption.get();
 }
 

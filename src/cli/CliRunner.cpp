@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <thread>
 
-#include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
@@ -32,7 +31,10 @@ void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomi
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
-  FWindow.Attach(FEngine.State);
+  FWindow.Attach([this] {
+    return TTerminalJobValues{FEngine.Queue().size(), FEngine.State().TimerEnabled,
+                              FEngine.State().Countdown};
+  });
 }
 
 int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
@@ -49,9 +51,9 @@ int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
     ListServers();
     return CliExitOK;
   }
-  FEngine.FHTTP->OnProgress = [this](long long) {
+  FEngine.SetTransferProgress([this](long long) {
     if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  };
+  });
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;
@@ -72,30 +74,28 @@ bool TCliRunner::Call(const std::function<void()>& entry) {
 }
 
 void TCliRunner::ListServers() {
-  for (const TKVRServer& server : FEngine.FIniFile->Servers)
+  for (const TKVRServer& server : FEngine.Servers())
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
-// The server chosen by its ID and the village number typed, then the start button.
+// The server chosen by its ID and the village number, then the start command.
 bool TCliRunner::StartGet(const TCliCommand& command) {
-  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
+  const std::vector<TKVRServer>& servers = FEngine.Servers();
   const auto found = std::find_if(servers.begin(), servers.end(),
                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
   if (found == servers.end()) {
     FWindow.ShowError(UTF8ToCP932("unknown server ID: ") + command.ID);
     return false;
   }
-  FEngine.State.ComboServerNameIndex = static_cast<int>(found - servers.begin());
-  FEngine.State.EditVid = command.Vid;
-  Call([&] { FEngine.ActExecuteDLExecute(); });
+  const int index = static_cast<int>(found - servers.begin());
+  Call([&] { FEngine.StartDownload(index, command.Vid); });
   return true;
 }
 
 void TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
   ITickClock::TimePoint next = FClock.Now() + kTick;
-  while (FEngine.State.TimerDownloadIntervalEnabled && !FWindow.CloseRequested() &&
-         FStopSignal == 0) {
+  while (FEngine.State().TimerEnabled && !FWindow.CloseRequested() && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
@@ -104,12 +104,12 @@ void TCliRunner::RunTimer() {
     next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
   }
   // A signal stops the job as the stop button does.
-  if (FStopSignal != 0 && !FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
+  if (FStopSignal != 0 && !FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
 }
 
 int TCliRunner::ExitStatus() const {
   if (FStopSignal != 0) return 128 + FStopSignal;
   // A job still in running mode was cut off by "!EXIT" or left by a failure.
-  return FFailed || FWindow.JobStopped() || !FEngine.FReady ? CliExitJobFailed : CliExitOK;
+  return FFailed || FWindow.WasJobStopped() || !FEngine.Ready() ? CliExitJobFailed : CliExitOK;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "DownloadEngine.h"
 #include "NVKConst.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 #include "VillageCheck.h"
-#include "VillageLayout.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "TerminalWindow.h"
 
-#include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
 namespace {
@@ -28,10 +27,7 @@ void TTerminalWindow::ShowCounters(int vid, int taskID, int turnNo, int taskSubI
   if (FStatusShown) DrawStatus();
 }
 
-void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  if (line == SDownloadStopped) FJobStopped = true;
-  WriteLine(FOut, line);
-}
+void TTerminalWindow::AddHTTPLog(const std::string& line) { WriteLine(FOut, line); }
 
 // The status texts of the connection change several times a second during a request;
 // the log and the status line carry what the user needs.
@@ -60,11 +56,11 @@ std::string TTerminalWindow::StatusText() const {
             : FTaskSubID == 3 ? "  history"
                               : "";
   }
-  if (FState != nullptr) {
-    text += "  queued " + std::to_string(FState->REditDownloadList.size());
-    text += FState->TimerDownloadIntervalEnabled
-                ? "  next request in " + FState->EditInterval + " s"
-                : "  requesting";
+  if (FValues) {
+    const TTerminalJobValues values = FValues();
+    text += "  queued " + std::to_string(values.Queued);
+    text += values.TimerEnabled ? "  next request in " + std::to_string(values.Countdown) + " s"
+                                : "  requesting";
   }
   return text;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "HTMLVLog.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "URLReference.h"
@@ -84,9 +83,9 @@ std::string StyleAssetURL(const std::string& fileURL, const std::string& value) 
   return url.substr(0, url.find('#'));
 }
 
-std::vector<std::string> StyleAssetLines(const std::vector<TFileReference>& refs,
-                                         const std::string& fileURL, const TIsSaved& isSaved) {
-  std::vector<std::string> lines;
+std::vector<TQueueEntry> StyleAssets(const std::vector<TFileReference>& refs,
+                                     const std::string& fileURL, const TIsSaved& isSaved) {
+  std::vector<TQueueEntry> entries;
   std::set<std::string> listed;
   for (const TFileReference& ref : refs) {
     const std::string url = StyleAssetURL(fileURL, ref.Value);
@@ -94,9 +93,9 @@ std::vector<std::string> StyleAssetLines(const std::vector<TFileReference>& refs
     // An imported sheet is listed even when saved: the step reads it for its own references.
     const bool import = ref.Attribute == "@import";
     if (!import && isSaved(url)) continue;
-    lines.push_back((import ? CSSQueueTag : ImageQueueTag) + url);
+    entries.push_back({import ? TQueueKind::CSS : TQueueKind::Image, url});
   }
-  return lines;
+  return entries;
 }
 
 namespace {
@@ -127,9 +126,9 @@ std::string LocalPageStyleReferences(const std::string& html, const std::string&
   return LocalStyleReferences(html, PageStyleReferences(html), baseURL, PathOf(villageURL), true);
 }
 
-std::vector<std::string> PageStyleAssetLines(const std::string& html, const std::string& baseURL,
-                                             const TIsSaved& isSaved) {
-  return StyleAssetLines(PageStyleReferences(html), baseURL, isSaved);
+std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::string& baseURL,
+                                         const TIsSaved& isSaved) {
+  return StyleAssets(PageStyleReferences(html), baseURL, isSaved);
 }
 
 void TArchiveCompletion::PageSaved(const std::string& path, const std::string& pageURL,
@@ -148,7 +147,7 @@ void TArchiveCompletion::PageSaved(const std::string& path, const std::string& p
   FPages[path] = std::move(page);
 }
 
-std::vector<std::string> TArchiveCompletion::StyleSheetSaved(const std::string& path,
+std::vector<TQueueEntry> TArchiveCompletion::StyleSheetSaved(const std::string& path,
                                                              const std::string& url,
                                                              const TIsSaved& isSaved) {
   if (!FSheets.emplace(path, url).second) return {};
@@ -158,7 +157,7 @@ std::vector<std::string> TArchiveCompletion::StyleSheetSaved(const std::string& 
   // The sheet lies at its URL path, so its relative references lead where they did.
   const std::string local = LocalStyleReferences(*css, refs, url, FolderOf(PathOf(url)), false);
   if (local != *css) WriteWhole(path, local);
-  return StyleAssetLines(refs, url, isSaved);
+  return StyleAssets(refs, url, isSaved);
 }
 
 void TArchiveCompletion::AssetMissing(const std::string& url) { FMissing.push_back(url); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "JobPlan.h"
 #include "VillageCheck.h"
 
 using TIsSaved = std::function<bool(const std::string& url)>;
@@ -19,13 +20,13 @@ using TIsSaved = std::function<bool(const std::string& url)>;
 // fragment, another server's address or an empty value.
 std::string StyleAssetURL(const std::string& fileURL, const std::string& value);
 
-// Queue lines for the references of a file at fileURL ("[CSS], " for an @import, "[Image], "
-// for a url()), each address once and no image that isSaved knows.
-std::vector<std::string> StyleAssetLines(const std::vector<TFileReference>& refs,
-                                         const std::string& fileURL, const TIsSaved& isSaved);
+// Queue entries for the references of a file at fileURL (a style sheet for an @import, an
+// image for a url()), each address once and no image that isSaved knows.
+std::vector<TQueueEntry> StyleAssets(const std::vector<TFileReference>& refs,
+                                     const std::string& fileURL, const TIsSaved& isSaved);
 // The same for the style elements and attributes of a page whose base is baseURL.
-std::vector<std::string> PageStyleAssetLines(const std::string& html, const std::string& baseURL,
-                                             const TIsSaved& isSaved);
+std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::string& baseURL,
+                                         const TIsSaved& isSaved);
 
 // A page's own style elements and attributes with every reference to be fetched (resolved
 // against the page's base, baseURL) rewritten to the relative path from the village folder,
@@ -41,9 +42,9 @@ class TArchiveCompletion {
                  const std::string& saved);
   // The style sheet fetched from url lies saved at path: the first time in this job, its
   // server-absolute references are rewritten to relative ones (through a temporary file)
-  // and the queue lines of its images and imports are returned. Throws Exception when the
+  // and the queue entries of its images and imports are returned. Throws Exception when the
   // file cannot be written.
-  std::vector<std::string> StyleSheetSaved(const std::string& path, const std::string& url,
+  std::vector<TQueueEntry> StyleSheetSaved(const std::string& path, const std::string& url,
                                            const TIsSaved& isSaved);
   // An asset answered 404 or 410.
   void AssetMissing(const std::string& url);

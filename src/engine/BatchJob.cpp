@@ -1,7 +1,6 @@
-// The batch runner: the lines of a batch file carried out one after another, and the end
-// of every job.
+#include "BatchJob.h"
 
-#include "DownloadEngine.h"
+#include "NVKIniFile.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 
@@ -13,30 +12,34 @@ constexpr size_t kIDStart = 5;
 
 }  // namespace
 
-void TDownloadEngine::LoadBatchJob(const std::vector<std::string>& args) {
-  State.REditBatchJob.clear();
+TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
+
+void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
+  FLines.clear();
   FBatchMode = false;
   if (!args.empty() && FileExists(args[0])) {
     if (std::optional<std::string> text = ReadFileBytes(args[0]))
-      for (std::string& line : SplitLines(*text)) State.REditBatchJob.push_back(std::move(line));
+      for (std::string& line : SplitLines(*text)) FLines.push_back(std::move(line));
   }
-  FBatchMode = !State.REditBatchJob.empty();
-  State.PanelBottomVisible = FBatchMode;
+  FBatchMode = !FLines.empty();
+  FPanelVisible = FBatchMode;
 }
 
-void TDownloadEngine::ExecuteBatchJob() {
+void TBatchRunner::ExecuteBatchJob() {
+  INVKMainWindow& window = FJob.Window();
   for (;;) {
-    if (State.REditBatchJob.empty()) {
-      SetReady(true);
+    if (FLines.empty()) {
+      FJob.SetReady(true);
       if (!FStarting) {
-        FWindow.AddHTTPLog(SDownloadCompleted);
-        FWindow.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
+        window.AddHTTPLog(SDownloadCompleted);
+        window.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
+        window.BatchEnded();
       }
-      State.EditInterval = std::to_string(FIniFile->DownloadInterval);
+      FJob.SetCountdown(FJob.Settings().DownloadInterval);
       return;
     }
-    std::string line = State.REditBatchJob.front();
-    State.REditBatchJob.pop_front();
+    std::string line = FLines.front();
+    FLines.pop_front();
     // An empty line has no first character to read; it is dropped like an unknown command.
     // A line of blanks is not empty: it is read in the short form like any other line.
     if (line.empty()) continue;
@@ -45,25 +48,25 @@ void TDownloadEngine::ExecuteBatchJob() {
 
     if (command == "!EXIT") {
       // Before start-up has ended the window is not yet the program's main window.
-      if (!FStarting) FWindow.CloseMainWindow();
+      if (!FStarting) window.CloseMainWindow();
     } else if (command == "!MINI") {
-      FWindow.MinimizeMainWindow();
+      window.MinimizeMainWindow();
     } else if (command == "!RESTORE") {
-      FWindow.RestoreMainWindow();
+      window.RestoreMainWindow();
     } else if (command.starts_with(GetCommand)) {
       if (FStarting) {
-        State.REditBatchJob.push_front(line);
+        FLines.push_front(line);
         return;
       }
       size_t comma = line.find(',', kIDStart);
       std::string id = comma == std::string::npos ? "" : line.substr(kIDStart, comma - kIDStart);
       std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
       int vid = StrToInt(number);
-      for (const TKVRServer& server : FIniFile->Servers) {
+      for (const TKVRServer& server : FJob.Settings().Servers) {
         if (server.ID == id) {
-          StartDownload(server, vid);
-          SetReady(false);
-          SetTimer(true);
+          FJob.StartDownload(server, vid);
+          FJob.SetReady(false);
+          FJob.SetTimer(true);
           return;
         }
       }
@@ -71,10 +74,10 @@ void TDownloadEngine::ExecuteBatchJob() {
   }
 }
 
-void TDownloadEngine::EndStarting() {
+void TBatchRunner::EndStarting() {
   FStarting = false;
   if (FBatchMode) {
-    State.EditInterval = FirstCountdown;
+    FJob.SetCountdown(TDownloadJob::FirstCountdown);
     ExecuteBatchJob();
   }
 }

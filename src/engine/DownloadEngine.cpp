@@ -1,60 +1,82 @@
-// The engine's life: the main window's creation sequence and the start and stop button.
-
 #include "DownloadEngine.h"
 
+#include "BatchJob.h"
+#include "DownloadJob.h"
+#include "DownloadStep.h"
 #include "NVKConst.h"
 #include "NVKHTTP.h"
 #include "NVKSysUtils.h"
 #include "RobotsTxt.h"
 
-TDownloadEngine::TDownloadEngine(INVKMainWindow& window) : FWindow(window) {}
-
-TDownloadEngine::~TDownloadEngine() {
-  FRobotsTxt.reset();
-  FHTTP.reset();
-  FIniFile.reset();
+TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
+    : FWindow(window),
+      FHTTP(std::make_unique<TNVKHTTP>()),
+      FRobotsTxt(std::make_unique<THTTPRobotsTxt>(AppUserAgent)) {
+  FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
+  MakeParts(std::make_unique<TNVKIniFile>(""));
 }
 
+void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
+  FStep.reset();
+  FBatch.reset();
+  FJob.reset();
+  FIniFile = std::move(settings);
+  FJob = std::make_unique<TDownloadJob>(FWindow, *FIniFile, *FHTTP);
+  FBatch = std::make_unique<TBatchRunner>(*FJob);
+  FStep = std::make_unique<TDownloadStep>(*FJob, *FHTTP, *FRobotsTxt,
+                                          [this] { FBatch->ExecuteBatchJob(); });
+}
+
+TDownloadEngine::~TDownloadEngine() = default;
+
 void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<std::string>& args) {
-  FStarting = true;
   FAppDir = appDir;
-  FIniFile = std::make_unique<TNVKIniFile>(FAppDir + IniFileName);
+  MakeParts(std::make_unique<TNVKIniFile>(FAppDir + IniFileName));
+  FBatch->BeginStarting();
   FIniFile->Load(FAppDir);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
-  State.EditDownloadingURL.clear();
-  State.EditInterval = std::to_string(FIniFile->DownloadInterval);
-  SetTimer(false);
-  State.REditDownloadList.clear();
-
-  LoadBatchJob(args);
-  SetReady(true);
-  FTaskID = 0;
-  FTurnNo = 0;
-  FPageNo = 0;
-  State.ComboServerNameIndex = 0;
-  State.EditVid = std::to_string(1);
-  State.EditURL.clear();
-  State.EditVTitle.clear();
-
-  FHTTP = std::make_unique<TNVKHTTP>();
-  FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
-  FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
-
-  ExecuteBatchJob();
+  FJob->SetCountdown(FIniFile->DownloadInterval);
+  FJob->SetTimer(false);
+  FBatch->LoadBatchJob(args);
+  FJob->SetReady(true);
+  FBatch->ExecuteBatchJob();
 }
 
-void TDownloadEngine::ActExecuteDLExecute() {
-  SetReady(!FReady);
-  FBatchMode = false;
-  SetTimer(false);
-  if (FReady) {
-    StopDownload();
-    State.REditBatchJob.clear();
-    return;
-  }
-  TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
-  StartDownload(server, StrToInt(State.EditVid));
-  State.EditInterval = FirstCountdown;
-  SetTimer(true);
+void TDownloadEngine::EndStarting() { FBatch->EndStarting(); }
+
+void TDownloadEngine::StopDownload() {
+  FJob->SetReady(true);
+  FBatch->ClearBatchMode();
+  FJob->SetTimer(false);
+  FJob->StopDownload();
+  FBatch->ClearLines();
 }
+
+void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
+  FJob->SetReady(false);
+  FBatch->ClearBatchMode();
+  FJob->SetTimer(false);
+  TKVRServer server = FIniFile->Servers.at(serverIndex);
+  FJob->StartDownload(server, StrToInt(vidText));
+  FJob->SetCountdown(TDownloadJob::FirstCountdown);
+  FJob->SetTimer(true);
+}
+
+void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
+
+void TDownloadEngine::SetTransferProgress(std::function<void(long long)> hook) {
+  FHTTP->OnProgress = std::move(hook);
+}
+
+void TDownloadEngine::SetReadTimeout(long milliseconds) { FHTTP->ReadTimeout = milliseconds; }
+
+const std::vector<TKVRServer>& TDownloadEngine::Servers() const { return FIniFile->Servers; }
+
+const TMainWindowState& TDownloadEngine::State() const { return FJob->State(); }
+const std::string& TDownloadEngine::VillageURL() const { return FJob->Plan().VillageURL(); }
+const std::deque<TQueueEntry>& TDownloadEngine::Queue() const { return FJob->Plan().Queue(); }
+const std::deque<std::string>& TDownloadEngine::BatchLines() const { return FBatch->Lines(); }
+bool TDownloadEngine::BatchPanelVisible() const { return FBatch->PanelVisible(); }
+bool TDownloadEngine::BatchMode() const { return FBatch->BatchMode(); }
+TJobCounters TDownloadEngine::Counters() const { return FJob->Plan().Counters(); }

@@ -1,20 +1,28 @@
 #pragma once
-// The download engine: the one job that can run at a time, its plan of tasks, the download
-// step driven by the one-second tick, and the batch runner. It owns the settings, the HTTP
-// client and the robots.txt policy, and keeps the main window's state (MainWindowState.h).
+// The download engine as the front ends see it: the program's start, the start and stop
+// button, the one-second tick, the settings and servers, what the window shows, and a hook
+// on every transfer. It owns the settings, the HTTP client and the robots.txt policy.
 // Every entry may throw an Exception with the system's message; the front end shows it.
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ArchiveCompletion.h"
-#include "LocalPath.h"
+#include "JobPlan.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
 
+// The folder in which a job saves the pages of village `vid` of `server` below logPath, with
+// its trailing "/".
+std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid);
+
 class TNVKHTTP;
 class THTTPRobotsTxt;
+class TDownloadJob;
+class TDownloadStep;
+class TBatchRunner;
 
 class TDownloadEngine {
  public:
@@ -24,100 +32,56 @@ class TDownloadEngine {
   TDownloadEngine& operator=(const TDownloadEngine&) = delete;
 
   // The main window's creation: settings loaded from appDir + "naveko.ini" (written when
-  // missing), the queue and countdown set up, the batch file of args loaded (args are the
-  // program's arguments after its name, CP932), ready mode, HTTP client and robots.txt
-  // policy created, and the window commands at the front of the batch carried out.
-  // appDir ends with "/".
+  // missing), the batch file of args loaded (args are the program's arguments after its
+  // name, CP932), ready mode, and the window commands at the front of the batch carried
+  // out. appDir ends with "/".
   void FormCreate(const std::string& appDir, const std::vector<std::string>& args);
-
-  // The start and stop button. Reads State.ComboServerNameIndex (a valid index of
-  // FIniFile->Servers) and State.EditVid.
-  void ActExecuteDLExecute();
-  // The one-second tick of TimerDownloadInterval.
-  void TimerDownloadIntervalTimer();
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
 
-  // Job plan.
-  void StartDownload(const TKVRServer& server, int vid);
-  void SetReady(bool ready);
-  void NextTask();
-  void AddTaskURLs();
-  std::string TakeNextURL();
-
-  // Download step.
-  void DownloadStep();
+  // The start and stop button. In ready mode it starts a job for server serverIndex of
+  // Servers() and the village number as typed (vidText; EConvertError when it is no
+  // integer, with the window left in running mode and no job). While a job runs it stops
+  // the job and empties the batch list. Both end batch mode.
+  void StartDownload(int serverIndex, const std::string& vidText);
   void StopDownload();
+  // The one-second tick of TimerDownloadInterval.
+  void TimerDownloadIntervalTimer();
 
-  // Batch runner.
-  void LoadBatchJob(const std::vector<std::string>& args);
-  void ExecuteBatchJob();
+  // Called often while a transfer runs, with the body bytes received so far. An exception
+  // thrown from it ends the transfer as a failed request: the job stops and the exception
+  // leaves the engine's entry.
+  void SetTransferProgress(std::function<void(long long bytesSoFar)> hook);
 
-  // Village log pages (VLogPage.cpp).
-  void ProcessVLogPage();
-  std::string GetVLogLocalPath();
-  void FindLastTurn(const std::string& text);
-  void FindLastPage(const std::string& text);
-  std::string RewriteVLogLinks(const std::string& text);
-  std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,
-                                const std::string& attrName, const std::string& filter);
+  // How long a request may go without receiving a byte; the program keeps the client's
+  // default, a test of a stalled server sets it short.
+  void SetReadTimeout(long milliseconds);
 
-  // The server's folder of the log folder: LogPath + FServerID + "/".
-  std::string ServerFolder() const;
-  // The local path of a URL's path inside the server's folder (LocalPath.h); Inside is false
-  // when the path would climb out of it.
-  TLocalPath LocalAssetPath(const std::string& url) const;
-  // Timer on or off, in the state and in the window.
-  void SetTimer(bool enabled);
-  // The COUNTER DISPLAY with the five counters.
-  void ShowCounters();
+  // The settings, empty until FormCreate has loaded them. A change takes effect where it is next
+  // read.
+  TNVKIniFile& Settings() { return *FIniFile; }
+  const std::vector<TKVRServer>& Servers() const;
+  const std::string& AppDir() const { return FAppDir; }
 
-  // The countdown that lets the first request of a job go out at the next tick.
-  static inline const std::string FirstCountdown = "1";
+  // What the window shows.
+  const TMainWindowState& State() const;
+  const std::string& VillageURL() const;
+  const std::deque<TQueueEntry>& Queue() const;
+  const std::deque<std::string>& BatchLines() const;
+  bool BatchPanelVisible() const;
+  bool BatchMode() const;
+  TJobCounters Counters() const;
+  bool Ready() const { return State().Ready; }
 
+ private:
   INVKMainWindow& FWindow;
-  TMainWindowState State;
-
   std::string FAppDir;
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;
-
-  // Job state.
-  TKVRServer FServer;
-  std::string FServerID;
-  int FVid = 0;
-  int FTaskID = 0;
-  int FTaskSubID = 0;
-  int FTurnNo = 0;
-  int FPageNo = 0;
-  int FLastTurn = 0;
-  int FLastPage = 0;
-  std::string FBaseURL;
-  bool FReady = true;
-
-  // Batch state.
-  bool FBatchMode = false;
-  bool FStarting = false;
-
-  // The complete archive's part of the job (settings' CompleteArchive).
-  TArchiveCompletion FCompletion;
-
- private:
-  // Each returns true when it made a request (the tick ends), false when the line was
-  // skipped and the next one is to be taken at once.
-  bool RobotsTxtStep();
-  bool VLogPageStep();
-  bool AssetStep(const std::string& tag);
-  // A file exists at the local asset path of url.
-  bool IsAssetSaved(const std::string& url) const;
-  // The links of a page fetched from pageURL for a complete archive: as RewriteVLogLinks
-  // with the query read at both separators, the closing day's links leading to the end page
-  // and every other link (a viewpoint's among them) to the server's address; links with a
-  // scheme or a fragment alone stay.
-  std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL);
-  std::string RewriteLinks(const std::string& text, const std::string* pageURL);
-  // The queue and the current URL drawn now: the request that follows blocks the thread.
-  void RepaintBeforeRequest();
-  void AddHTTPLog(const std::string& message, const std::string& arg);
+  // The parts of a job, made anew on the settings that FormCreate loads.
+  void MakeParts(std::unique_ptr<TNVKIniFile> settings);
+  std::unique_ptr<TDownloadJob> FJob;
+  std::unique_ptr<TBatchRunner> FBatch;
+  std::unique_ptr<TDownloadStep> FStep;
 };

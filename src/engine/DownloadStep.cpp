@@ -1,129 +1,131 @@
-// The download step: the countdown tick, one request per step, and the stop routine.
+#include "DownloadStep.h"
 
 #include <cerrno>
 
-#include "DownloadEngine.h"
 #include "HTMLVLog.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
 #include "RobotsTxt.h"
 
 namespace {
-
-const std::string RobotsTag = "[robots], ";
-const std::string VLogTag = "[VLog], ";
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
 }  // namespace
 
-void TDownloadEngine::TimerDownloadIntervalTimer() {
-  int n = StrToInt(State.EditInterval);
+TDownloadStep::TDownloadStep(TDownloadJob& job, TNVKHTTP& http, THTTPRobotsTxt& robots,
+                             std::function<void()> onJobEnd)
+    : FJob(job), FHTTP(http), FRobotsTxt(robots), FOnJobEnd(std::move(onJobEnd)) {}
+
+void TDownloadStep::TimerDownloadIntervalTimer() {
+  int n = FJob.State().Countdown;
   if (n > 0) {
     --n;
-    State.EditInterval = std::to_string(n);
-    FWindow.Repaint(TMainControl::EditInterval);
+    FJob.SetCountdown(n);
+    FJob.Window().Repaint(TMainControl::EditInterval);
   }
   if (n == 0) {
-    SetTimer(false);
+    FJob.SetTimer(false);
     DownloadStep();
   }
 }
 
-void TDownloadEngine::DownloadStep() {
-  // Lines that need no request are worked through here, within the same tick.
+void TDownloadStep::DownloadStep() {
+  // Entries that need no request are worked through here, within the same tick.
   for (;;) {
-    if (State.REditDownloadList.empty()) {
-      NextTask();
-      AddTaskURLs();
-      if (FTaskID == 5) {
-        if (FIniFile->CompleteArchive)
-          for (const std::string& line : FCompletion.Finish()) FWindow.AddHTTPLog(line);
-        ExecuteBatchJob();
+    if (FJob.Plan().Queue().empty()) {
+      FJob.PlanNextTask();
+      if (FJob.Plan().Task() == TTask::Done) {
+        if (FJob.Settings().CompleteArchive)
+          for (const std::string& line : FJob.Completion().Finish()) FJob.Window().AddHTTPLog(line);
+        FJob.Window().JobCompleted();
+        FOnJobEnd();
         return;
       }
     }
-    std::string tag = TakeNextURL();
-    State.EditInterval = std::to_string(FIniFile->DownloadInterval);
-    if (State.EditDownloadingURL.empty()) {
-      FWindow.AddHTTPLog(SEmptyURL);
+    const TQueueKind kind = FJob.TakeNextURL().Kind;
+    if (FJob.State().CurrentURL.empty()) {
+      FJob.Window().AddHTTPLog(SEmptyURL);
       continue;
     }
-    bool requested = tag == RobotsTag ? RobotsTxtStep()
-                     : tag == VLogTag ? VLogPageStep()
-                                      : AssetStep(tag);
+    bool requested = kind == TQueueKind::Robots ? RobotsTxtStep()
+                     : kind == TQueueKind::VLog ? VLogPageStep()
+                                                : AssetStep(kind);
     if (requested) return;
   }
 }
 
-void TDownloadEngine::StopDownload() {
-  SetReady(true);
-  State.REditDownloadList.clear();
-  FWindow.AddHTTPLog(SDownloadStopped);
+void TDownloadStep::RepaintBeforeRequest() {
+  FJob.Window().Repaint(TMainControl::REditDownloadList);
+  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
 }
 
-void TDownloadEngine::RepaintBeforeRequest() {
-  FWindow.Repaint(TMainControl::REditDownloadList);
-  FWindow.Repaint(TMainControl::EditDownloadingURL);
-}
-
-bool TDownloadEngine::RobotsTxtStep() {
-  const std::string url = State.EditDownloadingURL;
-  AddHTTPLog(SGetting, url);
-  RepaintBeforeRequest();
+bool TDownloadStep::FetchOrStop(
+    const std::function<void()>& fetch,
+    const std::function<bool(const EIdHTTPProtocolException&)>& passOver) {
   try {
-    FRobotsTxt->Parse(FHTTP->GetText(url));
-    FHTTP->Disconnect();
-  } catch (const EIdHTTPProtocolException&) {
-    // No robots.txt: the rules already held stay in force.
+    fetch();
+    FHTTP.Disconnect();
+    return true;
+  } catch (const EIdHTTPProtocolException& e) {
+    if (passOver && passOver(e)) return false;
+    FJob.StopDownload();
+    throw;
   } catch (...) {
-    StopDownload();
+    FJob.StopDownload();
     throw;
   }
-  AddHTTPLog(SGot, url);
-  State.EditDownloadingURL = SDownloadedMark + url;
-  if (FRobotsTxt->IsAllowed(State.EditURL)) {
-    SetTimer(true);
+}
+
+bool TDownloadStep::RobotsTxtStep() {
+  const std::string url = FJob.State().CurrentURL;
+  FJob.AddHTTPLog(SGetting, url);
+  RepaintBeforeRequest();
+  // No robots.txt (an error status): the rules already held stay in force.
+  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(url)); },
+              [](const EIdHTTPProtocolException&) { return true; });
+  FJob.AddHTTPLog(SGot, url);
+  FJob.MarkFetched();
+  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
+    FJob.SetTimer(true);
   } else {
-    StopDownload();
-    FWindow.ShowInformation(SRobotsDenied);
+    FJob.StopDownload();
+    FJob.Window().ShowInformation(SRobotsDenied);
   }
   return true;
 }
 
-bool TDownloadEngine::VLogPageStep() {
+bool TDownloadStep::VLogPageStep() {
   RepaintBeforeRequest();
   ProcessVLogPage();
-  if (!FReady) SetTimer(true);
+  if (!FJob.Ready()) FJob.SetTimer(true);
   return true;
 }
 
-bool TDownloadEngine::AssetStep(const std::string& tag) {
-  const std::string url = State.EditDownloadingURL;
-  TLocalPath local = LocalAssetPath(url);
+bool TDownloadStep::AssetStep(TQueueKind kind) {
+  const std::string url = FJob.State().CurrentURL;
+  TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
-    AddHTTPLog(SSkipOutside, url);
+    FJob.AddHTTPLog(SSkipOutside, url);
     return false;
   }
   ForceDirectories(FolderOf(local.Path));
   const std::string fileName = LocalFileName(local.Path);
-  const bool complete = FIniFile->CompleteArchive;
+  const bool complete = FJob.Settings().CompleteArchive;
   // A style sheet of a complete archive names images and sheets of its own.
   auto styleSheetSaved = [&] {
-    if (!complete || tag != CSSQueueTag) return;
-    const std::vector<std::string> lines = FCompletion.StyleSheetSaved(
-        local.Path, url, [this](const std::string& asset) { return IsAssetSaved(asset); });
-    State.REditDownloadList.insert(State.REditDownloadList.end(), lines.begin(), lines.end());
+    if (!complete || kind != TQueueKind::CSS) return;
+    FJob.Plan().Append(FJob.Completion().StyleSheetSaved(
+        local.Path, url, [this](const std::string& asset) { return FJob.IsAssetSaved(asset); }));
   };
   if (FileExists(local.Path)) {
-    AddHTTPLog(SSkipExisting, fileName);
+    FJob.AddHTTPLog(SSkipExisting, fileName);
     styleSheetSaved();
     return false;
   }
-  if (!FRobotsTxt->IsAllowed(url)) {
-    AddHTTPLog(SSkipRobots, url);
+  if (!FRobotsTxt.IsAllowed(url)) {
+    FJob.AddHTTPLog(SSkipRobots, url);
     return false;
   }
   // A path that names a folder cannot take the file.
@@ -132,48 +134,74 @@ bool TDownloadEngine::AssetStep(const std::string& tag) {
   // The asset is fetched under a temporary name and renamed when complete, so a file at
   // the final name always holds a whole fetch.
   TAtomicFile file(local.Path);
-  AddHTTPLog(SGetting, url);
+  FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
-  try {
-    FHTTP->GetFile(url, file.Stream());
-    FHTTP->Disconnect();
-  } catch (const EIdHTTPProtocolException& e) {
-    // A complete archive passes over an asset that the server no longer has; the pages'
-    // references to it lead to the server when the job completes.
-    if (!complete || (e.ErrorCode != 404 && e.ErrorCode != 410)) {
-      StopDownload();
-      throw;
-    }
-    FHTTP->Disconnect();
-    FWindow.AddHTTPLog(FormatS(SSkipNotOnServer, url, e.Message));
-    FCompletion.AssetMissing(url);
-    SetTimer(true);
+  // A complete archive passes over an asset that the server no longer has; the pages'
+  // references to it lead to the server when the job completes.
+  std::string notOnServer;
+  const bool fetched = FetchOrStop([&] { FHTTP.GetFile(url, file.Stream()); },
+                                   [&](const EIdHTTPProtocolException& e) {
+                                     if (!complete || (e.ErrorCode != 404 && e.ErrorCode != 410))
+                                       return false;
+                                     notOnServer = e.Message;
+                                     return true;
+                                   });
+  if (!fetched) {
+    FHTTP.Disconnect();
+    FJob.Window().AddHTTPLog(FormatS(SSkipNotOnServer, url, notOnServer));
+    FJob.Completion().AssetMissing(url);
+    FJob.SetTimer(true);
     return true;
-  } catch (...) {
-    StopDownload();
-    throw;
   }
-  AddHTTPLog(SGot, fileName);
-  AddHTTPLog(SSaved, local.Path);
-  State.EditDownloadingURL = SDownloadedMark + url;
+  FJob.AddHTTPLog(SGot, fileName);
+  FJob.AddHTTPLog(SSaved, local.Path);
+  FJob.MarkFetched();
   file.Commit();
   styleSheetSaved();
-  SetTimer(true);
+  FJob.SetTimer(true);
   return true;
 }
 
-bool TDownloadEngine::IsAssetSaved(const std::string& url) const {
-  const TLocalPath local = LocalAssetPath(url);
-  return local.Inside && FileExists(local.Path);
-}
+void TDownloadStep::ProcessVLogPage() {
+  const std::string path = FJob.GetVLogLocalPath();
+  const std::string url = FJob.State().CurrentURL;
+  if (!FRobotsTxt.IsAllowed(url)) {
+    FJob.StopDownload();
+    FJob.Window().ShowInformation(SRobotsDenied);
+    return;
+  }
+  FJob.AddHTTPLog(SGetting, url);
+  THTMLVLog page;
+  FetchOrStop([&] { page = THTMLVLog(FHTTP.GetText(url)); });
+  FJob.AddHTTPLog(SGot, url);
+  FJob.MarkFetched();
+  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
+  TJobPlan& plan = FJob.Plan();
+  if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
+    FJob.StopDownload();
+    throw ENotEndedVLog();
+  }
 
-void TDownloadEngine::AddHTTPLog(const std::string& message, const std::string& arg) {
-  FWindow.AddHTTPLog(FormatS(message, arg));
-}
+  const bool complete = FJob.Settings().CompleteArchive;
+  const auto isSaved = [this](const std::string& asset) { return FJob.IsAssetSaved(asset); };
+  plan.Append(page.GetAssetList(plan.BaseURL(), isSaved));
+  if (complete) plan.Append(page.GetCompleteAssetList(plan.BaseURL(), isSaved));
+  if (plan.Task() == TTask::EndPage) {
+    FJob.SetVTitle(page.Title());
+    plan.SetLastTurn(page.FindLastTurn());
+  }
+  if (plan.Task() == TTask::Days && plan.PageNo() == 1) plan.SetLastPage(page.FindLastPage());
 
-std::string TDownloadEngine::ServerFolder() const { return FIniFile->LogPath + FServerID + "/"; }
-
-TLocalPath TDownloadEngine::LocalAssetPath(const std::string& url) const {
-  TURLString u;
-  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+  const std::string fetched = complete ? page.Text() : std::string();
+  if (complete)
+    page.CompleteLinks(url, plan.Counters().LastTurn, plan.BaseURL(),
+                       plan.BaseURL() + std::to_string(plan.Vid()) + "/");
+  else
+    page.RewriteLinks();
+  ForceDirectories(FolderOf(path));
+  // A folder of that name cannot take the page.
+  if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
+  page.SaveToFile(path);
+  FJob.AddHTTPLog(SSaved, path);
+  if (complete) FJob.Completion().PageSaved(path, url, fetched, page.Text());
 }

@@ -24,28 +24,12 @@
 #include "AppRig.h"
 #include "MainForm.h"
 #include "NVKConst.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
 
 QString U8(const char* Text) { return QString::fromUtf8(Text); }
-
-std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The files of the saved village as the engine tests keep them.
-std::vector<std::string> SavedVillageFiles() {
-  const std::filesystem::path saved = std::string(NAVEKO_TEST_DATA) + "/saved";
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(saved))
-    if (!entry.is_directory()) files.push_back(std::filesystem::relative(entry.path(), saved));
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 QAction& Command(const TAppRig& Rig, const char* Name) {
   return Control<QAction>(Rig.Main(), Name);
@@ -165,7 +149,7 @@ class MainFormTest : public QObject {
     const std::string ini = rig.Folder.Dir() + "naveko.ini";
     rig.Start();
     QVERIFY(std::filesystem::exists(ini));
-    const std::string written = FileBytes(ini);
+    const std::string written = ReadFile(ini);
     QVERIFY(written.find("[Grobal]") != std::string::npos);
     // Without a server section the list holds the default server alone.
     auto& servers = Control<QComboBox>(rig.Main(), "ComboServerName");
@@ -175,7 +159,7 @@ class MainFormTest : public QObject {
 
     const auto stamp = std::filesystem::last_write_time(ini);
     rig.Start();
-    QCOMPARE(FileBytes(ini), written);
+    QCOMPARE(ReadFile(ini), written);
     QCOMPARE(std::filesystem::last_write_time(ini), stamp);
     QVERIFY(!std::filesystem::exists(rig.Folder.Dir() + "naveko.bak"));
   }

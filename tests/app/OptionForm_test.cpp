@@ -13,15 +13,9 @@
 #include "MainForm.h"
 #include "NVKConst.h"
 #include "NVKIniFile.h"
+#include "TestFiles.h"
 
 namespace {
-
-std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The program's windows with a settings file whose proxy is off but filled in.
 struct TOptionRig : TAppRig {
@@ -31,10 +25,10 @@ struct TOptionRig : TAppRig {
     Settings().ProxyAddress = "proxy.local";
     Settings().ProxyPort = 8080;
     Settings().Save();
-    SavedFile = FileBytes(IniPath());
+    SavedFile = ReadFile(IniPath());
   }
 
-  TNVKIniFile& Settings() const { return *Main().Engine().FIniFile; }
+  TNVKIniFile& Settings() const { return Main().Engine().Settings(); }
   std::string IniPath() const { return Folder.Dir() + "naveko.ini"; }
   // The settings as the file holds them.
   TNVKIniFile Reloaded() const {
@@ -149,7 +143,7 @@ class OptionFormTest : public QObject {
     QVERIFY(rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyAddress, "cache.example");
     QCOMPARE(rig.Settings().ProxyPort, 8080);
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void CancelTakesNothing() {
@@ -165,7 +159,7 @@ class OptionFormTest : public QObject {
     QCOMPARE(rig.Settings().LogPath, logPath);
     QVERIFY(!rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyPort, 8080);
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void EnterAndEscapeCloseNothing() {
@@ -179,7 +173,7 @@ class OptionFormTest : public QObject {
         QVERIFY(rig.Option().isVisible());
       }
     }
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void AFolderChosenInTheBrowserStaysAfterCancel() {

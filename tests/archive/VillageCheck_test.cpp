@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "NVKTextCodec.h"
-#include "TestFolder.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class SavedVillage : public testing::Test {
   void Write(const std::string& relative, const std::string& bytes) {
     const std::string path = Dir / relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteBytes(path, bytes);
+    WriteFile(path, bytes);
   }
   std::vector<std::string> DeadLines(const TVillageCheck& check) const {
     std::vector<std::string> lines;
@@ -53,7 +54,7 @@ class SavedVillage : public testing::Test {
   }
   std::string Village() const { return Dir / "T1/kvr/5/"; }
 
-  TTestFolder Dir;
+  TTempFolder Dir;
 };
 
 TEST_F(SavedVillage, NamesEveryRelativeReferenceThatLeadsToNoSavedFile) {

@@ -32,7 +32,7 @@ class CliProcessTest : public ::testing::Test {
   std::unique_ptr<TChildProcess> Start(std::vector<std::string> args) {
     args.insert(args.begin(), (Program.Path() / "naveko-cli").string());
     return std::make_unique<TChildProcess>(
-        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()});
+        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
   }
   std::vector<std::string> Saved() { return ListFiles(Program.Path() / "log"); }
   std::string ServerLog() { return ReadFile(Logs.Path() / "server.log"); }
@@ -41,7 +41,7 @@ class CliProcessTest : public ::testing::Test {
 };
 
 TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
+  TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"});
   ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Err();
@@ -51,7 +51,7 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
                                       "TEST/kvr/1/0_memohist.html", "TEST/kvr/1/endpage.html",
                                       "TEST/kvr/1/vinfo.html", "TEST/kvr/img/mark.png"}));
   EXPECT_EQ(ReadFile(Program.Path() / "log/TEST/kvr/img/mark.png"),
-            ReadFile(TestVillageData() + "/files/kvr/img/mark.png"));
+            ReadFile(TestData("cli/data") + "/files/kvr/img/mark.png"));
   // The saved end page links the saved day page.
   EXPECT_NE(ReadFile(Program.Path() / "log/TEST/kvr/1/endpage.html").find("0_1.html"),
             std::string::npos);
@@ -72,7 +72,7 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
 // Window commands, unknown commands and servers are passed over; the job of a village that
 // has not ended stops the batch, and the line after it is not carried out.
 TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
+  TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   WriteFile(Logs.Path() / "jobs.txt",
             "!MINI\r\n!exit\r\n!Bogus\r\nXX,1\r\ntest,1\r\n!get TEST,2\r\nTEST,1\r\n");

@@ -63,7 +63,7 @@ class TTestServer {
           return httplib::Server::HandlerResponse::Unhandled;
         });
     if (extra) extra(FServer);
-    demo::ServeDemo(FServer, TestVillageData());
+    demo::ServeDemo(FServer, TestData("cli/data"));
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running()) std::this_thread::sleep_for(1ms);
@@ -114,7 +114,7 @@ class CliRunnerTest : public ::testing::Test {
     TTerminalWindow window(Out, Err, terminal, 80);
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
-    Ready = runner.Engine().FReady;
+    Ready = runner.Engine().Ready();
     return status;
   }
   TCliCommand Get(const std::string& id, const std::string& vid) {

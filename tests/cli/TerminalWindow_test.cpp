@@ -13,14 +13,14 @@ const std::string kErase = "\r\x1b[K";
 
 struct WindowFixture {
   WindowFixture(bool terminal, int width = 80) : Window(Out, Err, terminal, width) {
-    State.REditDownloadList = {"[VLog], a", "b"};
-    State.EditInterval = "7";
-    State.TimerDownloadIntervalEnabled = true;
-    Window.Attach(State);
+    Values.Queued = 2;
+    Values.Countdown = 7;
+    Values.TimerEnabled = true;
+    Window.Attach([this] { return Values; });
     Window.ShowCounters(12, 4, 2, 1, 3);
   }
   std::ostringstream Out, Err;
-  TMainWindowState State;
+  TTerminalJobValues Values;
   TTerminalWindow Window;
 };
 
@@ -42,7 +42,7 @@ TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
   f.Window.DrawStatus();
   EXPECT_EQ(f.Out.str(), kErase + status);
   f.Window.AddHTTPLog("a");
-  f.State.EditInterval = "6";
+  f.Values.Countdown = 6;
   f.Window.Repaint(TMainControl::EditInterval);
   f.Window.ShowError("e");
   EXPECT_EQ(f.Out.str(), kErase + status + kErase + "a\n" + kErase + status + kErase +
@@ -73,7 +73,7 @@ TEST(TerminalWindowTest, StatusTextByTask) {
   };
   for (const TCase& c : cases) {
     WindowFixture f(true);
-    f.State.TimerDownloadIntervalEnabled = c.Timer;
+    f.Values.TimerEnabled = c.Timer;
     f.Window.ShowCounters(12, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
     EXPECT_EQ(f.Window.StatusText(), c.Text);
   }
@@ -81,9 +81,10 @@ TEST(TerminalWindowTest, StatusTextByTask) {
 
 TEST(TerminalWindowTest, RecordsTheStopCloseAndTimerStart) {
   WindowFixture f(false);
-  EXPECT_FALSE(f.Window.JobStopped());
   f.Window.AddHTTPLog(SDownloadStopped);
-  EXPECT_TRUE(f.Window.JobStopped());
+  EXPECT_FALSE(f.Window.WasJobStopped());
+  f.Window.JobStopped();
+  EXPECT_TRUE(f.Window.WasJobStopped());
   f.Window.CloseMainWindow();
   EXPECT_TRUE(f.Window.CloseRequested());
   f.Window.SetTimerEnabled(false);

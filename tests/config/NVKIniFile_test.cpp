@@ -8,7 +8,8 @@
 
 #include "NVKSecret.h"
 #include "NVKSysUtils.h"
-#include "TestFolder.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -23,16 +24,16 @@ class IniFileTest : public ::testing::Test {
 
   std::string IniPath() const { return Dir / "naveko.ini"; }
   TNVKIniFile Loaded(const std::string& bytes) const {
-    WriteBytes(IniPath(), bytes);
+    WriteFile(IniPath(), bytes);
     return LoadedAsIs();
   }
   TNVKIniFile LoadedAsIs() const {
     TNVKIniFile ini(IniPath());
-    ini.Load(Dir.Path());
+    ini.Load(Dir.Dir());
     return ini;
   }
 
-  TTestFolder Dir;
+  TTempFolder Dir;
 };
 
 std::string DefaultFileBytes(const std::string& appDir) {
@@ -81,7 +82,7 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   EXPECT_FALSE(FileExists(IniPath()));
 
   EXPECT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+  EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
   EXPECT_FALSE(FileExists(IniPath() + ".#nvk-tmp"));
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
@@ -181,7 +182,7 @@ TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
 TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   // The sections that were passed over stand as they were.
   for (const char* kept :
        {"; servers\r\n[Grobal]\r\nVersion=1\r\nLogPath=",
@@ -200,7 +201,7 @@ TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   // Saving the same values again changes no byte.
   TNVKIniFile again = LoadedAsIs();
   ASSERT_TRUE(again.Save());
-  EXPECT_EQ(ReadBytes(IniPath()), saved);
+  EXPECT_EQ(ReadFile(IniPath()), saved);
 }
 
 TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
@@ -210,7 +211,7 @@ TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
   ASSERT_EQ(ini.Servers.size(), 1u);
   EXPECT_EQ(ini.Servers[0].ID, "HN");
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind(bytes, 0), 0u);
   EXPECT_NE(saved.find("[Grobal]\r\nVersion=1\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[Server_HN]\r\nServerName=\"" + DefaultNameCP932 + "\""),
@@ -246,23 +247,23 @@ TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
   EXPECT_EQ(ini.Version, 0);
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
-  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
+  EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
 
   ini.ProxyPort = 3128;
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
-  EXPECT_NE(ReadBytes(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
+  EXPECT_NE(ReadFile(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
 }
 
 TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
-  WriteBytes(Dir / "naveko.bak", "older backup");
+  WriteFile(Dir / "naveko.bak", "older backup");
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), "older backup");
-  const std::string saved = ReadBytes(IniPath());
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), "older backup");
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
 }
 
@@ -270,20 +271,20 @@ TEST_F(IniFileTest, AMissingVersionMakesNoBackup) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nStale=1\r\n");
   ASSERT_TRUE(ini.Save());
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
-  EXPECT_NE(ReadBytes(IniPath()).find("Stale=1\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(IniPath()).find("Stale=1\r\n"), std::string::npos);
 }
 
 TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
   // The settings file's folder does not exist.
   TNVKIniFile lost(Dir / "missing/naveko.ini");
-  lost.Load(Dir.Path());
+  lost.Load(Dir.Dir());
   EXPECT_FALSE(lost.Save());
   EXPECT_FALSE(DirectoryExists(Dir / "missing"));
 
   // A folder stands where the file should be.
   ForceDirectories(IniPath());
   TNVKIniFile blocked(IniPath());
-  blocked.Load(Dir.Path());
+  blocked.Load(Dir.Dir());
   EXPECT_FALSE(blocked.Save());
   EXPECT_TRUE(DirectoryExists(IniPath()));
 }
@@ -295,7 +296,7 @@ TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   ini.Servers[1].ID = "Later";
   EXPECT_FALSE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_NE(saved.find("ProxyPassword=\"\"\r\n[Server_HN]\r\nServerName=\""), std::string::npos);
   EXPECT_EQ(saved.find("URL="), std::string::npos);
   EXPECT_EQ(saved.find("Server_Later"), std::string::npos);
@@ -312,7 +313,7 @@ TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "s3cret \"pw\"";
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.find("s3cret"), std::string::npos);
   EXPECT_NE(saved.find("ProxyPassword=\"NVKSB1:"), std::string::npos);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "s3cret \"pw\"");
@@ -326,7 +327,7 @@ TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nProxyPassword=\"plain pw\"\r\n");
   EXPECT_EQ(ini.ProxyPassword, "plain pw");
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find("plain pw"), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find("plain pw"), std::string::npos);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "plain pw");
 }
 
@@ -360,7 +361,7 @@ TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "pw";
   EXPECT_FALSE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find("pw"), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find("pw"), std::string::npos);
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ class CompleteArchive : public testing::Test {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
                         archive);
     Rig.Create();
-    Rig.Engine.State.EditVid = "7";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "7");
     return Rig.Run();
   }
   std::string Saved(const std::string& relative) const {
@@ -251,8 +250,8 @@ TEST_P(CompleteArchiveMissing, AnAssetTheServerDoesNotHave) {
   for (const auto& [target, status] : c.Answers) Server.Serve(target, "gone", status);
   EXPECT_EQ(Run(c.Archive), c.Error);
   EXPECT_EQ(Server.Requests().back(), c.LastRequest);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
-  EXPECT_TRUE(Rig.Engine.FReady);
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
+  EXPECT_TRUE(Rig.Engine.Ready());
   for (const auto& [target, status] : c.Answers)
     EXPECT_EQ(Saved(target.substr(1)), "<none>") << target;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))

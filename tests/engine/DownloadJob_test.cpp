@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include "EngineRig.h"
+#include "LocalPath.h"
 #include "NVKSysUtils.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 
 namespace {
@@ -31,8 +33,7 @@ class DownloadJob : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -47,16 +48,6 @@ class DownloadJob : public testing::Test {
   std::vector<int> Stamps;  // the tick at which each request came in
 };
 
-std::vector<std::string> SavedFixtureFiles() {
-  std::vector<std::string> files;
-  const std::string root = std::string(NAVEKO_TEST_DATA) + "/saved/";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (!entry.is_directory())
-      files.push_back(std::filesystem::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(DownloadJob, ArchivesAWholeVillage) {
   CreateFor(Origin() + "/kvr/index.cgi");
   ASSERT_EQ(RunVillage(), "");
@@ -66,9 +57,9 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Stamps[0], 1);
   for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
 
-  ASSERT_EQ(Rig.Folder.LogFiles(), SavedFixtureFiles());
-  for (const std::string& file : SavedFixtureFiles())
-    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), ReadTestData("saved/" + file)) << file;
+  ASSERT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  for (const std::string& file : SavedVillageFiles())
+    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), EngineData("saved/" + file)) << file;
 
   const std::string url = Origin() + V;
   auto page = [&](const std::string& query, const std::string& name) {
@@ -108,15 +99,15 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Rig.Window.Log, log);
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
 
-  const TMainWindowState& state = Rig.Engine.State;
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(state.TimerDownloadIntervalEnabled);
-  EXPECT_EQ(state.EditInterval, "10");
-  EXPECT_EQ(state.EditVTitle, SJ("5 テスト村"));
-  EXPECT_EQ(state.EditURL, url);
-  EXPECT_EQ(state.ButtonExecuteDLCaption, SJ("実　行"));
-  EXPECT_EQ(Rig.Engine.FTaskID, 5);
-  EXPECT_EQ(Rig.Engine.FLastTurn, 1);
+  const TMainWindowState& state = Rig.Engine.State();
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(state.TimerEnabled);
+  EXPECT_EQ(state.Countdown, 10);
+  EXPECT_EQ(state.VTitle, SJ("5 テスト村"));
+  EXPECT_EQ(Rig.Engine.VillageURL(), url);
+  EXPECT_EQ(ExecuteButtonCaption(state.Ready), SJ("実　行"));
+  EXPECT_EQ(Rig.Engine.Counters().TaskID, 5);
+  EXPECT_EQ(Rig.Engine.Counters().LastTurn, 1);
 }
 
 TEST_F(DownloadJob, ASecondRunFetchesThePagesAgainAndSkipsSavedAssetsWithinTheTick) {
@@ -204,7 +195,7 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
@@ -235,13 +226,13 @@ std::vector<TFailureCase> FailureCases() {
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
-         s.Serve(V, ReadTestData("village/end.html") +
+         s.Serve(V, EngineData("village/end.html") +
                         "<img src=\"./img\\..\\..\\..\\x.png\">"
                         "<img src=\"..\\..\\..\\w.png\">"
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
   };
 }
 
@@ -260,14 +251,14 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
                                         ? std::vector<std::string>{}
                                         : std::vector<std::string>{c.Information});
   EXPECT_EQ(Server.Requests(), c.Requests);
-  EXPECT_EQ(Rig.Engine.FReady, c.Ready);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(Rig.Engine.Ready(), c.Ready);
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
     EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
   if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
-    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+    EXPECT_TRUE(Rig.Engine.Queue().empty());
   }
 }
 

@@ -7,19 +7,15 @@
 #include <filesystem>
 #include <random>
 
+#include "HTMLRewriteWalk.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 #include "ProgramFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
-THTMLVLog Page(const std::string& text) {
-  THTMLVLog page;
-  page.FText = text;
-  return page;
-}
-
-std::string FileBytes(const std::string& path) { return ReadFileBytes(path).value_or("<none>"); }
+THTMLVLog Page(const std::string& text) { return THTMLVLog(text); }
 
 TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   const std::string ended = UTF8ToCP932("終了");
@@ -65,7 +61,7 @@ TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
   const std::string path = folder.Dir() + "page.html";
   for (const auto& c : cases) {
     Page(c.text).SaveToFile(path);
-    EXPECT_EQ(FileBytes(path), c.saved) << c.text.substr(0, 20);
+    EXPECT_EQ(ReadFile(path), c.saved) << c.text.substr(0, 20);
     EXPECT_FALSE(std::filesystem::exists(path + ".#nvk-tmp"));
   }
 }
@@ -116,19 +112,21 @@ TEST(HTMLVLogTest, GetAssetListListsImagesThenStyleSheetsThenScripts) {
   };
   for (const auto& c : cases) {
     THTMLVLog page = Page(c.text);
-    const auto lines =
-        page.GetAssetList(base, [&](const std::string& url) { return url == base + "saved.png"; });
+    std::vector<std::string> lines;
+    for (const TQueueEntry& entry :
+         page.GetAssetList(base, [&](const std::string& url) { return url == base + "saved.png"; }))
+      lines.push_back(QueueLine(entry));
     EXPECT_EQ(lines, c.lines) << c.name;
   }
 }
 
 TEST(HTMLVLogTest, NextImageSrcFindsNothingOnceTheWalkHasEnded) {
   THTMLVLog page = Page("<img src=\"a.png\"> <img src=\"b.png\">");
-  page.FImagePos = 1;
+  page.RewindImages();
   EXPECT_EQ(page.NextImageSrc(), "a.png");
   EXPECT_EQ(page.NextImageSrc(), "b.png");
   EXPECT_EQ(page.NextImageSrc(), "");
-  EXPECT_EQ(page.FImagePos, 0);
+  EXPECT_EQ(page.ImagePos(), 0);
   EXPECT_EQ(page.NextImageSrc(), "");
 }
 

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <map>
 
-#include "LoopbackServer.h"
+#include "HttpServer.h"
 #include "NVKConst.h"
 #include "NVKResourceString.h"
+#include "RawServer.h"
+#include "TestFiles.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -427,15 +429,15 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
 }
 
 TEST_F(NVKHTTPTest, HTTPSVerifiesTheServerCertificate) {
-  THttpServer server(std::make_unique<httplib::SSLServer>(NAVEKO_TEST_DATA "/server.pem",
-                                                          NAVEKO_TEST_DATA "/server.key"));
+  THttpServer server(std::make_unique<httplib::SSLServer>(TestData("net/data/server.pem").c_str(),
+                                                          TestData("net/data/server.key").c_str()));
   server.Server().Get("/tls", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("secure", "text/plain");
   });
   server.Start();
   // The system's CA store does not know the test CA.
   ExpectConnectionFailure(HTTP, server.URL("/tls"));
-  HTTP.CAFile = NAVEKO_TEST_DATA "/test-ca.pem";
+  HTTP.CAFile = TestData("net/data/test-ca.pem");
   EXPECT_EQ(HTTP.GetText(server.URL("/tls")), "secure");
   HTTP.Disconnect();
 }

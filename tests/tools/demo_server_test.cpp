@@ -1,7 +1,5 @@
 // The demo game server as a process: the village it serves must be one that the download
 // engine can archive whole, and every address in its pages must be served.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,39 +18,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "ChildProcess.h"
+
 namespace {
 
 const std::string kEndMark = "\x8f\x49\x97\xb9";  // 終了 in CP932
-
-struct TServerProcess {
-  pid_t Pid = -1;
-  FILE* Out = nullptr;
-};
-
-TServerProcess Start(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv{const_cast<char*>(NAVEKO_DEMO_SERVER)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  return {pid, fdopen(pipeFds[0], "r")};
-}
-
-int ExitStatus(TServerProcess& process) {
-  int status = 0;
-  waitpid(process.Pid, &status, 0);
-  fclose(process.Out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The values of the href and src attributes of a page, in document order.
 std::vector<std::string> Addresses(const std::string& page, const std::string& attr) {
@@ -87,15 +57,13 @@ class DemoServerTest : public ::testing::Test {
     LogFile = (std::filesystem::temp_directory_path() /
                ("naveko-demo-server-" + std::to_string(getpid()) + ".log"))
                   .string();
-    Server = Start({"--port", "0", "--log", LogFile});
-    char line[32] = {};
-    ASSERT_NE(fgets(line, sizeof line, Server.Out), nullptr);
-    Port = std::stoi(line);
+    Server = new TDemoServerProcess("", LogFile);
+    Port = Server->Port();
   }
 
   static void TearDownTestSuite() {
-    kill(Server.Pid, SIGTERM);
-    EXPECT_EQ(ExitStatus(Server), 0);
+    EXPECT_EQ(Server->Stop(), 0);
+    delete Server;
     std::filesystem::remove(LogFile);
   }
 
@@ -110,7 +78,7 @@ class DemoServerTest : public ::testing::Test {
     return res ? res->body : std::string();
   }
 
-  static inline TServerProcess Server;
+  static inline TDemoServerProcess* Server = nullptr;
   static inline std::string LogFile;
   static inline int Port = 0;
 };
@@ -233,8 +201,10 @@ TEST_F(DemoServerTest, RefusesBadOptionsAndABusyPort) {
       {{"--port", std::to_string(Port)}, 1},
   };
   for (const auto& [args, expected] : cases) {
-    TServerProcess process = Start(args);
-    EXPECT_EQ(ExitStatus(process), expected) << args[0] << " " << args.back();
+    std::vector<std::string> argv = {NAVEKO_DEMO_SERVER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TChildProcess process(argv);
+    EXPECT_EQ(process.Wait(), expected) << args[0] << " " << args.back();
   }
 }
 

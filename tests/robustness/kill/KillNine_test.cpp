@@ -145,7 +145,7 @@ class TRun {
   std::unique_ptr<TChildProcess> Start() {
     return std::make_unique<TChildProcess>(
         std::vector<std::string>{(Program.Path() / "naveko-cli").string(), "get", "TEST", "1"},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()});
+        TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
   }
 
   void Interrupted() {

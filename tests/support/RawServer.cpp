@@ -84,7 +84,25 @@ TRawServer::~TRawServer() {
   ::close(FListen);
 }
 
+TRawServer::TRawServer(const THeadAnswer& answer) : TRawServer() {
+  OnAny([answer](TRawConnection& connection) {
+    if (const std::optional<std::string> bytes = answer(connection.Head))
+      connection.Send(*bytes);
+    else
+      connection.WaitForPeer();
+  });
+}
+
 std::string TRawServer::Origin() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+
+std::string TRawServer::URL(const std::string& pathAndQuery) const {
+  return Origin() + pathAndQuery;
+}
+
+void TRawServer::OnAny(THandler handler) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FAnyHandler = std::move(handler);
+}
 
 void TRawServer::On(const std::string& target, THandler handler) {
   std::lock_guard<std::mutex> lock(FLock);
@@ -152,41 +170,10 @@ void TRawServer::Handle(int fd) {
     FRequests.push_back(connection.Target);
     FHeads.push_back(head);
     auto found = FHandlers.find(connection.Target);
-    if (found != FHandlers.end()) handler = found->second;
+    handler = found != FHandlers.end() ? found->second : FAnyHandler;
   }
   if (handler)
     handler(connection);
   else
     connection.Answer(404, "not found");
 }
-
-const std::vector<std::string>& SavedVillageFiles() {
-  static const std::vector<std::string> files = [] {
-    std::vector<std::string> all;
-    const std::filesystem::path root = std::filesystem::path(NAVEKO_ENGINE_DATA) / "saved";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-      if (!entry.is_directory()) all.push_back(std::filesystem::relative(entry.path(), root));
-    std::sort(all.begin(), all.end());
-    return all;
-  }();
-  return files;
-}
-
-namespace {
-
-// A file of the engine tests' data folder, whole.
-std::string EngineData(const std::string& relative) {
-  std::ifstream in(std::string(NAVEKO_ENGINE_DATA) + "/" + relative, std::ios::binary);
-  if (!in) throw std::runtime_error("missing engine test data " + relative);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
-
-std::string SavedVillageFile(const std::string& relative) {
-  return EngineData("saved/" + relative);
-}
-
-std::string VillageFixture(const std::string& name) { return EngineData("village/" + name); }

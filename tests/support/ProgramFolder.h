@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 class TProgramFolder {
  public:
   TProgramFolder();
-  ~TProgramFolder();
-  TProgramFolder(const TProgramFolder&) = delete;
-  TProgramFolder& operator=(const TProgramFolder&) = delete;
 
-  const std::string& Dir() const { return FDir; }  // ends with "/"
-  std::string LogDir() const { return FDir + "log/"; }
+  const std::string& Dir() const { return FFolder.Dir(); }  // ends with "/"
+  std::string LogDir() const { return Dir() + "log/"; }
 
   // The archive a job makes: the plain one, as the tests of the plain job expect, or the
   // complete one (the program's default).
@@ -30,5 +29,5 @@ class TProgramFolder {
   std::vector<std::string> LogFiles() const;
 
  private:
-  std::string FDir;
+  TTempFolder FFolder;
 };

@@ -49,7 +49,7 @@ void TRecorderWindow::AddHTTPLog(const std::string& line) {
   Log.push_back(line);
 }
 
-void TRecorderWindow::ViewHTTPStatus(const std::string&) {}
+void TRecorderWindow::ViewHTTPStatus(const std::string& text) { Statuses.push_back(text); }
 
 void TRecorderWindow::CloseMainWindow() { Events.push_back("Close"); }
 

@@ -48,6 +48,3 @@ class TVillageServer {
 
 // The targets of village 5, in the order a whole job asks for them.
 const std::vector<std::string>& VillageRequestOrder();
-
-// The bytes of a file of the tests' data folder.
-std::string ReadTestData(const std::string& relativePath);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,16 +39,25 @@ class TRawServer {
  public:
   using THandler = std::function<void(TRawConnection&)>;
 
+  // An answer made from the request head alone: the bytes to send before the connection
+  // closes, or none to keep the connection open and silent until the peer goes.
+  using THeadAnswer = std::function<std::optional<std::string>(const std::string& head)>;
+
   TRawServer();  // listening on 127.0.0.1, on a port the system picks
+  // Every target answered by answer.
+  explicit TRawServer(const THeadAnswer& answer);
   ~TRawServer();
   TRawServer(const TRawServer&) = delete;
   TRawServer& operator=(const TRawServer&) = delete;
 
   int Port() const { return FPort; }
-  std::string Origin() const;  // "http://127.0.0.1:<port>"
+  std::string Origin() const;                              // "http://127.0.0.1:<port>"
+  std::string URL(const std::string& pathAndQuery) const;  // Origin() + pathAndQuery
 
-  // The handler of one request target; an unknown target gets a 404.
+  // The handler of one request target; a target without one goes to the handler of OnAny,
+  // or gets a 404 when there is none.
   void On(const std::string& target, THandler handler);
+  void OnAny(THandler handler);
   void Serve(const std::string& target, const std::string& body, int status = 200);
   // The finished village 5 of the engine tests' data under /kvr/index.cgi.
   void ServeVillage();
@@ -65,13 +75,7 @@ class TRawServer {
   std::thread FThread;
   mutable std::mutex FLock;
   std::map<std::string, THandler> FHandlers;
+  THandler FAnyHandler;
   std::vector<std::string> FRequests;
   std::vector<std::string> FHeads;
 };
-
-// The files that a whole job of village 5 for server T1 leaves below the log folder, as the
-// engine tests keep them (relative paths, sorted), and the bytes of one of them.
-const std::vector<std::string>& SavedVillageFiles();
-std::string SavedVillageFile(const std::string& relative);
-// The bytes of a file of the engine tests' village as the server sends it (village/<name>).
-std::string VillageFixture(const std::string& name);

@@ -1,31 +1,14 @@
-// Village log pages: fetch, end check, assets, title and counts, link rewriting and save.
+#include "VLogLinks.h"
 
-#include <cerrno>
 #include <unordered_map>
+#include <vector>
 
-#include "DownloadEngine.h"
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
+#include "HTMLRewriteWalk.h"
 #include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
-#include "RobotsTxt.h"
+#include "PageNames.h"
 #include "URLReference.h"
-#include "VillageLayout.h"
 
 namespace {
-
-// The local names of the village pages; saved pages link to each other by them.
-const std::string EndPageName = "endpage.html";
-const std::string VInfoName = "vinfo.html";
-const std::string ErrorPageName = "error.html";
-const std::string PageExt = ".html";
-const std::string MemoName = "memo";
-const std::string MemoHistName = "memohist";
-
-std::string DayPageName(const std::string& turn, const std::string& suffix) {
-  return turn + "_" + suffix + PageExt;
-}
 
 // The parameters of a link's query that name a village page. A page repeats the same few
 // queries in link after link, so each distinct query is split only once per walk.
@@ -98,116 +81,20 @@ std::string LocalLinkName(const TLinkQuery& query, const std::string& fragment) 
   return name;
 }
 
-}  // namespace
+// What a complete archive needs to know of the page whose links are rewritten.
+struct TCompletePage {
+  const std::string& URL;
+  int LastTurn;
+};
 
-void TDownloadEngine::ProcessVLogPage() {
-  const std::string path = GetVLogLocalPath();
-  THTMLVLog page;
-  const std::string url = State.EditDownloadingURL;
-  if (!FRobotsTxt->IsAllowed(url)) {
-    StopDownload();
-    FWindow.ShowInformation(SRobotsDenied);
-    return;
-  }
-  AddHTTPLog(SGetting, url);
-  try {
-    page.FText = FHTTP->GetText(url);
-    FHTTP->Disconnect();
-  } catch (...) {
-    StopDownload();
-    throw;
-  }
-  AddHTTPLog(SGot, url);
-  State.EditDownloadingURL = SDownloadedMark + url;
-  FWindow.Repaint(TMainControl::EditDownloadingURL);
-  if (FTaskID == 2 && !page.IsEnded()) {
-    StopDownload();
-    throw ENotEndedVLog();
-  }
-
-  const bool complete = FIniFile->CompleteArchive;
-  const TIsSaved isSaved = [this](const std::string& asset) { return IsAssetSaved(asset); };
-  std::vector<std::string> assets = page.GetAssetList(FBaseURL, isSaved);
-  if (complete) {
-    const std::vector<std::string> more = page.GetCompleteAssetList(FBaseURL, isSaved);
-    assets.insert(assets.end(), more.begin(), more.end());
-  }
-  State.REditDownloadList.insert(State.REditDownloadList.end(), assets.begin(), assets.end());
-
-  if (FTaskID == 2) {
-    THTMLElement title;
-    FindHTMLElement("h2", true, page.FText, 1, title);
-    State.EditVTitle = title.InnerText;
-    FindLastTurn(page.FText);
-  }
-  if (FTaskID == 4 && FPageNo == 1) FindLastPage(page.FText);
-
-  const std::string fetched = complete ? page.FText : std::string();
-  page.FText = complete ? CompleteVLogLinks(page.FText, url) : RewriteVLogLinks(page.FText);
-  page.FText = FixAssetPathDepth("img", page.FText, "src", "");
-  page.FText = FixAssetPathDepth("link", page.FText, "href", "rel=\"stylesheet\"");
-  page.FText = FixAssetPathDepth("script", page.FText, "src", "");
-  if (complete) {
-    for (const char* icon : IconLinkFilters)
-      page.FText = FixAssetPathDepth("link", page.FText, "href", icon);
-    page.FText =
-        LocalPageStyleReferences(page.FText, FBaseURL, FBaseURL + std::to_string(FVid) + "/");
-  }
-
-  ForceDirectories(path.substr(0, path.rfind('/')));
-  // A folder of that name cannot take the page.
-  if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
-  page.SaveToFile(path);
-  AddHTTPLog(SSaved, path);
-  if (complete) FCompletion.PageSaved(path, url, fetched, page.FText);
-}
-
-std::string TDownloadEngine::GetVLogLocalPath() {
-  std::string name = ErrorPageName;
-  if (FTaskID == 2) {
-    name = EndPageName;
-  } else if (FTaskID == 3) {
-    name = VInfoName;
-  } else if (FTaskID == 4) {
-    const std::string turn = std::to_string(FTurnNo);
-    if (FTaskSubID == 1) name = DayPageName(turn, std::to_string(FPageNo));
-    if (FTaskSubID == 2) name = DayPageName(turn, MemoName);
-    if (FTaskSubID == 3) name = DayPageName(turn, MemoHistName);
-  }
-  return VillagePagePath(ServerFolder(), FBaseURL, FVid, name);
-}
-
-void TDownloadEngine::FindLastTurn(const std::string& text) {
-  int last = -1;
-  for (int turn : LinkNumbers(text, &TLinkQuery::Turn))
-    if (turn > last) last = turn;
-  FLastTurn = last - 1;
-}
-
-void TDownloadEngine::FindLastPage(const std::string& text) {
-  int last = 0;
-  for (int page : LinkNumbers(text, &TLinkQuery::PageNo))
-    if (page > 1) last = page;
-  FLastPage = last;
-}
-
-std::string TDownloadEngine::RewriteVLogLinks(const std::string& text) {
-  return RewriteLinks(text, nullptr);
-}
-
-std::string TDownloadEngine::CompleteVLogLinks(const std::string& text,
-                                               const std::string& pageURL) {
-  return RewriteLinks(text, &pageURL);
-}
-
-std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::string* pageURL) {
+std::string RewriteLinks(const std::string& text, const TCompletePage* complete) {
   THTMLRewriteWalk walk(text, "a");
-  TLinkQueries queries(pageURL != nullptr);
+  TLinkQueries queries(complete != nullptr);
   TURLString url;
   THTMLElement element;
   THTMLElement href;
   // The end page shows the day after the last one.
-  const std::string closingDay = std::to_string(FLastTurn + 1);
+  const std::string closingDay = complete ? std::to_string(complete->LastTurn + 1) : "";
   while (walk.Next(element)) {
     FindHTMLAttribute("href", element.Text, href);
     if (href.Length <= 0) continue;
@@ -215,7 +102,7 @@ std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::st
     // An address with "://" anywhere leads off the village and is kept.
     if (!link.Protocol.empty()) continue;
     std::string name;
-    if (!pageURL) {
+    if (!complete) {
       name = LocalLinkName(queries.Of(link), link.Fragment);
     } else {
       if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
@@ -224,7 +111,7 @@ std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::st
              : query.Turn == closingDay ? EndPageName
                                         : LocalLinkName(query, "");
       if (name.empty())
-        name = ResolveReference(*pageURL, href.Text);
+        name = ResolveReference(complete->URL, href.Text);
       else if (!link.Fragment.empty())
         name += "#" + link.Fragment;
     }
@@ -233,9 +120,31 @@ std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::st
   return walk.Finish();
 }
 
-std::string TDownloadEngine::FixAssetPathDepth(const std::string& tagName, const std::string& text,
-                                               const std::string& attrName,
-                                               const std::string& filter) {
+}  // namespace
+
+int FindLastTurn(const std::string& text) {
+  int last = -1;
+  for (int turn : LinkNumbers(text, &TLinkQuery::Turn))
+    if (turn > last) last = turn;
+  return last - 1;
+}
+
+int FindLastPage(const std::string& text) {
+  int last = 0;
+  for (int page : LinkNumbers(text, &TLinkQuery::PageNo))
+    if (page > 1) last = page;
+  return last;
+}
+
+std::string RewriteVLogLinks(const std::string& text) { return RewriteLinks(text, nullptr); }
+
+std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn) {
+  const TCompletePage page{pageURL, lastTurn};
+  return RewriteLinks(text, &page);
+}
+
+std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,
+                              const std::string& attrName, const std::string& filter) {
   // Pages lie one folder below the assets' base directory, so relative addresses climb once
   // more; at most one value of each tag changes.
   const std::string here = attrName + "=\"./";

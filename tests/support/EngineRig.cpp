@@ -8,7 +8,7 @@ void TEngineRig::Create(const std::vector<std::string>& args) {
 }
 
 std::string TEngineRig::Run(int maxTicks) {
-  for (int i = 0; i < maxTicks && Engine.State.TimerDownloadIntervalEnabled; ++i) {
+  for (int i = 0; i < maxTicks && Engine.State().TimerEnabled; ++i) {
     ++Ticks;
     std::string error = ErrorOf([this] { Engine.TimerDownloadIntervalTimer(); });
     if (!error.empty()) return error;

@@ -2,9 +2,9 @@
 
 #include <httplib.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "TestFiles.h"
 
 namespace {
 
@@ -37,14 +37,6 @@ const std::vector<std::string>& VillageRequestOrder() {
     return t;
   }();
   return targets;
-}
-
-std::string ReadTestData(const std::string& relativePath) {
-  std::ifstream in(std::string(NAVEKO_TEST_DATA) + "/" + relativePath, std::ios::binary);
-  if (!in) throw std::runtime_error("missing test data " + relativePath);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 TVillageServer::TVillageServer() : FServer(std::make_unique<httplib::Server>()) {
@@ -87,7 +79,7 @@ void TVillageServer::Remove(const std::string& target) {
 }
 
 void TVillageServer::ServeVillage() {
-  for (const auto& [target, file] : VillageFiles) Serve(target, ReadTestData(file));
+  for (const auto& [target, file] : VillageFiles) Serve(target, EngineData(file));
 }
 
 std::vector<std::string> TVillageServer::Requests() const {

@@ -1,0 +1,109 @@
+#include "DownloadJob.h"
+
+#include "DownloadEngine.h"
+#include "NVKHTTP.h"
+#include "NVKResourceString.h"
+#include "NVKWebUtils.h"
+
+void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
+                         int filterLayout) {
+  http.ProxyParams.Clear();
+  if (settings.ProxyEnabled) {
+    http.ProxyParams.ProxyServer = settings.ProxyAddress;
+    http.ProxyParams.ProxyPort = settings.ProxyPort;
+    http.ProxyParams.ProxyUsername = settings.ProxyUserName;
+    http.ProxyParams.ProxyPassword = settings.ProxyPassword;
+  }
+  http.ResetCookies();
+  bool layout = filterLayout == 1 || filterLayout == 2;
+  bool fixed = filterLayout == 2;
+  http.AddFilterCookie(layout ? "layoutfilter=1" : "layoutfilter=0", villageURL);
+  http.AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", villageURL);
+  http.AllowCookies = true;
+}
+
+std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
+                          const std::string& name) {
+  TURLString url;
+  const TURLElements naming = url.SetURL(baseURL + std::to_string(vid) + "/" + name);
+  return ResolveLocalPath(serverFolder, naming.Path).Path;
+}
+
+std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+  TJobPlan plan;
+  plan.StartDownload(server, vid);
+  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
+  return page.substr(0, page.rfind('/') + 1);
+}
+
+TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
+    : FWindow(window), FSettings(settings), FHTTP(http) {}
+
+void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
+  FPlan.StartDownload(server, vid);
+  FCompletion = TArchiveCompletion();
+  ShowCounters();
+  FWindow.Repaint(TMainControl::EditURL);
+  PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
+}
+
+void TDownloadJob::SetReady(bool ready) {
+  FState.Ready = ready;
+  FWindow.Repaint(TMainControl::ComboServerName);
+  FWindow.Repaint(TMainControl::EditVid);
+  SetTimer(false);
+}
+
+void TDownloadJob::StopDownload() {
+  SetReady(true);
+  FPlan.ClearQueue();
+  FWindow.AddHTTPLog(SDownloadStopped);
+  FWindow.JobStopped();
+}
+
+void TDownloadJob::SetTimer(bool enabled) {
+  FState.TimerEnabled = enabled;
+  FWindow.SetTimerEnabled(enabled);
+}
+
+void TDownloadJob::ShowCounters() {
+  const TJobCounters c = FPlan.Counters();
+  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
+}
+
+void TDownloadJob::PlanNextTask() {
+  if (FPlan.NextTask()) ShowCounters();
+  FPlan.AddTaskURLs();
+}
+
+TQueueEntry TDownloadJob::TakeNextURL() {
+  TQueueEntry entry = FPlan.TakeNextURL();
+  FState.CurrentURL = entry.URL;
+  FState.CurrentFetched = false;
+  FState.Countdown = FSettings.DownloadInterval;
+  return entry;
+}
+
+void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
+
+std::string TDownloadJob::ServerFolder() const {
+  return FSettings.LogPath + FPlan.ServerID() + "/";
+}
+
+TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
+  TURLString u;
+  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+}
+
+bool TDownloadJob::IsAssetSaved(const std::string& url) const {
+  const TLocalPath local = LocalAssetPath(url);
+  return local.Inside && FileExists(local.Path);
+}
+
+std::string TDownloadJob::GetVLogLocalPath() const {
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+}
+
+void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {
+  FWindow.AddHTTPLog(FormatS(message, arg));
+}
