@@ -76,7 +76,7 @@ void BM_DayPage(benchmark::State& state) {
   for (auto _ : state) {
     THTMLVLog page(fetched);
     const auto assets = page.GetAssetList(baseURL, [&](const std::string& url) {
-      const TLocalPath local = ResolveLocalPath(serverFolder, TURLString().SetURL(url).Path);
+      const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path);
       return local.Inside && FileExists(local.Path);
     });
     queued = assets.size();

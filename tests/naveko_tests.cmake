@@ -1,9 +1,6 @@
 # naveko_add_tests(<label> <tests...> LIBRARIES <libraries...>): one test program per
 # <name>_test.cpp of the calling folder, linked with the tests' support library and the
 # given libraries, labelled <label>.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-find_package(Threads REQUIRED)
 function(naveko_add_tests label)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "LIBRARIES")
   foreach(name ${ARG_UNPARSED_ARGUMENTS})

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DownloadEngine.h"
+#include "MainFormLayout.h"
 #include "MainWindowState.h"
 
 class QAction;
@@ -24,13 +25,13 @@ class TFormOption;
 // The main window: the server and the village to fetch, the start and stop
 // button, and the state of the running job. It draws the engine's window state
 // and forwards its commands and the timer's ticks to the engine.
-class TFormMain : public QMainWindow, public INVKMainWindow {
+class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainFormControls {
   Q_OBJECT
 
  public:
-  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
   // arguments after its name (CP932).
-  TFormMain(const std::string& AppDir, const std::vector<std::string>& Args);
+  TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   ~TFormMain() override;
 
   TDownloadEngine& Engine() { return *FEngine; }
@@ -66,9 +67,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
 
  private:
   void BuildActions();
-  void BuildMenu();
-  void BuildLayout();
-  void FormCreate(const std::string& AppDir, const std::vector<std::string>& Args);
+  // Keeps the cut, copy and paste commands in step with the focus and the clipboard.
+  void ConnectEditActions();
+  void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   // Every command and tick goes through here: exceptions end in the error box,
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);
@@ -95,27 +96,5 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   int FDispatchDepth = 0;
   bool FCloseRequested = false;
 
-  QAction* ActExecuteDL;
-  QAction* ActFileExit;
-  QAction* ActEditCut;
-  QAction* ActEditCopy;
-  QAction* ActEditPaste;
-  QAction* ActToolOption;
-  QAction* ActionToolShowDebugDL;
-  QAction* ActHelpShowToC;
-  QAction* ActHelpAbout;
-
-  QComboBox* ComboServerName;
-  QLineEdit* EditVid;
-  QLineEdit* EditURL;
-  QLineEdit* EditVTitle;
-  QPushButton* ButtonExecuteDL;
-  QPushButton* ButtonExit;
-  QLineEdit* EditDownloadingURL;
-  QLineEdit* EditInterval;
-  QPlainTextEdit* REditDownloadList;
-  QWidget* PanelBottom;
-  QWidget* SplitterMiddle;
-  QPlainTextEdit* REditBatchJob;
   QTimer* TimerDownloadInterval;
 };

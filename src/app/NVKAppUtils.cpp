@@ -14,6 +14,8 @@ QString ToQString(const std::string& Text) { return QString::fromStdString(CP932
 
 std::string FromQString(const QString& Text) { return UTF8ToCP932(Text.toStdString()); }
 
+QString U8(const char* Text) { return QString::fromUtf8(Text); }
+
 namespace {
 
 struct THintTexts {
@@ -26,6 +28,7 @@ THintTexts SplitHint(const QString& Hint) {
   if (bar < 0) return {Hint, Hint};
   return {Hint.left(bar), Hint.mid(bar + 1)};
 }
+
 
 TMessageBoxHandler& MessageBoxHandler() {
   static TMessageBoxHandler handler;

@@ -11,6 +11,8 @@ class QWidget;
 // The window's edge for text: inside the program a text is CP932 bytes.
 QString ToQString(const std::string& Text);
 std::string FromQString(const QString& Text);
+// A caption or hint written in the source, UTF-8.
+QString U8(const char* Text);
 
 // A hint "short|long" shows its short text as the tooltip and its long text in
 // the main window's status bar; a hint without "|" is used for both.

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
-
 template <class TControl>
 TControl* Named(TControl* Control, const char* Name) {
   Control->setObjectName(Name);
@@ -32,11 +30,6 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
   button->setAutoDefault(false);  // Enter presses no button of this dialog
   button->setFixedSize(75, 25);
   return button;
-}
-
-std::string WithTrailingDelimiter(std::string Path) {
-  if (Path.empty() || Path.back() != '/') Path += '/';
-  return Path;
 }
 
 }  // namespace

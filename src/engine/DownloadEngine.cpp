@@ -12,7 +12,7 @@ TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
     : FWindow(window),
       FHTTP(std::make_unique<TNVKHTTP>()),
       FRobotsTxt(std::make_unique<THTTPRobotsTxt>(AppUserAgent)) {
-  FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
+  FHTTP->SetOnStatus([this](const std::string& text) { FWindow.ViewHTTPStatus(text); });
   MakeParts(std::make_unique<TNVKIniFile>(""));
 }
 
@@ -29,11 +29,12 @@ void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
 
 TDownloadEngine::~TDownloadEngine() = default;
 
-void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<std::string>& args) {
-  FAppDir = appDir;
+void TDownloadEngine::FormCreate(const TProgramFolders& folders,
+                                 const std::vector<std::string>& args) {
+  FAppDir = folders.Settings;
   MakeParts(std::make_unique<TNVKIniFile>(FAppDir + IniFileName));
   FBatch->BeginStarting();
-  FIniFile->Load(FAppDir);
+  FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
   FJob->SetCountdown(FIniFile->DownloadInterval);
@@ -66,10 +67,14 @@ void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText)
 void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
 
 void TDownloadEngine::SetTransferProgress(std::function<void(long long)> hook) {
-  FHTTP->OnProgress = std::move(hook);
+  FHTTP->SetOnProgress(std::move(hook));
 }
 
-void TDownloadEngine::SetReadTimeout(long milliseconds) { FHTTP->ReadTimeout = milliseconds; }
+void TDownloadEngine::SetReadTimeout(long milliseconds) {
+  TNVKHTTPOptions options = FHTTP->Options();
+  options.ReadTimeout = milliseconds;
+  FHTTP->SetOptions(options);
+}
 
 const std::vector<TKVRServer>& TDownloadEngine::Servers() const { return FIniFile->Servers; }
 

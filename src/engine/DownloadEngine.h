@@ -13,6 +13,7 @@
 #include "JobPlan.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
+#include "NVKSysUtils.h"
 
 // The folder in which a job saves the pages of village `vid` of `server` below logPath, with
 // its trailing "/".
@@ -31,11 +32,11 @@ class TDownloadEngine {
   TDownloadEngine(const TDownloadEngine&) = delete;
   TDownloadEngine& operator=(const TDownloadEngine&) = delete;
 
-  // The main window's creation: settings loaded from appDir + "naveko.ini" (written when
-  // missing), the batch file of args loaded (args are the program's arguments after its
-  // name, CP932), ready mode, and the window commands at the front of the batch carried
-  // out. appDir ends with "/".
-  void FormCreate(const std::string& appDir, const std::vector<std::string>& args);
+  // The main window's creation: settings loaded from folders.Settings + "naveko.ini"
+  // (written when missing, with the log folder folders.Data + "log/"), the batch file of
+  // args loaded (args are the program's arguments after its name, CP932), ready mode, and
+  // the window commands at the front of the batch carried out.
+  void FormCreate(const TProgramFolders& folders, const std::vector<std::string>& args);
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
 
@@ -61,6 +62,7 @@ class TDownloadEngine {
   // read.
   TNVKIniFile& Settings() { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
+  // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }
 
   // What the window shows.
@@ -75,7 +77,7 @@ class TDownloadEngine {
 
  private:
   INVKMainWindow& FWindow;
-  std::string FAppDir;
+  std::string FAppDir;  // the folder of naveko.ini
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;

@@ -7,25 +7,27 @@
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout) {
-  http.ProxyParams.Clear();
+  TNVKHTTPOptions options = http.Options();
+  options.ProxyParams.Clear();
   if (settings.ProxyEnabled) {
-    http.ProxyParams.ProxyServer = settings.ProxyAddress;
-    http.ProxyParams.ProxyPort = settings.ProxyPort;
-    http.ProxyParams.ProxyUsername = settings.ProxyUserName;
-    http.ProxyParams.ProxyPassword = settings.ProxyPassword;
+    options.ProxyParams.ProxyServer = settings.ProxyAddress;
+    options.ProxyParams.ProxyPort = settings.ProxyPort;
+    options.ProxyParams.ProxyUsername = settings.ProxyUserName;
+    options.ProxyParams.ProxyPassword = settings.ProxyPassword;
   }
+  http.SetOptions(options);
   http.ResetCookies();
   bool layout = filterLayout == 1 || filterLayout == 2;
   bool fixed = filterLayout == 2;
   http.AddFilterCookie(layout ? "layoutfilter=1" : "layoutfilter=0", villageURL);
   http.AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", villageURL);
-  http.AllowCookies = true;
+  options.AllowCookies = true;
+  http.SetOptions(options);
 }
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
                           const std::string& name) {
-  TURLString url;
-  const TURLElements naming = url.SetURL(baseURL + std::to_string(vid) + "/" + name);
+  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
   return ResolveLocalPath(serverFolder, naming.Path).Path;
 }
 
@@ -91,8 +93,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  TURLString u;
-  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
 }
 
 bool TDownloadJob::IsAssetSaved(const std::string& url) const {

@@ -12,6 +12,12 @@ namespace {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
+// A path that names a folder cannot take a file.
+void RefuseFolder(const std::string& path) {
+  if (path.back() == '/' || DirectoryExists(path))
+    throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
+}
+
 }  // namespace
 
 TDownloadStep::TDownloadStep(TDownloadJob& job, TNVKHTTP& http, THTTPRobotsTxt& robots,
@@ -128,9 +134,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
     FJob.AddHTTPLog(SSkipRobots, url);
     return false;
   }
-  // A path that names a folder cannot take the file.
-  if (local.Path.back() == '/' || DirectoryExists(local.Path))
-    throw Exception(FormatS(SFCreateError, local.Path, SysErrorMessage(EISDIR)));
+  RefuseFolder(local.Path);
   // The asset is fetched under a temporary name and renamed when complete, so a file at
   // the final name always holds a whole fetch.
   TAtomicFile file(local.Path);
@@ -199,8 +203,7 @@ void TDownloadStep::ProcessVLogPage() {
   else
     page.RewriteLinks();
   ForceDirectories(FolderOf(path));
-  // A folder of that name cannot take the page.
-  if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
+  RefuseFolder(path);
   page.SaveToFile(path);
   FJob.AddHTTPLog(SSaved, path);
   if (complete) FJob.Completion().PageSaved(path, url, fetched, page.Text());

@@ -41,7 +41,6 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
                       const std::string& filter, const std::string& attrName, TQueueKind kind,
                       const std::string& baseURL, std::vector<TQueueEntry>& list) {
   const std::string key = attrName + "=\"";
-  TURLString url;
   THTMLElement element;
   THTMLElement value;
   for (FindHTMLElement(tagName, false, text, 1, element); element.Length > 0;
@@ -49,7 +48,7 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
     if (!filter.empty() && element.Text.find(filter) == std::string::npos) continue;
     if (element.Text.find(key) == std::string::npos) continue;
     FindHTMLAttribute(attrName, element.Text, value);
-    list.push_back({kind, url.NormalizeText(baseURL + value.Text)});
+    list.push_back({kind, NormalizeURLText(baseURL + value.Text)});
   }
 }
 
@@ -107,12 +106,11 @@ std::string THTMLVLog::NextImageSrc() {
 std::vector<TQueueEntry> THTMLVLog::GetAssetList(
     const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) {
   std::vector<TQueueEntry> list;
-  TURLString url;
   // A page shows the same faces again and again; the disk is asked once for each address.
   std::unordered_map<std::string, bool> saved;
   FImagePos = 1;
   for (std::string src = NextImageSrc(); !src.empty(); src = NextImageSrc()) {
-    std::string address = url.NormalizeText(baseURL + src);
+    std::string address = NormalizeURLText(baseURL + src);
     auto [known, added] = saved.try_emplace(address, false);
     if (added) known->second = isSaved(address);
     if (!known->second) list.push_back({TQueueKind::Image, address});

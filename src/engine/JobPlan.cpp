@@ -48,12 +48,11 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  TURLString url;
   TURLElements elements =
-      url.SetURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
+      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
   elements.Fragment.clear();
-  FVillageURL = url.Normalize(elements);
-  FBaseURL = url.BaseDirectory(elements);
+  FVillageURL = NormalizeURL(elements);
+  FBaseURL = URLBaseDirectory(elements);
 }
 
 bool TJobPlan::NextTask() {
@@ -83,12 +82,11 @@ void TJobPlan::AddTaskURLs() {
   const std::string& village = FVillageURL;
   switch (FTaskID) {
     case TTask::Robots: {
-      TURLString url;
-      TURLElements elements = url.SetURL(village);
+      TURLElements elements = SplitURL(village);
       elements.Path = "/robots.txt";
       elements.Query.clear();
       elements.Fragment.clear();
-      FQueue.push_back({TQueueKind::Robots, url.Normalize(elements)});
+      FQueue.push_back({TQueueKind::Robots, NormalizeURL(elements)});
       return;
     }
     case TTask::EndPage:

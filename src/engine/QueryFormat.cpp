@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "NVKChars.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 
@@ -94,7 +95,7 @@ class TFormatReader {
     unsigned base = type == 'x' ? 16 : 10;
     std::string digits;
     do {
-      digits.insert(digits.begin(), "0123456789ABCDEF"[magnitude % base]);
+      digits.insert(digits.begin(), HexDigitChar(static_cast<unsigned>(magnitude % base)));
       magnitude /= base;
     } while (magnitude != 0);
     if (precision > static_cast<int>(digits.size()))

@@ -50,14 +50,13 @@ class TLinkQueries {
 std::vector<int> LinkNumbers(const std::string& text, std::string TLinkQuery::*param) {
   std::vector<int> numbers;
   TLinkQueries queries;
-  TURLString url;
   THTMLElement element;
   THTMLElement href;
   for (FindHTMLElement("a", false, text, 1, element); element.Length > 0;
        FindHTMLElement("a", false, text, element.Position + 1, element)) {
     FindHTMLAttribute("href", element.Text, href);
     if (href.Length <= 0) continue;
-    const std::string& value = queries.Of(url.SetURL(href.Text)).*param;
+    const std::string& value = queries.Of(SplitURL(href.Text)).*param;
     if (!value.empty()) numbers.push_back(StrToInt(value));
   }
   return numbers;
@@ -90,7 +89,6 @@ struct TCompletePage {
 std::string RewriteLinks(const std::string& text, const TCompletePage* complete) {
   THTMLRewriteWalk walk(text, "a");
   TLinkQueries queries(complete != nullptr);
-  TURLString url;
   THTMLElement element;
   THTMLElement href;
   // The end page shows the day after the last one.
@@ -98,7 +96,7 @@ std::string RewriteLinks(const std::string& text, const TCompletePage* complete)
   while (walk.Next(element)) {
     FindHTMLAttribute("href", element.Text, href);
     if (href.Length <= 0) continue;
-    const TURLElements link = url.SetURL(href.Text);
+    const TURLElements link = SplitURL(href.Text);
     // An address with "://" anywhere leads off the village and is kept.
     if (!link.Protocol.empty()) continue;
     std::string name;

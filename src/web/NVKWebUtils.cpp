@@ -1,9 +1,9 @@
 #include "NVKWebUtils.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "NVKSysUtils.h"
+#include "NVKTextCodec.h"
 
 namespace {
 
@@ -19,8 +19,12 @@ std::vector<std::string> SplitAt(const std::string& text, const std::string& sep
   return pieces;
 }
 
-std::string ReplaceByte(std::string text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
+std::string Join(const std::vector<std::string>& pieces, char sep) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += sep;
+    text += pieces[i];
+  }
   return text;
 }
 
@@ -105,20 +109,10 @@ std::string TURLString::Compose(const TURLElements& elements) {
 }
 
 std::string TURLString::NormalizePath(const std::string& path) {
-  // The kept segments form a stack: a ".." pops whatever stands before it,
-  // another ".." included, and stays only when nothing does.
-  std::vector<std::string> kept;
-  for (std::string& segment : SplitAt(path, "/")) {
-    if (segment == ".." && !kept.empty())
-      kept.pop_back();
-    else if (segment != "." && !segment.empty())
-      kept.push_back(std::move(segment));
-  }
-  std::string result;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) result += '/';
-    result += kept[i];
-  }
+  // A ".." pops whatever stands before it, another ".." included, and stays only when
+  // nothing does.
+  bool climbed = false;
+  std::string result = Join(ApplyDotSegments(SplitAt(path, "/"), true, climbed), '/');
   if (!path.empty() && path.back() == '/') result += '/';
   return result;
 }
@@ -139,6 +133,16 @@ std::string TURLString::BaseDirectory(TURLElements elements) {
   return Normalize(elements);
 }
 
+TURLElements SplitURL(const std::string& url) { return TURLString().SetURL(url); }
+
+std::string NormalizeURL(const TURLElements& elements) { return TURLString().Normalize(elements); }
+
+std::string NormalizeURLText(const std::string& url) { return TURLString().NormalizeText(url); }
+
+std::string URLBaseDirectory(const TURLElements& elements) {
+  return TURLString().BaseDirectory(elements);
+}
+
 TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool AmpEntity) {
   TNVKHashedStringList list;
   for (const std::string& piece : SplitAt(elements.Query, AmpEntity ? "&amp;" : "&"))
@@ -146,9 +150,45 @@ TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool A
   return list;
 }
 
-std::string SlashToBackslash(const std::string& text) { return ReplaceByte(text, '/', '\\'); }
+std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
+                                          bool keepUnmatched, bool& climbed) {
+  std::vector<std::string> kept;
+  for (const std::string& segment : segments) {
+    if (segment == ".." && !kept.empty()) {
+      kept.pop_back();
+    } else if (segment == "..") {
+      climbed = true;
+      if (keepUnmatched) kept.push_back(segment);
+    } else if (segment != "." && !segment.empty()) {
+      kept.push_back(segment);
+    }
+  }
+  return kept;
+}
 
-std::string BackslashToSlash(const std::string& text) { return ReplaceByte(text, '\\', '/'); }
+std::vector<std::string> SplitPathSegments(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/' || c == '\\') {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+      // No CP932 character has a "/" as its second byte; the file system's conversion
+      // takes one after a lead byte as a separator too.
+      if (IsCP932LeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() &&
+          text[i + 1] != '/')
+        pieces.back() += text[++i];
+    }
+  }
+  return pieces;
+}
+
+std::string SlashToBackslash(const std::string& text) {
+  return Join(SplitPathSegments(text), '\\');
+}
+
+std::string BackslashToSlash(const std::string& text) { return Join(SplitPathSegments(text), '/'); }
 
 void ClearHTMLElement(THTMLElement& Element) {
   Element.Position = 0;

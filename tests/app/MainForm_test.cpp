@@ -29,7 +29,6 @@
 
 namespace {
 
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
 
 QAction& Command(const TAppRig& Rig, const char* Name) {
   return Control<QAction>(Rig.Main(), Name);

@@ -13,7 +13,7 @@ struct TParseCase {
   std::string Folder = "";
 };
 
-TEST(CliCommandTest, CommandsAndTheirOperands) {
+TEST(CliCommand, CommandsAndTheirOperands) {
   const TParseCase cases[] = {
       {{"get", "HN", "12"}, TCliCommandKind::Get, "HN", "12", ""},
       // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
@@ -35,7 +35,7 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
   }
 }
 
-TEST(CliCommandTest, UsageErrors) {
+TEST(CliCommand, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},        {"fetch"},        {"GET", "HN", "1"}, {"get", "HN"}, {"get", "HN", "1", "2"},
       {"batch"}, {"servers", "x"}, {"--version", "x"}, {"verify"},    {"verify", "HN", "1", "2"},

@@ -23,7 +23,7 @@ namespace {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
-class CliProcessTest : public ::testing::Test {
+class CliProcess : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli"); }
 
@@ -40,7 +40,7 @@ class CliProcessTest : public ::testing::Test {
   TTempFolder Program, Runtime, Logs;
 };
 
-TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
+TEST_F(CliProcess, GetArchivesTheVillageIntoTheProgramFolder) {
   TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"});
@@ -71,7 +71,7 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
 
 // Window commands, unknown commands and servers are passed over; the job of a village that
 // has not ended stops the batch, and the line after it is not carried out.
-TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
+TEST_F(CliProcess, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
   TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   WriteFile(Logs.Path() / "jobs.txt",
@@ -85,7 +85,7 @@ TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
   EXPECT_EQ(Saved(), std::vector<std::string>{});
 }
 
-TEST_F(CliProcessTest, UsageErrorsAndUnknownServerExitWithTwo) {
+TEST_F(CliProcess, UsageErrorsAndUnknownServerExitWithTwo) {
   WriteTestIni(Program.Path(), 1);
   const std::vector<std::vector<std::string>> cases = {
       {}, {"fetch"}, {"get", "TEST"}, {"get", "NOPE", "1"}, {"batch", "no-such-file"}};
@@ -97,7 +97,7 @@ TEST_F(CliProcessTest, UsageErrorsAndUnknownServerExitWithTwo) {
   }
 }
 
-TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
+TEST_F(CliProcess, SecondCopyExitsWithThree) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";
   setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
@@ -200,7 +200,7 @@ class TSignalServer {
   std::atomic<bool> FStarted{false}, FStopping{false};
 };
 
-TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
+TEST_F(CliProcess, SignalsStopTheJobAndLeaveNoFile) {
   struct TCase {
     int Signal;
     bool MidTransfer;

@@ -24,7 +24,7 @@ struct WindowFixture {
   TTerminalWindow Window;
 };
 
-TEST(TerminalWindowTest, WithoutTerminalOnlyTheLinesInUTF8) {
+TEST(TerminalWindow, WithoutTerminalOnlyTheLinesInUTF8) {
   WindowFixture f(false);
   f.Window.DrawStatus();
   f.Window.AddHTTPLog(UTF8ToCP932("村 を取得します..."));
@@ -36,7 +36,7 @@ TEST(TerminalWindowTest, WithoutTerminalOnlyTheLinesInUTF8) {
   EXPECT_EQ(f.Err.str(), "指定した村はまだ終了していません。\n");
 }
 
-TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
+TEST(TerminalWindow, StatusLineStaysBelowTheLog) {
   WindowFixture f(true);
   const std::string status = "village 12  task 4  day 2  page 3  queued 2  next request in 7 s";
   f.Window.DrawStatus();
@@ -55,13 +55,13 @@ TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
   EXPECT_EQ(f.Out.str(), kErase + "b\n");
 }
 
-TEST(TerminalWindowTest, StatusLineIsCutToTheTerminalWidth) {
+TEST(TerminalWindow, StatusLineIsCutToTheTerminalWidth) {
   WindowFixture f(true, 20);
   f.Window.DrawStatus();
   EXPECT_EQ(f.Out.str(), kErase + "village 12  task 4 ");
 }
 
-TEST(TerminalWindowTest, StatusTextByTask) {
+TEST(TerminalWindow, StatusTextByTask) {
   struct TCase {
     int TaskID, TurnNo, TaskSubID, PageNo;
     bool Timer;
@@ -79,7 +79,7 @@ TEST(TerminalWindowTest, StatusTextByTask) {
   }
 }
 
-TEST(TerminalWindowTest, RecordsTheStopCloseAndTimerStart) {
+TEST(TerminalWindow, RecordsTheStopCloseAndTimerStart) {
   WindowFixture f(false);
   f.Window.AddHTTPLog(SDownloadStopped);
   EXPECT_FALSE(f.Window.WasJobStopped());

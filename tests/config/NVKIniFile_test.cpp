@@ -1,8 +1,11 @@
 #include "NVKIniFile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -17,7 +20,7 @@ const std::string DefaultNameCP932 =
     "\x82\xD9\x82\xCC\x8A\x4A\x94\xAD\x8E\xBA\x83\x65\x83\x58\x83\x67\x83\x54\x81\x5B\x83\x6F";
 
 // Every test gets its own folder for the settings and its own key folder.
-class IniFileTest : public ::testing::Test {
+class IniFile : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1); }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
@@ -60,7 +63,7 @@ std::string DefaultFileBytes(const std::string& appDir) {
          "QueryRow=\"row=%d\"\r\n";
 }
 
-TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
+TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   TNVKIniFile ini = LoadedAsIs();
   EXPECT_EQ(ini.FileName, IniPath());
   EXPECT_EQ(ini.Version, 1);
@@ -83,11 +86,11 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
 
   EXPECT_TRUE(ini.Save());
   EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
-  EXPECT_FALSE(FileExists(IniPath() + ".#nvk-tmp"));
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
 
-TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
+TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   using Get = std::function<std::string(const TNVKIniFile&)>;
   const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval); };
   const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
@@ -163,7 +166,7 @@ const char* const ServerFixture =
     "QueryPageNo=p=%d\r\n"
     "QueryRow=r=%d\r\n";
 
-TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
+TEST_F(IniFile, ServerSectionsNeedThePrefixANameAndAURL) {
   const TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_EQ(ini.Servers.size(), 3u);
   EXPECT_EQ(ini.Servers[0].ID, "A");
@@ -179,7 +182,7 @@ TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
   EXPECT_EQ(q.QueryVid + q.QueryTurn + q.QueryPageNo + q.QueryRow, "v=%dt=%dp=%dr=%d");
 }
 
-TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
+TEST_F(IniFile, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_TRUE(ini.Save());
   const std::string saved = ReadFile(IniPath());
@@ -204,7 +207,7 @@ TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   EXPECT_EQ(ReadFile(IniPath()), saved);
 }
 
-TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
+TEST_F(IniFile, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
   const std::string bytes =
       "[Server_X]\r\nServerName=only a name\r\n[server_y]\r\nServerName=a\r\nURL=b\r\n";
   TNVKIniFile ini = Loaded(bytes);
@@ -218,7 +221,7 @@ TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
             std::string::npos);
 }
 
-TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
+TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
   TNVKIniFile ini = LoadedAsIs();
   ini.LogPath = Dir / " with \"quotes\" and blanks /";
   ini.ProxyAddress = "  proxy.test  ";
@@ -241,7 +244,7 @@ TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
   EXPECT_EQ(back.Servers[0].FilterLayout, -2);
 }
 
-TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
+TEST_F(IniFile, VersionZeroMovesTheOldFileToTheBackupOnce) {
   const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   EXPECT_EQ(ini.Version, 0);
@@ -256,7 +259,7 @@ TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
   EXPECT_NE(ReadFile(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
+TEST_F(IniFile, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   WriteFile(Dir / "naveko.bak", "older backup");
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
@@ -267,14 +270,14 @@ TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
 }
 
-TEST_F(IniFileTest, AMissingVersionMakesNoBackup) {
+TEST_F(IniFile, AMissingVersionMakesNoBackup) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nStale=1\r\n");
   ASSERT_TRUE(ini.Save());
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
   EXPECT_NE(ReadFile(IniPath()).find("Stale=1\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
+TEST_F(IniFile, AFailingWriteEndsTheSaveWithFalse) {
   // The settings file's folder does not exist.
   TNVKIniFile lost(Dir / "missing/naveko.ini");
   lost.Load(Dir.Dir());
@@ -289,7 +292,78 @@ TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
   EXPECT_TRUE(DirectoryExists(IniPath()));
 }
 
-TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// Runs f in a child process as a user who is not root, dropping from root to "nobody" when
+// the test runs as root, with that user owning the given paths; the child's exit status.
+int AsAnUnprivilegedUser(const std::vector<std::string>& owned, const std::function<int()>& f) {
+  const uid_t nobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const std::string& path : owned)
+      if (lchown(path.c_str(), nobody, nobody) != 0) return -1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(100);
+    _exit(f());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(IniFile, AFileTheUserMayNotWriteIsNotReplaced) {
+  const std::string before = "[Grobal]\r\nProxyPort=1\r\n";
+  ForceDirectories(Dir / "real");
+  WriteFile(Dir / "real/naveko.ini", before);
+  chmod((Dir / "real/naveko.ini").c_str(), 0444);
+  WriteFile(IniPath(), before);
+  chmod(IniPath().c_str(), 0444);
+  ASSERT_EQ(symlink("real/naveko.ini", (Dir / "link.ini").c_str()), 0);
+  chmod(Dir.Dir().c_str(), 0755);
+  chmod((Dir / "real").c_str(), 0755);
+  for (const std::string& path : {IniPath(), Dir / "link.ini"}) {
+    SCOPED_TRACE(path);
+    const int status = AsAnUnprivilegedUser(
+        {Dir.Dir(), Dir / "real", Dir / "real/naveko.ini", IniPath(), Dir / "link.ini"}, [&] {
+          TNVKIniFile ini(path);
+          ini.Load(Dir.Dir());
+          ini.ProxyPort = 2;
+          return ini.Save() ? 1 : 0;
+        });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(ReadFile(IniPath()), before);
+  EXPECT_EQ(ReadFile(Dir / "real/naveko.ini"), before);
+  EXPECT_EQ(ModeOf(IniPath()), 0444u);
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
+  EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
+}
+
+TEST_F(IniFile, SaveWritesThroughASymbolicLinkAndKeepsIt) {
+  ForceDirectories(Dir / "real");
+  WriteFile(Dir / "real/naveko.ini", "[Grobal]\r\nStale=1\r\n");
+  ASSERT_EQ(symlink("real/naveko.ini", IniPath().c_str()), 0);
+  TNVKIniFile ini = LoadedAsIs();
+  ini.ProxyPort = 3128;
+  ASSERT_TRUE(ini.Save());
+  struct stat st {};
+  ASSERT_EQ(lstat(IniPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  const std::string saved = ReadFile(Dir / "real/naveko.ini");
+  EXPECT_EQ(saved.rfind("[Grobal]\r\nStale=1\r\nVersion=1\r\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("ProxyPort=3128\r\n"), std::string::npos);
+  EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
+}
+
+TEST_F(IniFile, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   TNVKIniFile ini = LoadedAsIs();
   ini.Servers.push_back(ini.Servers[0]);
   ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
@@ -303,13 +377,7 @@ TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   EXPECT_EQ(ini.Servers[0].URL, "http://x.test/\nbroken");
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
+TEST_F(IniFile, ThePasswordIsStoredProtectedAndReadBack) {
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "s3cret \"pw\"";
   ASSERT_TRUE(ini.Save());
@@ -323,7 +391,7 @@ TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
   EXPECT_EQ(SecretKeyPath(), Dir / "config/naveko/secret.key");
 }
 
-TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
+TEST_F(IniFile, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nProxyPassword=\"plain pw\"\r\n");
   EXPECT_EQ(ini.ProxyPassword, "plain pw");
   ASSERT_TRUE(ini.Save());
@@ -331,12 +399,12 @@ TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "plain pw");
 }
 
-TEST_F(IniFileTest, AnEmptyPasswordNeedsNoKey) {
+TEST_F(IniFile, AnEmptyPasswordNeedsNoKey) {
   ASSERT_TRUE(LoadedAsIs().Save());
   EXPECT_FALSE(FileExists(Dir / "config/naveko/secret.key"));
 }
 
-TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
+TEST_F(IniFile, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   const std::string sealed = ProtectPassword("pw").value();
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
@@ -354,7 +422,41 @@ TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
 }
 
-TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
+TEST_F(IniFile, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
+  const std::string sealed = ProtectPassword("pw").value();
+  std::string damaged = sealed;
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  // Another XDG_CONFIG_HOME, or a restored backup: the key is not there.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  for (const std::string& value : {sealed, damaged}) {
+    SCOPED_TRACE(value);
+    const std::string line = "ProxyPassword=\"" + value + "\"\r\n";
+    TNVKIniFile ini = Loaded("[Grobal]\r\n" + line);
+    EXPECT_EQ(ini.ProxyPassword, "");
+    ini.ProxyPort = 8080;
+    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(LoadedAsIs().Save());
+    const std::string saved = ReadFile(IniPath());
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ProxyPort=8080\r\n"), std::string::npos) << saved;
+  }
+
+  // With its key back, the kept password opens again.
+  WriteFile(IniPath(), "[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n");
+  ASSERT_TRUE(LoadedAsIs().Save());
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "pw");
+
+  // A password typed meanwhile replaces it.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  TNVKIniFile typed = LoadedAsIs();
+  typed.ProxyPassword = "new";
+  ASSERT_TRUE(typed.Save());
+  EXPECT_EQ(ReadFile(IniPath()).find(sealed), std::string::npos);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "new");
+}
+
+TEST_F(IniFile, AKeyThatOthersCanReadIsNotUsed) {
   ASSERT_TRUE(ProtectPassword("pw").has_value());
   chmod((Dir / "config/naveko/secret.key").c_str(), 0644);
   EXPECT_FALSE(ProtectPassword("pw").has_value());

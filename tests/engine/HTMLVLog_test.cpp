@@ -17,7 +17,7 @@ namespace {
 
 THTMLVLog Page(const std::string& text) { return THTMLVLog(text); }
 
-TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
+TEST(HTMLVLog, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   const std::string ended = UTF8ToCP932("終了");
   struct {
     std::string text;
@@ -37,7 +37,7 @@ TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   for (const auto& c : cases) EXPECT_EQ(Page(c.text).IsEnded(), c.ended) << c.text;
 }
 
-TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
+TEST(HTMLVLog, SaveToFileEndsEveryLineWithCRLF) {
   std::string many;
   std::string manyExpected;
   for (int i = 0; i < 50000; ++i) {
@@ -62,11 +62,11 @@ TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
   for (const auto& c : cases) {
     Page(c.text).SaveToFile(path);
     EXPECT_EQ(ReadFile(path), c.saved) << c.text.substr(0, 20);
-    EXPECT_FALSE(std::filesystem::exists(path + ".#nvk-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path + AtomicTempSuffix));
   }
 }
 
-TEST(HTMLVLogTest, SaveToFileThatCannotBeCreatedLeavesNothing) {
+TEST(HTMLVLog, SaveToFileThatCannotBeCreatedLeavesNothing) {
   TProgramFolder folder;
   const std::string path = folder.Dir() + "missing/page.html";
   try {
@@ -80,7 +80,7 @@ TEST(HTMLVLogTest, SaveToFileThatCannotBeCreatedLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.Dir() + "missing"));
 }
 
-TEST(HTMLVLogTest, GetAssetListListsImagesThenStyleSheetsThenScripts) {
+TEST(HTMLVLog, GetAssetListListsImagesThenStyleSheetsThenScripts) {
   const std::string base = "http://h:8/kvr/";
   struct {
     std::string name;
@@ -120,7 +120,7 @@ TEST(HTMLVLogTest, GetAssetListListsImagesThenStyleSheetsThenScripts) {
   }
 }
 
-TEST(HTMLVLogTest, NextImageSrcFindsNothingOnceTheWalkHasEnded) {
+TEST(HTMLVLog, NextImageSrcFindsNothingOnceTheWalkHasEnded) {
   THTMLVLog page = Page("<img src=\"a.png\"> <img src=\"b.png\">");
   page.RewindImages();
   EXPECT_EQ(page.NextImageSrc(), "a.png");
@@ -162,7 +162,7 @@ std::string SplicedWalk(const std::string& text, const std::string& tag,
   return walk.Finish();
 }
 
-TEST(HTMLVLogTest, RewriteWalkMatchesTheInPlaceWalk) {
+TEST(HTMLVLog, RewriteWalkMatchesTheInPlaceWalk) {
   // Tokens that make tags begin, end and nest inside one another and inside new values.
   const std::vector<std::string> tokens = {"<a", " href=\"", "\"",     ">",    "x",   "<",
                                            "a",  "\r\n",     "<abbr>", "</a>", "=\"", "<a>"};
@@ -189,7 +189,7 @@ TEST(HTMLVLogTest, RewriteWalkMatchesTheInPlaceWalk) {
   }
 }
 
-TEST(HTMLVLogTest, RewriteWalkGivesTheTagsOfAnUnchangedText) {
+TEST(HTMLVLog, RewriteWalkGivesTheTagsOfAnUnchangedText) {
   const std::string text = "<a href=\"1\">x</a><abbr><a\n>last";
   std::vector<std::string> seen;
   SplicedWalk(text, "a", [&](const THTMLElement& e) {

@@ -71,16 +71,18 @@ TEST_F(JobPlan, GivesTheClientAFreshCookieStoreWithTheFilterCookiesAndTheProxy) 
   TNVKHTTP& http = HTTP;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.FilterLayout);
-    http.CookieManager->AddCookie({"session", "old", "h:8080", "/", false, false, 0});
-    http.AllowCookies = false;
+    http.Cookies().AddCookie({"session", "old", "h:8080", "/", false, false, 0});
+    TNVKHTTPOptions noCookies = http.Options();
+    noCookies.AllowCookies = false;
+    http.SetOptions(noCookies);
     Job->StartDownload(Server("http://h:8080/kvr/index.cgi", c.FilterLayout), 5);
-    const std::vector<TNVKCookie>& cookies = http.CookieManager->Cookies();
+    const std::vector<TNVKCookie>& cookies = http.Cookies().Cookies();
     ASSERT_EQ(cookies.size(), 2u);
     EXPECT_EQ(cookies[0].Name + "=" + cookies[0].Value, std::string("layoutfilter=") + c.Layout);
     EXPECT_EQ(cookies[1].Name + "=" + cookies[1].Value, std::string("fixedfilter=") + c.Fixed);
     EXPECT_EQ(cookies[0].Domain, "h:8080");
     EXPECT_EQ(cookies[0].Path, "/kvr");
-    EXPECT_TRUE(http.AllowCookies);
+    EXPECT_TRUE(http.Options().AllowCookies);
   }
 
   TNVKIniFile& ini = Rig.Engine.Settings();
@@ -90,15 +92,15 @@ TEST_F(JobPlan, GivesTheClientAFreshCookieStoreWithTheFilterCookiesAndTheProxy) 
   ini.ProxyPassword = "secret";
   ini.ProxyEnabled = true;
   Job->StartDownload(Server("http://h/"), 5);
-  EXPECT_EQ(http.ProxyParams.ProxyServer, "proxy");
-  EXPECT_EQ(http.ProxyParams.ProxyPort, 3128);
-  EXPECT_EQ(http.ProxyParams.ProxyUsername, "user");
-  EXPECT_EQ(http.ProxyParams.ProxyPassword, "secret");
+  EXPECT_EQ(http.Options().ProxyParams.ProxyServer, "proxy");
+  EXPECT_EQ(http.Options().ProxyParams.ProxyPort, 3128);
+  EXPECT_EQ(http.Options().ProxyParams.ProxyUsername, "user");
+  EXPECT_EQ(http.Options().ProxyParams.ProxyPassword, "secret");
   ini.ProxyEnabled = false;
   Job->StartDownload(Server("http://h/"), 5);
-  EXPECT_EQ(http.ProxyParams.ProxyServer, "");
-  EXPECT_EQ(http.ProxyParams.ProxyPort, 0);
-  EXPECT_EQ(http.ProxyParams.ProxyPassword, "");
+  EXPECT_EQ(http.Options().ProxyParams.ProxyServer, "");
+  EXPECT_EQ(http.Options().ProxyParams.ProxyPort, 0);
+  EXPECT_EQ(http.Options().ProxyParams.ProxyPassword, "");
 }
 
 // Plans a job as the step does, with the last day and page that the pages would give.

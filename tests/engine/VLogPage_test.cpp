@@ -26,9 +26,9 @@ namespace {
 
 // A program folder, and the parts of a job on a recorder window: the plan, the step with
 // its client and policy.
-class VLogPageTest : public ::testing::Test {
+class VLogPage : public ::testing::Test {
  protected:
-  VLogPageTest() {
+  VLogPage() {
     settings.LogPath = folder.LogDir();
     settings.CompleteArchive = false;
   }
@@ -63,7 +63,7 @@ class VLogPageTest : public ::testing::Test {
   TDownloadStep step{job, http, robots, [] {}};
 };
 
-TEST_F(VLogPageTest, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
+TEST_F(VLogPage, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
   struct {
     int task, sub, turn, page;
     std::string path;  // below the server's folder
@@ -98,7 +98,7 @@ std::string Links(const std::vector<std::string>& hrefs) {
   return text;
 }
 
-TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
+TEST_F(VLogPage, FindLastTurnAndFindLastPageReadTheLinks) {
   struct {
     std::vector<std::string> hrefs;
     int lastTurn, lastPage;
@@ -119,7 +119,7 @@ TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
   }
 }
 
-TEST_F(VLogPageTest, ANumberThatIsNoIntegerRaisesTheConversionError) {
+TEST_F(VLogPage, ANumberThatIsNoIntegerRaisesTheConversionError) {
   TJobPlan& plan = job.Plan();
   plan.SetLastTurn(7);
   plan.SetLastPage(7);
@@ -136,7 +136,7 @@ TEST_F(VLogPageTest, ANumberThatIsNoIntegerRaisesTheConversionError) {
   EXPECT_EQ(plan.Counters().LastPage, 7);
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
+TEST_F(VLogPage, RewriteVLogLinksFollowsTheLinkTable) {
   struct {
     std::string href, rewritten;
   } cases[] = {
@@ -171,7 +171,7 @@ TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
   }
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
+TEST_F(VLogPage, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
   struct {
     std::string text, rewritten;
   } cases[] = {
@@ -214,13 +214,12 @@ std::string LinkTableValue(const TURLElements& link) {
 }
 
 std::string InPlaceRewriteLinks(std::string text) {
-  TURLString url;
   THTMLElement a, href;
   for (FindHTMLElement("a", false, text, 1, a); a.Length > 0;
        FindHTMLElement("a", false, text, a.Position + 1, a)) {
     FindHTMLAttribute("href", a.Text, href);
     if (href.Length == 0) continue;
-    const TURLElements link = url.SetURL(href.Text);
+    const TURLElements link = SplitURL(href.Text);
     if (link.Protocol.empty())
       text.replace(a.Position + href.Position - 2, href.Length, LinkTableValue(link));
   }
@@ -250,7 +249,7 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& tok
   return text;
 }
 
-TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
+TEST_F(VLogPage, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   // A replaced value that itself holds "<a" is walked again, as the in-place walk does.
   const std::string odd[] = {
       "<a href=\"?turn=<a&amp;vid=1#<a href=\" title=\"?vid=2\">text</a>",
@@ -295,7 +294,7 @@ TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   }
 }
 
-TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
+TEST_F(VLogPage, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
   struct {
     std::string tag, attr, filter, text, fixed;
   } cases[] = {
@@ -321,9 +320,9 @@ TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
 }
 
 // One page fetched from a server on loopback and processed.
-class ProcessVLogPageTest : public VLogPageTest {
+class ProcessVLogPage : public VLogPage {
  protected:
-  ProcessVLogPageTest() {
+  ProcessVLogPage() {
     PlanAt(server.Origin() + "/kvr/index.cgi", 5, 2, 1, 0, 1);
     job.SetVTitle("old");
     job.SetReady(false);
@@ -364,7 +363,7 @@ const std::string EndPage = UTF8ToCP932(
     "<script src=\"./js/s.js\"></script>\n"
     "</body></html>");
 
-TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
+TEST_F(ProcessVLogPage, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
   server.Serve(PageTarget, EndPage);
   ForceDirectories(folder.LogDir() + "T1/kvr/img");
   folder.WriteFile("log/T1/kvr/img/a.png", "saved");
@@ -399,7 +398,7 @@ TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewri
             (std::vector<std::string>{"T1/kvr/5/endpage.html", "T1/kvr/img/a.png"}));
 }
 
-TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
+TEST_F(ProcessVLogPage, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
   const std::string page = UTF8ToCP932("<title>終了</title><h2>T</h2>") +
                            Links({"?vid=5&amp;turn=3&amp;pageno=3", "?vid=5&amp;turn=1"});
   server.Serve(PageTarget, page);
@@ -424,7 +423,7 @@ TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneTheP
   }
 }
 
-TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
+TEST_F(ProcessVLogPage, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
   const std::string notEnded = UTF8ToCP932("<title>村5 終了</title><img src=\"a.png\">");
   const std::string badDay =
       UTF8ToCP932("<title>終了</title><h2>T</h2><img src=\"a.png\">") + Links({"?turn=x"});
@@ -469,7 +468,7 @@ TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAnd
     EXPECT_EQ(job.State().VTitle, c.title);
     EXPECT_EQ(job.Plan().Queue().size(), c.stopped ? 0 : 1 + c.queued);
     EXPECT_FALSE(FileExists(VillageFolder() + "endpage.html"));
-    EXPECT_FALSE(std::filesystem::exists(VillageFolder() + "endpage.html.#nvk-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(VillageFolder() + "endpage.html" + AtomicTempSuffix));
     EXPECT_EQ(window.Information, c.robotsDenied ? std::vector<std::string>{SRobotsDenied}
                                                  : std::vector<std::string>{});
     EXPECT_EQ(server.Requests().size(), requests + (c.robotsDenied ? 0 : 1));

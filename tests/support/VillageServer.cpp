@@ -39,6 +39,11 @@ const std::vector<std::string>& VillageRequestOrder() {
   return targets;
 }
 
+std::string VillageTarget(const std::string& target, const std::string& folder) {
+  const std::string kvr = "/kvr/";
+  return target.starts_with(kvr) ? folder + target.substr(kvr.size()) : target;
+}
+
 TVillageServer::TVillageServer() : FServer(std::make_unique<httplib::Server>()) {
   FServer->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     if (OnRequest) OnRequest(request.target);
@@ -78,8 +83,9 @@ void TVillageServer::Remove(const std::string& target) {
   FAnswers.erase(target);
 }
 
-void TVillageServer::ServeVillage() {
-  for (const auto& [target, file] : VillageFiles) Serve(target, EngineData(file));
+void TVillageServer::ServeVillage(const std::string& folder) {
+  for (const auto& [target, file] : VillageFiles)
+    Serve(VillageTarget(target, folder), EngineData(file));
 }
 
 std::vector<std::string> TVillageServer::Requests() const {

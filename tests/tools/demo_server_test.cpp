@@ -51,7 +51,7 @@ std::map<std::string, std::string> LinkParams(const std::string& href) {
   return params;
 }
 
-class DemoServerTest : public ::testing::Test {
+class DemoServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     LogFile = (std::filesystem::temp_directory_path() /
@@ -84,7 +84,7 @@ class DemoServerTest : public ::testing::Test {
 };
 
 // Walks village 1 as the download job plans it with the default query formats.
-TEST_F(DemoServerTest, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
+TEST_F(DemoServer, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
   const std::string end = Page("/kvr/?vid=1");
   EXPECT_EQ(end.find("<title>" + kEndMark), end.find("<title>"));
   EXPECT_NE(end.find("<h2>"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(DemoServerTest, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
 
 // From the village list, every link, image, style sheet and script of every page is
 // served, and none of them is one that robots.txt forbids.
-TEST_F(DemoServerTest, EveryAddressInThePagesIsServedAndAllowed) {
+TEST_F(DemoServer, EveryAddressInThePagesIsServedAndAllowed) {
   std::vector<std::string> forbidden;
   std::istringstream robots(Page("/robots.txt"));
   for (std::string line; std::getline(robots, line);)
@@ -158,7 +158,7 @@ TEST_F(DemoServerTest, EveryAddressInThePagesIsServedAndAllowed) {
     EXPECT_TRUE(seen.count(asset)) << asset;
 }
 
-TEST_F(DemoServerTest, AnswersWhatNamesNoPageWith404) {
+TEST_F(DemoServer, AnswersWhatNamesNoPageWith404) {
   for (const char* target :
        {"/kvr/?vid=9", "/kvr/?vid=1&turn=5&row=200", "/kvr/?vid=1&turn=2&pageno=3",
         "/kvr/?vid=1&turn=2&pageno=0", "/kvr/?vid=1&cmd=rss", "/kvr/?vid=1&turn=x", "/kvr/?vid=-1",
@@ -170,7 +170,7 @@ TEST_F(DemoServerTest, AnswersWhatNamesNoPageWith404) {
   }
 }
 
-TEST_F(DemoServerTest, LogsEveryRequestWithItsCookie) {
+TEST_F(DemoServer, LogsEveryRequestWithItsCookie) {
   httplib::Client client("127.0.0.1", Port);
   ASSERT_TRUE(client.Get("/kvr/?vid=1&turn=0&row=200&cmd=memo",
                          {{"Cookie", "layoutfilter=1; fixedfilter=1"}}));
@@ -190,7 +190,7 @@ TEST_F(DemoServerTest, LogsEveryRequestWithItsCookie) {
   EXPECT_TRUE(lines.count(plainLine));
 }
 
-TEST_F(DemoServerTest, RefusesBadOptionsAndABusyPort) {
+TEST_F(DemoServer, RefusesBadOptionsAndABusyPort) {
   const std::vector<std::pair<std::vector<std::string>, int>> cases = {
       {{"--port", "x"}, 2},
       {{"--port", "65536"}, 2},

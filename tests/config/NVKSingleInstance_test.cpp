@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Points XDG_RUNTIME_DIR at a fresh private folder for the test and restores it after.
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) FOld = old;
@@ -63,7 +63,7 @@ class SingleInstanceTest : public ::testing::Test {
   std::optional<std::string> FOld;
 };
 
-TEST_F(SingleInstanceTest, SecondProcessIsRefusedUntilTheFirstIsKilled) {
+TEST_F(SingleInstance, SecondProcessIsRefusedUntilTheFirstIsKilled) {
   bool childGotLock = false;
   pid_t child = StartHolder(childGotLock);
   ASSERT_TRUE(childGotLock);
@@ -85,7 +85,7 @@ TEST_F(SingleInstanceTest, SecondProcessIsRefusedUntilTheFirstIsKilled) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(SingleInstanceTest, LockHeldByThisProcessBlocksAChildUntilReleased) {
+TEST_F(SingleInstance, LockHeldByThisProcessBlocksAChildUntilReleased) {
   auto guard = std::make_unique<TNVKSingleInstance>("KVRDownloader");
   ASSERT_FALSE(guard->AnotherRunning());
   bool childGotLock = true;
@@ -101,7 +101,7 @@ TEST_F(SingleInstanceTest, LockHeldByThisProcessBlocksAChildUntilReleased) {
   waitpid(child, nullptr, 0);
 }
 
-TEST_F(SingleInstanceTest, FolderOthersCanWriteIntoOrALinkIsRefused) {
+TEST_F(SingleInstance, FolderOthersCanWriteIntoOrALinkIsRefused) {
   fs::permissions(FDir, fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
   EXPECT_THROW(TNVKSingleInstance("KVRDownloader"), Exception);
   EXPECT_FALSE(fs::exists(FDir + "/KVRDownloader"));
@@ -114,7 +114,7 @@ TEST_F(SingleInstanceTest, FolderOthersCanWriteIntoOrALinkIsRefused) {
   EXPECT_FALSE(fs::exists(FDir + "/real/KVRDownloader"));
 }
 
-TEST_F(SingleInstanceTest, RuntimeFolderFallsBackToTmpAndIsCreatedPrivate) {
+TEST_F(SingleInstance, RuntimeFolderFallsBackToTmpAndIsCreatedPrivate) {
   unsetenv("XDG_RUNTIME_DIR");
   const std::string folder = TNVKSingleInstance::RuntimeFolder();
   EXPECT_EQ(folder, "/tmp/naveko-" + std::to_string(geteuid()));
