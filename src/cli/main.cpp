@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   // The check reads saved files only, so it runs beside a job.
   if (command.Kind == TCliCommandKind::Verify)
-    return RunVerify(command, GetProgramFolder(), std::cout, std::cerr);
+    return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {
@@ -76,5 +76,5 @@ int main(int argc, char** argv) {
   TTerminalWindow window(std::cout, std::cerr, terminal, terminal ? TerminalWidth() : 0);
   TSteadyTickClock clock;
   TCliRunner runner(window, clock, gStopSignal);
-  return runner.Run(command, GetProgramFolder());
+  return runner.Run(command, GetProgramFolders());
 }

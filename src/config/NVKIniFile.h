@@ -43,4 +43,10 @@ class TNVKIniFile {
   // Save leaves the key as the file holds it.
   bool CompleteArchive = true;
   std::vector<TKVRServer> Servers;
+
+ private:
+  // The stored protected password when it could not be opened (another key, none, a
+  // damaged value). While ProxyPassword stays empty, Save writes it back as it stood, so
+  // the password is there again once its key is.
+  std::string FSealedPassword;
 };

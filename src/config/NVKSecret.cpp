@@ -1,7 +1,6 @@
 #include "NVKSecret.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NVKSysUtils.h"
 #include "NVKTextCodec.h"
 
 namespace {
@@ -18,14 +18,8 @@ using TKey = unsigned char[crypto_secretbox_KEYBYTES];
 
 // The key's folder as a UTF-8 path, without a trailing "/".
 std::string KeyFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/naveko";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
-  return home != nullptr && home[0] == '/' ? std::string(home) + "/.config/naveko" : std::string();
+  const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? base : base + "/naveko";
 }
 
 std::string KeyFile() {
@@ -45,24 +39,12 @@ bool ReadKey(const std::string& path, TKey key) {
   return ok;
 }
 
-bool MakeFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0) return true;
-  if (errno == ENOENT) {
-    const size_t slash = folder.rfind('/');
-    if (slash == 0 || slash == std::string::npos || !MakeFolder(folder.substr(0, slash))) {
-      return false;
-    }
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-  }
-  return errno == EEXIST;
-}
-
 // A new key is written whole under a private temporary name and then linked to
 // the key's name, so no one ever sees a partial key, and a key that another
 // process made first is kept.
 bool CreateKey(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
-  if (!MakeFolder(folder)) return false;
+  if (!MakePrivateFolder(folder)) return false;
   std::string temp = folder + "/.secret.key.XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -108,25 +90,25 @@ std::optional<std::string> ProtectPassword(const std::string& password) {
   return ProtectedPasswordMarker + text;
 }
 
-std::string UnprotectPassword(const std::string& stored) {
+std::optional<std::string> UnprotectPassword(const std::string& stored) {
   if (!IsProtectedPassword(stored)) return stored;
   const std::string text = stored.substr(std::strlen(ProtectedPasswordMarker));
   TKey key;
-  if (!LoadKey(false, key)) return std::string();
+  if (!LoadKey(false, key)) return std::nullopt;
   std::string box(text.size(), '\0');
   size_t boxLength = 0;
   const size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-  std::string password;
+  std::optional<std::string> password;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), text.data(),
                         text.size(), nullptr, &boxLength, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) == 0 &&
       boxLength >= overhead) {
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
-    password.resize(boxLength - overhead);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+    password.emplace(boxLength - overhead, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password->data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    boxLength - crypto_secretbox_NONCEBYTES, nonce, key) != 0) {
-      password.clear();
+      password.reset();
     }
   }
   sodium_memzero(key, sizeof key);

@@ -51,14 +51,47 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // Moves a file; fails, leaving both names alone, when `to` exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// Folder of the running executable with a trailing "/", in CP932.
-std::string GetProgramFolder();
+// The file that saving path replaces in place of a symbolic link: the end of its chain of
+// links, or path itself. nullopt when that file exists but the user may not write it, so
+// that a read-only file is never swapped for a new one.
+std::optional<std::string> WritableSaveTarget(const std::string& path);
+
+// A base folder of the user's (XDG) as a UTF-8 path without a trailing "/": the variable
+// when it holds an absolute path, else homeFallback under the home folder; empty with no home.
+std::string XdgBaseFolder(const char* variable, const char* homeFallback);
+// Makes a UTF-8 folder and each missing folder above it, each new one for the user alone.
+bool MakePrivateFolder(const std::string& folder);
+
+// Where the program keeps its own files, each folder with a trailing "/", in CP932:
+// naveko.ini lies in Settings, and the default log folder is Data followed by "log".
+struct TProgramFolders {
+  // One program folder that holds both, as a build-tree or unpacked program has.
+  TProgramFolders(const std::string& folder) : Settings(folder), Data(folder) {}
+  TProgramFolders(const std::string& settings, const std::string& data)
+      : Settings(settings), Data(data) {}
+
+  std::string Settings;
+  std::string Data;
+};
+
+// A program whose executable lies outside installedBinDir keeps its files beside it. An
+// installed one (its executable in installedBinDir) cannot write there, so it uses
+// $XDG_CONFIG_HOME/naveko/ and $XDG_DATA_HOME/naveko/, made on the way, unless a
+// naveko.ini beside the executable asks for portable use. The arguments are UTF-8 paths.
+TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir);
+// The folders of the running executable, for the bin folder of the prefix it was built for.
+TProgramFolders GetProgramFolders();
+
+// What a final name gets behind it for its temporary file. A URL path ends at its first "?",
+// so no asset or page that a URL names is ever saved under such a name.
+inline const std::string AtomicTempSuffix = ".#nvk-tmp?";
 
 // A file written under a temporary name beside its final name and renamed
 // onto it by Commit, so the final name never holds a partial file.
 class TAtomicFile {
  public:
-  // Creates "<finalPath>.#nvk-tmp"; throws Exception when it cannot.
+  // Creates finalPath + AtomicTempSuffix, removing one that a crash left; throws Exception
+  // when it cannot.
   explicit TAtomicFile(const std::string& finalPath);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
