@@ -11,11 +11,12 @@
 namespace {
 
 // The folder of the village that the command names, or empty with the reason on err.
-std::string FolderOf(const TCliCommand& command, const std::string& appDir, std::ostream& err) {
+std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
+                     std::ostream& err) {
   if (!command.Folder.empty())
     return command.Folder.back() == '/' ? command.Folder : command.Folder + "/";
-  TNVKIniFile settings(appDir + IniFileName);
-  settings.Load(appDir);
+  TNVKIniFile settings(folders.Settings + IniFileName);
+  settings.Load(folders.Data);
   const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
                                    [&](const TKVRServer& s) { return s.ID == command.ID; });
   int vid = 0;
@@ -31,9 +32,9 @@ std::string FolderOf(const TCliCommand& command, const std::string& appDir, std:
 
 }  // namespace
 
-int RunVerify(const TCliCommand& command, const std::string& appDir, std::ostream& out,
+int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
               std::ostream& err) {
-  const std::string folder = FolderOf(command, appDir, err);
+  const std::string folder = FolderOf(command, folders, err);
   if (folder.empty()) return CliExitUsage;
   const TVillageCheck check = CheckVillage(folder);
   if (check.Pages == 0) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "CliCommand.h"
+#include "NVKSysUtils.h"
 
 // The village named by command (a folder, or a server ID and a village number with the
-// settings of appDir, ending with "/") checked: one line on out for each reference that
+// program's settings in folders) checked: one line on out for each reference that
 // leads to no saved file, then the summary line, all UTF-8. Returns CliExitOK when nothing
 // is dead, CliExitJobFailed when something is, CliExitUsage (with the reason on err) for
 // an unknown server, a number that is no integer or a folder that holds no saved village.
-int RunVerify(const TCliCommand& command, const std::string& appDir, std::ostream& out,
+int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
               std::ostream& err);

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   // The check reads saved files only, so it runs beside a job.
   if (command.Kind == TCliCommandKind::Verify)
-    return RunVerify(command, GetProgramFolder(), std::cout, std::cerr);
+    return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {
