@@ -114,7 +114,7 @@ TEST_F(CliProcess, SecondCopyExitsWithThree) {
 
 // A saved village checked offline: whole, then with an image gone and a link broken, then
 // named wrongly.
-TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
+TEST_F(CliProcess, VerifyExitsWithZeroOneOrTwo) {
   WriteTestIni(Program.Path(), 1);
   const fs::path log = Program.Path() / "log/TEST/kvr";
   fs::create_directories(log / "1");
