@@ -15,25 +15,6 @@ namespace {
 
 const std::string StyleSheetFilter = "rel=\"stylesheet\"";
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// The path's segments at "/" and "\\"; the second byte of a double-byte character is
-// never a separator.
-std::vector<std::string> Segments(const std::string& path) {
-  std::vector<std::string> segments(1);
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (c == '/' || c == '\\') {
-      segments.emplace_back();
-    } else {
-      segments.back() += c;
-      if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size())
-        segments.back() += path[++i];
-    }
-  }
-  return segments;
-}
-
 void AddStyleReferences(const std::string& css, int offset, std::vector<TFileReference>& refs) {
   for (const TStyleSheetReference& found : FindStyleSheetReferences(css))
     refs.push_back({"style", found.Import ? "@import" : "url", offset + found.Position - 1,
@@ -170,9 +151,9 @@ std::string ReferenceTarget(const std::string& folder, const std::string& value)
   if (path.empty()) return "";
   std::vector<std::string> kept;
   if (path[0] != '/' && path[0] != '\\')
-    for (const std::string& segment : Segments(folder))
+    for (const std::string& segment : SplitPathSegments(folder))
       if (!segment.empty()) kept.push_back(segment);
-  for (const std::string& segment : Segments(path)) {
+  for (const std::string& segment : SplitPathSegments(path)) {
     if (segment == "..") {
       if (!kept.empty()) kept.pop_back();
     } else if (!segment.empty() && segment != ".") {
