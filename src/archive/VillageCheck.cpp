@@ -149,17 +149,11 @@ std::vector<TFileReference> StyleSheetReferences(const std::string& css) {
 std::string ReferenceTarget(const std::string& folder, const std::string& value) {
   const std::string path = value.substr(0, value.find_first_of("?#"));
   if (path.empty()) return "";
-  std::vector<std::string> kept;
-  if (path[0] != '/' && path[0] != '\\')
-    for (const std::string& segment : SplitPathSegments(folder))
-      if (!segment.empty()) kept.push_back(segment);
-  for (const std::string& segment : SplitPathSegments(path)) {
-    if (segment == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (!segment.empty() && segment != ".") {
-      kept.push_back(segment);
-    }
-  }
+  std::vector<std::string> segments;
+  if (path[0] != '/' && path[0] != '\\') segments = SplitPathSegments(folder);
+  for (std::string& segment : SplitPathSegments(path)) segments.push_back(std::move(segment));
+  bool climbed = false;
+  const std::vector<std::string> kept = ApplyDotSegments(segments, false, climbed);
   std::string target;
   for (const std::string& segment : kept) target += "/" + segment;
   return target.empty() ? "/" : target;
