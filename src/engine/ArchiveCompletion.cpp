@@ -37,12 +37,10 @@ std::string PathOf(const std::string& url) {
   return path.starts_with("/") ? path.substr(1) : path;
 }
 
+// The segments of a URL path, "/" and "\\" both separating as on the disk, empty ones dropped.
 std::vector<std::string> PathSegments(const std::string& path) {
-  std::vector<std::string> segments;
-  size_t start = 0;
-  for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
-    if (slash > start) segments.push_back(path.substr(start, slash - start));
-  if (start < path.size()) segments.push_back(path.substr(start));
+  std::vector<std::string> segments = SplitPathSegments(path);
+  std::erase_if(segments, [](const std::string& segment) { return segment.empty(); });
   return segments;
 }
 
