@@ -15,8 +15,8 @@ int FindLastPage(const std::string& text);
 std::string RewriteVLogLinks(const std::string& text);
 // The links of a page fetched from pageURL for a complete archive: as RewriteVLogLinks with
 // the query read at both separators, the closing day's links (lastTurn + 1) leading to the
-// end page and every other link (a viewpoint's among them) to the server's address; links
-// with a scheme or a fragment alone stay.
+// end page and every other link (a viewpoint's, and one that moves within a view but names
+// no day, among them) to the server's address; links with a scheme or a fragment alone stay.
 std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn);
 // The attrName values of the tagName tags (only those that hold filter, when not empty) one
 // folder deeper: "./" becomes "../", a leading "../" gets one more.
