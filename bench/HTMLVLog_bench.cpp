@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "DownloadJob.h"
-#include "HTMLVLog.h"
-#include "LocalPath.h"
-#include "NVKTextCodec.h"
-#include "NVKWebUtils.h"
-#include "PageNames.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadJob.h"
+#include "engine/HTMLVLog.h"
+#include "engine/LocalPath.h"
+#include "engine/PageNames.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BatchJob.h"
-#include "DownloadJob.h"
 #include "FuzzSupport.h"
-#include "NVKHTTP.h"
-#include "NVKIniFile.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
+#include "engine/DownloadJob.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

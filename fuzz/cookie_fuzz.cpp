@@ -9,8 +9,8 @@
 #include <set>
 
 #include "FuzzSupport.h"
-#include "NVKHTTP.h"
-#include "NVKWebUtils.h"
+#include "net/NVKHTTP.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DownloadJob.h"
 #include "FuzzSupport.h"
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "VLogLinks.h"
+#include "engine/DownloadJob.h"
+#include "engine/HTMLVLog.h"
+#include "engine/VLogLinks.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "StyleSheetScan.h"
-#include "URLReference.h"
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
+#include "web/StyleSheetScan.h"
+#include "web/URLReference.h"
 
 namespace {
 

@@ -1,44 +1,35 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
 
-#include "AboutAppForm.h"
-#include "DebugDownloadForm.h"
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "OptionForm.h"
+#include "app/AboutAppForm.h"
+#include "app/DebugDownloadForm.h"
+#include "app/NVKAppUtils.h"
+#include "app/OptionForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
-namespace {
-
-void SetTextIfChanged(QLineEdit* Edit, const std::string& Text) {
-  const QString text = ToQString(Text);
-  if (Edit->text() != text) Edit->setText(text);
-}
-
-void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines) {
-  const QString text = ToQString(Lines);
-  if (Box->toPlainText() != text) Box->setPlainText(text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
@@ -51,8 +42,14 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   TimerDownloadInterval->setObjectName("TimerDownloadInterval");
   TimerDownloadInterval->setInterval(1000);
   connect(TimerDownloadInterval, &QTimer::timeout, this, &TFormMain::TimerDownloadIntervalTimer);
-  resize(472, 290 + menuBar()->sizeHint().height());
+  FRequestInput = std::make_unique<TRequestInputGate>(
+      [this](QObject* Receiver, QEvent* Event) { return ActsDuringRequest(Receiver, Event); });
+  FEngine->SetTransferProgress([this] {
+    KeepPainting();
+    return FStopRequested || FCloseRequested;
+  });
   FormCreate(AppDir, Args);
+  FitToContents(*this, FEngine->BatchPanelVisible());
 }
 
 TFormMain::~TFormMain() {
@@ -130,7 +127,6 @@ void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std:
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
   EditVid->setText(QString::number(1));
-  FEngine->SetTransferProgress([this](long long) { KeepPainting(); });
   Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
   for (const TKVRServer& server : FEngine->Servers())
     ComboServerName->addItem(ToQString(server.ServerName));
@@ -148,7 +144,13 @@ void TFormMain::EndStarting() {
 }
 
 void TFormMain::TimerDownloadIntervalTimer() {
-  Dispatch([this] { FEngine->TimerDownloadIntervalTimer(); });
+  Dispatch([this] {
+    try {
+      FEngine->TimerDownloadIntervalTimer();
+    } catch (const EDownloadAborted&) {
+      // The stop button or the close box asked for it; both act once the tick is over.
+    }
+  });
 }
 
 void TFormMain::Dispatch(const std::function<void()>& Command) {
@@ -164,10 +166,16 @@ void TFormMain::Dispatch(const std::function<void()>& Command) {
     Command();
   });
   --FDispatchDepth;
-  if (FDispatchDepth == 0 && FCloseRequested) {
-    FCloseRequested = false;
+  if (FDispatchDepth > 0) return;
+  // The stop button pressed during a request, now that the request has ended.
+  if (std::exchange(FStopRequested, false) && !FEngine->Ready())
+    Dispatch([this] { FEngine->StopDownload(); });
+  if (std::exchange(FCloseRequested, false)) {
+    FRequestInput->Discard();
     close();
+    return;
   }
+  FRequestInput->Release();
 }
 
 void TFormMain::DrawState() {
@@ -216,8 +224,27 @@ QWidget* TFormMain::DrawControl(TMainControl Control) {
   return this;
 }
 
-void TFormMain::KeepPainting() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFormMain::KeepPainting() { FRequestInput->ProcessEvents(); }
+
+bool TFormMain::ActsDuringRequest(QObject* Receiver, QEvent* Event) const {
+  if (Receiver != static_cast<QObject*>(windowHandle())) return false;
+  switch (Event->type()) {
+    case QEvent::Close:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      return childAt(at) == ButtonExecuteDL || ButtonExecuteDL->isDown();
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return focusWidget() == ButtonExecuteDL &&
+             static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space;
+    default:
+      return false;
+  }
 }
 
 QWidget* TFormMain::EditTarget() const {
@@ -244,6 +271,11 @@ void TFormMain::UpdateEditActions() {
 }
 
 void TFormMain::ActExecuteDLExecute() {
+  // During a request the button aborts it; the job stops once the request has ended.
+  if (FRequestInput->Active()) {
+    FStopRequested = true;
+    return;
+  }
   if (FEngine->Ready())
     FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
   else
@@ -278,12 +310,18 @@ void TFormMain::ActionToolShowDebugDLExecute() {
 }
 
 void TFormMain::ActHelpShowToCExecute() {
+  // The help file when it is there and the desktop can show it, the guide otherwise.
   const std::string helpFile = FEngine->AppDir() + HelpFileName;
-  if (FileExists(helpFile)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(helpFile)));
-  } else {
-    statusBar()->showMessage(ToQString(FormatS(SHelpFileNotFound, HelpFileName)));
+  const bool helpFileThere = FileExists(helpFile);
+  if (helpFileThere && OpenDocument(ToQString(helpFile))) return;
+  const std::string guide = FindGuide(ExecutableFolder());
+  if (!guide.empty() && OpenDocument(ToQString(guide))) {
+    if (helpFileThere)
+      statusBar()->showMessage(ToQString(FormatS(SHelpFileNotOpened, HelpFileName)));
+    return;
   }
+  statusBar()->showMessage(ToQString(guide.empty() ? FormatS(SHelpFileNotFound, GuideFileName)
+                                                   : FormatS(SHelpFileNotOpened, guide)));
 }
 
 void TFormMain::ActHelpAboutExecute() {
@@ -336,10 +374,18 @@ void TFormMain::SetTimerEnabled(bool Enabled) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
-  // Before it is the main window, closing has no effect; while a command or a
-  // tick runs, the close waits until it has returned.
-  if (!FIsMainWindow || FDispatchDepth > 0) {
-    FCloseRequested = FIsMainWindow;
+  // Before it is the main window, closing has no effect.
+  if (!FIsMainWindow) {
+    Event->ignore();
+    return;
+  }
+  // A dialog left open must not hold back the end of an unattended batch: closed,
+  // the command that opened it returns.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != this && window->isModal() && window->isVisible()) window->close();
+  // While a command or a tick runs, the close waits until it has returned.
+  if (FDispatchDepth > 0) {
+    FCloseRequested = true;
     Event->ignore();
     return;
   }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DownloadEngine.h"
-#include "MainFormLayout.h"
-#include "MainWindowState.h"
+#include "app/MainFormLayout.h"
+#include "engine/DownloadEngine.h"
+#include "engine/MainWindowState.h"
 
 class QAction;
 class QComboBox;
@@ -17,7 +17,9 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTimer;
+class TRequestInputGate;
 class TFormAboutApp;
 class TFormDebugDownload;
 class TFormOption;
@@ -76,8 +78,10 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void DrawState();
   // Draws one control from the engine's state and returns its widget.
   QWidget* DrawControl(TMainControl Control);
-  // While a request blocks, the window still paints but takes no input.
+  // While a request blocks, the window still paints; the stop button and the close
+  // box act at once (they abort the request), every other input waits for its end.
   void KeepPainting();
+  bool ActsDuringRequest(QObject* Receiver, QEvent* Event) const;
   void UpdateEditActions();
   QWidget* EditTarget() const;
 
@@ -95,6 +99,8 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   bool FIsMainWindow = false;
   int FDispatchDepth = 0;
   bool FCloseRequested = false;
+  bool FStopRequested = false;
+  std::unique_ptr<TRequestInputGate> FRequestInput;
 
   QTimer* TimerDownloadInterval;
 };

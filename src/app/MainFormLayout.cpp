@@ -1,4 +1,4 @@
-#include "MainFormLayout.h"
+#include "app/MainFormLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,8 +12,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "NVKAppUtils.h"
+#include "app/NVKAppUtils.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ QWidget* NewPanel(QWidget* Parent, const char* Name) {
   return panel;
 }
 
-// A panel's layout; Margin is the space kept free on every side.
+// A panel's layout; Margin is the space kept free on every side, and the
+// controls keep the style's spacing between them.
 template <class TLayout>
 TLayout* NewLayout(QWidget* Panel, int Margin) {
   auto* layout = new TLayout(Panel);
   layout->setContentsMargins(Margin, Margin, Margin, Margin);
-  layout->setSpacing(0);
   return layout;
 }
 
@@ -36,6 +37,21 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const char* Caption) {
   auto* label = new QLabel(U8(Caption), Parent);
   label->setObjectName(Name);
   return label;
+}
+
+// A label above its field, tied to it: into Layout when given, else into a
+// column that fills Panel. Buddy is the control that takes the focus, when the
+// field is a panel.
+void AddLabelledField(QWidget* Panel, const char* Name, const char* Caption, QWidget* Field,
+                      QWidget* Buddy = nullptr, QVBoxLayout* Layout = nullptr) {
+  QVBoxLayout* column = NewLabelledColumn(NewLabel(Panel, Name, Caption), Field, Buddy);
+  if (Layout) {
+    Layout->addLayout(column, 1);
+  } else {
+    auto* fill = NewLayout<QVBoxLayout>(Panel, 0);
+    fill->addLayout(column);
+    fill->addStretch();
+  }
 }
 
 QLineEdit* NewEdit(QWidget* Parent, const char* Name, const char* Hint, bool ReadOnly) {
@@ -62,7 +78,6 @@ QPlainTextEdit* NewListBox(QWidget* Parent, const char* Name, const char* Hint) 
 QPushButton* NewButton(QWidget* Parent, const char* Name, QAction* Command) {
   auto* button = new QPushButton(Parent);
   button->setObjectName(Name);
-  button->setFixedSize(75, 25);
   button->setAutoDefault(false);
   button->setToolTip(Command->toolTip());
   button->setStatusTip(Command->statusTip());
@@ -120,10 +135,10 @@ void TMainFormControls::BuildLayout(QMainWindow& Window) {
   QWidget* base = NewPanel(&Window, "PanelBase");
   Window.setCentralWidget(base);
   auto* baseLayout = NewLayout<QVBoxLayout>(base, 0);
+  baseLayout->setSpacing(0);
 
   // Top: server, village number, village URL and title, and the two buttons.
   QWidget* top = NewPanel(base, "PanelTop");
-  PinHeight(top, 105);
   baseLayout->addWidget(top);
   auto* topLayout = NewLayout<QHBoxLayout>(top, 4);
   QWidget* topLeft = NewPanel(top, "PanelTopLeft");
@@ -131,38 +146,34 @@ void TMainFormControls::BuildLayout(QMainWindow& Window) {
   auto* topLeftLayout = NewLayout<QVBoxLayout>(topLeft, 0);
 
   QWidget* server = NewPanel(topLeft, "PanelServer");
-  PinHeight(server, 41);
   topLeftLayout->addWidget(server);
   auto* serverLayout = NewLayout<QHBoxLayout>(server, 0);
   serverLayout->setContentsMargins(0, 0, 32, 0);
   QWidget* serverName = NewPanel(server, "PanelServerName");
   serverLayout->addWidget(serverName, 1);
-  auto* serverNameLayout = NewLayout<QVBoxLayout>(serverName, 0);
-  serverNameLayout->addWidget(NewLabel(serverName, "LabelServerName", "笛譚サーバ"));
   ComboServerName = new QComboBox(serverName);
   ComboServerName->setObjectName("ComboServerName");
   SetHint(ComboServerName, U8("ダウンロードしたい村のある霧笛譚サーバ"));
-  serverNameLayout->addWidget(ComboServerName);
+  // The window's width does not follow the longest server name.
+  ComboServerName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboServerName->setMinimumContentsLength(12);
+  AddLabelledField(serverName, "LabelServerName", "笛譚サーバ", ComboServerName);
   QWidget* vid = NewPanel(server, "PanelVid");
-  PinWidth(vid, 49);
   serverLayout->addWidget(vid);
-  auto* vidLayout = NewLayout<QVBoxLayout>(vid, 0);
-  vidLayout->addWidget(NewLabel(vid, "LabelVid", "村番号"));
   EditVid = NewEdit(vid, "EditVid", "ダウンロードしたい村の番号", false);
-  vidLayout->addWidget(EditVid);
+  AddLabelledField(vid, "LabelVid", "村番号", EditVid);
 
-  topLeftLayout->addWidget(NewLabel(topLeft, "LabelURL", "ダウンロードする村"));
-  EditURL = NewEdit(topLeft, "EditURL", "ダウンロードする村のアドレス", true);
-  topLeftLayout->addWidget(EditURL);
+  QWidget* url = NewPanel(topLeft, "PanelURL");
+  topLeftLayout->addWidget(url);
+  EditURL = NewEdit(url, "EditURL", "ダウンロードする村のアドレス", true);
+  AddLabelledField(url, "LabelURL", "ダウンロードする村", EditURL);
   EditVTitle = NewEdit(topLeft, "EditVTitle", "ダウンロードする村のタイトル", true);
   topLeftLayout->addWidget(EditVTitle);
   topLeftLayout->addStretch();
 
   QWidget* buttons = NewPanel(top, "PanelButtons");
-  PinWidth(buttons, 97);
   topLayout->addWidget(buttons);
   auto* buttonsLayout = NewLayout<QVBoxLayout>(buttons, 0);
-  buttonsLayout->setSpacing(4);
   ButtonExecuteDL = NewButton(buttons, "ButtonExecuteDL", ActExecuteDL);
   buttonsLayout->addWidget(ButtonExecuteDL, 0, Qt::AlignHCenter);
   ButtonExit = NewButton(buttons, "ButtonExit", ActFileExit);
@@ -170,55 +181,75 @@ void TMainFormControls::BuildLayout(QMainWindow& Window) {
   buttonsLayout->addStretch();
 
   // The splitter moves the border between the queue and the batch list.
-  auto* splitter = new QSplitter(Qt::Vertical, base);
-  splitter->setHandleWidth(3);
-  splitter->setChildrenCollapsible(false);
-  baseLayout->addWidget(splitter, 1);
+  Splitter = new QSplitter(Qt::Vertical, base);
+  Splitter->setHandleWidth(3);
+  Splitter->setChildrenCollapsible(false);
+  baseLayout->addWidget(Splitter, 1);
 
-  QWidget* middle = NewPanel(splitter, "PanelMiddle");
-  splitter->addWidget(middle);
+  QWidget* middle = NewPanel(Splitter, "PanelMiddle");
+  Splitter->addWidget(middle);
   auto* middleLayout = NewLayout<QVBoxLayout>(middle, 4);
   QWidget* middleTop = NewPanel(middle, "PanelMiddleTop");
-  PinHeight(middleTop, 34);
   middleLayout->addWidget(middleTop);
   auto* middleTopLayout = NewLayout<QHBoxLayout>(middleTop, 0);
   QWidget* middleTopLeft = NewPanel(middleTop, "PanelMiddleTopLeft");
   middleTopLayout->addWidget(middleTopLeft, 1);
-  auto* middleTopLeftLayout = NewLayout<QVBoxLayout>(middleTopLeft, 0);
-  middleTopLeftLayout->addWidget(
-      NewLabel(middleTopLeft, "LabelDownloadingURL", "ダウンロード中のファイル"));
   EditDownloadingURL =
       NewEdit(middleTopLeft, "EditDownloadingURL", "現在ダウンロード中のファイルのアドレス", true);
-  middleTopLeftLayout->addWidget(EditDownloadingURL);
+  AddLabelledField(middleTopLeft, "LabelDownloadingURL", "ダウンロード中のファイル",
+                   EditDownloadingURL);
   QWidget* middleTopRight = NewPanel(middleTop, "PanelMiddleTopRight");
-  PinWidth(middleTopRight, 70);
   middleTopLayout->addWidget(middleTopRight);
-  auto* middleTopRightLayout = NewLayout<QVBoxLayout>(middleTopRight, 0);
-  middleTopRightLayout->addWidget(NewLabel(middleTopRight, "LabelInterval", "待ち時間"));
   QWidget* interval = NewPanel(middleTopRight, "PanelInterval");
-  middleTopRightLayout->addWidget(interval);
   auto* intervalLayout = NewLayout<QHBoxLayout>(interval, 0);
   EditInterval = NewEdit(interval, "EditInterval", "次にダウンロードするまでに待つ時間", true);
   intervalLayout->addWidget(EditInterval, 1);
   intervalLayout->addWidget(NewLabel(interval, "LabelUnitInterval", "秒 "));
-  middleLayout->addWidget(NewLabel(middle, "LabelDownloadList", "ダウンロードするファイル"));
+  AddLabelledField(middleTopRight, "LabelInterval", "待ち時間", interval, EditInterval);
   REditDownloadList =
       NewListBox(middle, "REditDownloadList", "これからダウンロードするファイルのアドレス一覧");
-  middleLayout->addWidget(REditDownloadList, 1);
+  AddLabelledField(middle, "LabelDownloadList", "ダウンロードするファイル", REditDownloadList,
+                   nullptr, middleLayout);
 
-  PanelBottom = NewPanel(splitter, "PanelBottom");
-  splitter->addWidget(PanelBottom);
+  PanelBottom = NewPanel(Splitter, "PanelBottom");
+  Splitter->addWidget(PanelBottom);
   auto* bottomLayout = NewLayout<QVBoxLayout>(PanelBottom, 4);
-  bottomLayout->addWidget(NewLabel(PanelBottom, "LabelBatchJob", "未実行のバッチ処理"));
   REditBatchJob = NewListBox(PanelBottom, "REditBatchJob", "まだ実行していないバッチ処理の内容");
-  bottomLayout->addWidget(REditBatchJob, 1);
-  splitter->setStretchFactor(0, 1);
-  splitter->setSizes({290 - 105 - 19 - 75 - 3, 75});
-  SplitterMiddle = splitter->handle(1);
+  AddLabelledField(PanelBottom, "LabelBatchJob", "未実行のバッチ処理", REditBatchJob, nullptr,
+                   bottomLayout);
+  Splitter->setStretchFactor(0, 1);
+  SplitterMiddle = Splitter->handle(1);
   SplitterMiddle->setObjectName("SplitterMiddle");
 
   QStatusBar* status = Window.statusBar();
   status->setObjectName("StatusBar");
   status->setMinimumHeight(19);
   status->setSizeGripEnabled(false);
+}
+
+void TMainFormControls::FitToContents(QMainWindow& Window, bool Batch) {
+  struct TLeast {
+    const char* Name;
+    int Width, Height;
+  };
+  // Controls before the panels that hold them: a panel needs what its controls need.
+  const TLeast sizes[] = {
+      {"ButtonExecuteDL", 75, 25},    {"ButtonExit", 75, 25},    {"PanelVid", 49, 0},
+      {"PanelServer", 0, 41},         {"PanelButtons", 97, 0},   {"PanelTop", 0, 105},
+      {"PanelMiddleTopRight", 70, 0}, {"PanelMiddleTop", 0, 34},
+  };
+  for (const TLeast& least : sizes)
+    PinSize(Window.findChild<QWidget*>(least.Name), least.Width, least.Height);
+  Window.statusBar()->setMinimumHeight(19);
+
+  // Each pane of the splitter starts a few lines above its least height, so that
+  // the border can be moved both ways.
+  const int slack = 3 * Window.fontMetrics().lineSpacing();
+  const QSize least = Window.minimumSizeHint() + QSize(0, Batch ? 2 * slack : slack);
+  Window.resize(QSize(472, 290 + Window.menuBar()->sizeHint().height()).expandedTo(least));
+  if (Batch) {
+    const int bottom = std::max(75, PanelBottom->minimumSizeHint().height() + slack);
+    const int total = Splitter->height();
+    Splitter->setSizes({total - bottom - Splitter->handleWidth(), bottom});
+  }
 }

@@ -8,6 +8,7 @@ class QLineEdit;
 class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QWidget;
 
 class TMainFormControls {
@@ -16,6 +17,9 @@ class TMainFormControls {
   void BuildMenu(QMainWindow& Window);
   // The central widget with every control, and the status bar.
   void BuildLayout(QMainWindow& Window);
+  // The sizes of the layout as the least, grown to what the font in use needs; with the
+  // batch panel shown (Batch), the splitter gives it its share.
+  void FitToContents(QMainWindow& Window, bool Batch);
 
   QAction* ActExecuteDL;
   QAction* ActFileExit;
@@ -37,6 +41,7 @@ class TMainFormControls {
   QLineEdit* EditInterval;
   QPlainTextEdit* REditDownloadList;
   QWidget* PanelBottom;
+  QSplitter* Splitter;
   QWidget* SplitterMiddle;
   QPlainTextEdit* REditBatchJob;
 };

@@ -1,15 +1,15 @@
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
-#include "NVKWebUtils.h"
-#include "StyleSheetScan.h"
-#include "URLReference.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
+#include "web/NVKWebUtils.h"
+#include "web/StyleSheetScan.h"
+#include "web/URLReference.h"
 
 namespace {
 

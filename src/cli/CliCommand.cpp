@@ -1,6 +1,6 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ struct TCommandShape {
   size_t MaxOperands;
 };
 
-constexpr TCommandShape kCommands[] = {
+constexpr TCommandShape CommandShapes[] = {
     {"get", TCliCommandKind::Get, 2, 2},           {"batch", TCliCommandKind::Batch, 1, 1},
     {"servers", TCliCommandKind::Servers, 0, 0},   {"verify", TCliCommandKind::Verify, 1, 2},
     {"--help", TCliCommandKind::Help, 0, 0},       {"-h", TCliCommandKind::Help, 0, 0},
@@ -22,7 +22,7 @@ constexpr TCommandShape kCommands[] = {
 
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (args.empty()) throw ECliUsage("no command given");
-  for (const TCommandShape& shape : kCommands) {
+  for (const TCommandShape& shape : CommandShapes) {
     if (args[0] != shape.Name) continue;
     const size_t operands = args.size() - 1;
     if (operands < shape.MinOperands || operands > shape.MaxOperands)

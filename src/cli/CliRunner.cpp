@@ -1,4 +1,4 @@
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <unistd.h>
 
@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <thread>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
-constexpr std::chrono::seconds kTick{1};
+constexpr std::chrono::seconds TickInterval{1};
 // How soon a stop signal ends a wait between two ticks.
-constexpr std::chrono::milliseconds kNap{100};
+constexpr std::chrono::milliseconds StopCheckInterval{100};
 
 // The errno value that keeps the batch file from being read, or 0.
 int UnreadableFileError(const std::string& path) {
@@ -25,7 +25,8 @@ int UnreadableFileError(const std::string& path) {
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kNap));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(until - now, StopCheckInterval));
 }
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
@@ -51,9 +52,8 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     ListServers();
     return CliExitOK;
   }
-  FEngine.SetTransferProgress([this](long long) {
-    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  });
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;
@@ -94,14 +94,14 @@ bool TCliRunner::StartGet(const TCliCommand& command) {
 
 void TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
-  ITickClock::TimePoint next = FClock.Now() + kTick;
+  ITickClock::TimePoint next = FClock.Now() + TickInterval;
   while (FEngine.State().TimerEnabled && !FWindow.CloseRequested() && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
     Call([&] { FEngine.TimerDownloadIntervalTimer(); });
     // A timer switched off for a request and on again counts its second from then.
-    next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
+    next = FWindow.TakeTimerStarted() ? FClock.Now() + TickInterval : next + TickInterval;
   }
   // A signal stops the job as the stop button does.
   if (FStopSignal != 0 && !FEngine.Ready()) Call([&] { FEngine.StopDownload(); });

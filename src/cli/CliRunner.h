@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "CliCommand.h"
-#include "DownloadEngine.h"
-#include "TerminalWindow.h"
+#include "cli/CliCommand.h"
+#include "cli/TerminalWindow.h"
+#include "engine/DownloadEngine.h"
 
 class ITickClock {
  public:
@@ -25,13 +25,6 @@ class TSteadyTickClock : public ITickClock {
  public:
   TimePoint Now() override { return std::chrono::steady_clock::now(); }
   void SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) override;
-};
-
-// Raised inside the HTTP client's progress hook to end the transfer when a stop signal
-// has come, so that the engine unwinds the request as after any failed one.
-class EStopSignal : public Exception {
- public:
-  using Exception::Exception;
 };
 
 class TCliRunner {

@@ -1,12 +1,12 @@
-#include "CliVerify.h"
+#include "cli/CliVerify.h"
 
 #include <algorithm>
 
-#include "DownloadEngine.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadEngine.h"
 
 namespace {
 

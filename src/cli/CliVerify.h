@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "CliCommand.h"
-#include "NVKSysUtils.h"
+#include "cli/CliCommand.h"
+#include "config/NVKSysUtils.h"
 
 // The village named by command (a folder, or a server ID and a village number with the
 // program's settings in folders) checked: one line on out for each reference that

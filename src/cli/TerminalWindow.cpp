@@ -1,11 +1,12 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
+#include "engine/JobPlan.h"
 
 namespace {
 
 // Carriage return, then erase to the end of the line.
-constexpr const char* kEraseLine = "\r\x1b[K";
+constexpr const char* EraseLine = "\r\x1b[K";
 
 }  // namespace
 
@@ -49,12 +50,13 @@ bool TTerminalWindow::TakeTimerStarted() {
 
 std::string TTerminalWindow::StatusText() const {
   std::string text = "village " + std::to_string(FVid) + "  task " + std::to_string(FTaskID);
-  if (FTaskID == 4) {
+  if (static_cast<TTask>(FTaskID) == TTask::Days) {
     text += "  day " + std::to_string(FTurnNo);
-    text += FTaskSubID == 1   ? "  page " + std::to_string(FPageNo)
-            : FTaskSubID == 2 ? "  memo"
-            : FTaskSubID == 3 ? "  history"
-                              : "";
+    const TSubTask sub = static_cast<TSubTask>(FTaskSubID);
+    text += sub == TSubTask::Page      ? "  page " + std::to_string(FPageNo)
+            : sub == TSubTask::Memo    ? "  memo"
+            : sub == TSubTask::History ? "  history"
+                                       : "";
   }
   if (FValues) {
     const TTerminalJobValues values = FValues();
@@ -70,7 +72,7 @@ void TTerminalWindow::DrawStatus() {
   std::string text = StatusText();
   // A line that wraps could not be redrawn in place.
   if (FWidth > 1 && static_cast<int>(text.size()) > FWidth - 1) text.resize(FWidth - 1);
-  FOut << kEraseLine << text << std::flush;
+  FOut << EraseLine << text << std::flush;
   FStatusShown = true;
 }
 
@@ -80,7 +82,7 @@ void TTerminalWindow::ClearStatus() {
 }
 
 void TTerminalWindow::EraseStatus() {
-  if (FStatusShown) FOut << kEraseLine << std::flush;
+  if (FStatusShown) FOut << EraseLine << std::flush;
 }
 
 void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "MainWindowState.h"
+#include "engine/MainWindowState.h"
 
 // What the status line shows of the engine besides the counters.
 struct TTerminalJobValues {

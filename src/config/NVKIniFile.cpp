@@ -1,11 +1,11 @@
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 #include <algorithm>
 
-#include "NVKConst.h"
-#include "NVKIniProfile.h"
-#include "NVKSecret.h"
-#include "NVKSysUtils.h"
+#include "config/NVKConst.h"
+#include "config/NVKIniProfile.h"
+#include "config/NVKSecret.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "NVKIniProfile.h"
+#include "config/NVKIniProfile.h"
 
-#include "NVKChars.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKChars.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 #define NVK_RESOURCE_STRING(name, utf8) inline const std::string name = UTF8ToCP932(utf8)
 
@@ -14,6 +14,7 @@ NVK_RESOURCE_STRING(SCaptionError, "エラー");
 
 // Start-up and the start and stop button.
 NVK_RESOURCE_STRING(SHelpFileNotFound, "ヘルプファイル %s が見つかりません。");
+NVK_RESOURCE_STRING(SHelpFileNotOpened, "ヘルプファイル %s を開けませんでした。");
 NVK_RESOURCE_STRING(SMultipleInstance, "%s は複数起動できません。");
 NVK_RESOURCE_STRING(SButtonExecuteCaption, "実　行");
 NVK_RESOURCE_STRING(SButtonExecuteHint, "ダウンロードを実行");

@@ -1,4 +1,4 @@
-#include "NVKSingleInstance.h"
+#include "config/NVKSingleInstance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

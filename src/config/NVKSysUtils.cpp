@@ -1,4 +1,4 @@
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NVKChars.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKChars.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ArchiveCompletion.h"
+#include "engine/ArchiveCompletion.h"
 
 #include <algorithm>
 
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "URLReference.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "web/URLReference.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "JobPlan.h"
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
+#include "engine/JobPlan.h"
 
 using TIsSaved = std::function<bool(const std::string& url)>;
 

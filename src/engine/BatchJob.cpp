@@ -1,14 +1,14 @@
-#include "BatchJob.h"
+#include "engine/BatchJob.h"
 
-#include "NVKIniFile.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
 const std::string GetCommand = "!GET ";
 // The ID starts at the sixth character of a "!GET " line.
-constexpr size_t kIDStart = 5;
+constexpr size_t IDStart = 5;
 
 }  // namespace
 
@@ -58,8 +58,8 @@ void TBatchRunner::ExecuteBatchJob() {
         FLines.push_front(line);
         return;
       }
-      size_t comma = line.find(',', kIDStart);
-      std::string id = comma == std::string::npos ? "" : line.substr(kIDStart, comma - kIDStart);
+      size_t comma = line.find(',', IDStart);
+      std::string id = comma == std::string::npos ? "" : line.substr(IDStart, comma - IDStart);
       std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
       int vid = StrToInt(number);
       for (const TKVRServer& server : FJob.Settings().Servers) {

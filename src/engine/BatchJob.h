@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DownloadJob.h"
+#include "engine/DownloadJob.h"
 
 class TBatchRunner {
  public:

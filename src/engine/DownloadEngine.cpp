@@ -1,18 +1,21 @@
-#include "DownloadEngine.h"
+#include "engine/DownloadEngine.h"
 
-#include "BatchJob.h"
-#include "DownloadJob.h"
-#include "DownloadStep.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
     : FWindow(window),
       FHTTP(std::make_unique<TNVKHTTP>()),
       FRobotsTxt(std::make_unique<THTTPRobotsTxt>(AppUserAgent)) {
   FHTTP->SetOnStatus([this](const std::string& text) { FWindow.ViewHTTPStatus(text); });
+  FHTTP->SetOnProgress([this](long long) {
+    if (FTransferProgress && FTransferProgress()) throw EDownloadAborted();
+  });
   MakeParts(std::make_unique<TNVKIniFile>(""));
 }
 
@@ -55,19 +58,21 @@ void TDownloadEngine::StopDownload() {
 }
 
 void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
+  // A village number that is no integer starts nothing: the window stays ready.
+  const int vid = StrToInt(vidText);
   FJob->SetReady(false);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
   TKVRServer server = FIniFile->Servers.at(serverIndex);
-  FJob->StartDownload(server, StrToInt(vidText));
+  FJob->StartDownload(server, vid);
   FJob->SetCountdown(TDownloadJob::FirstCountdown);
   FJob->SetTimer(true);
 }
 
 void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
 
-void TDownloadEngine::SetTransferProgress(std::function<void(long long)> hook) {
-  FHTTP->SetOnProgress(std::move(hook));
+void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {
+  FTransferProgress = std::move(abort);
 }
 
 void TDownloadEngine::SetReadTimeout(long milliseconds) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "JobPlan.h"
-#include "MainWindowState.h"
-#include "NVKIniFile.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKSysUtils.h"
+#include "engine/JobPlan.h"
+#include "engine/MainWindowState.h"
 
 // The folder in which a job saves the pages of village `vid` of `server` below logPath, with
 // its trailing "/".
@@ -42,24 +42,25 @@ class TDownloadEngine {
 
   // The start and stop button. In ready mode it starts a job for server serverIndex of
   // Servers() and the village number as typed (vidText; EConvertError when it is no
-  // integer, with the window left in running mode and no job). While a job runs it stops
-  // the job and empties the batch list. Both end batch mode.
+  // integer, and the window stays ready). While a job runs it stops the job and empties
+  // the batch list. Both end batch mode.
   void StartDownload(int serverIndex, const std::string& vidText);
   void StopDownload();
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
 
-  // Called often while a transfer runs, with the body bytes received so far. An exception
-  // thrown from it ends the transfer as a failed request: the job stops and the exception
-  // leaves the engine's entry.
-  void SetTransferProgress(std::function<void(long long bytesSoFar)> hook);
+  // The transfer-progress hook: asked often while a request runs, also while no byte
+  // arrives (about once a second then). True aborts the request at once: the tick ends with
+  // EDownloadAborted, nothing of the request stays on disk, and the job is left in running
+  // mode with the timer off for the front end, which stops it (the stop button) or ends.
+  void SetTransferProgress(std::function<bool()> abort);
 
   // How long a request may go without receiving a byte; the program keeps the client's
   // default, a test of a stalled server sets it short.
   void SetReadTimeout(long milliseconds);
 
-  // The settings, empty until FormCreate has loaded them. A change takes effect where it is next
-  // read.
+  // The settings, empty until FormCreate has loaded them. A change takes effect where it
+  // is next read.
   TNVKIniFile& Settings() { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
@@ -76,13 +77,15 @@ class TDownloadEngine {
   bool Ready() const { return State().Ready; }
 
  private:
+  // The parts of a job, made anew on the settings that FormCreate loads.
+  void MakeParts(std::unique_ptr<TNVKIniFile> settings);
+
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
+  std::function<bool()> FTransferProgress;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;
-  // The parts of a job, made anew on the settings that FormCreate loads.
-  void MakeParts(std::unique_ptr<TNVKIniFile> settings);
   std::unique_ptr<TDownloadJob> FJob;
   std::unique_ptr<TBatchRunner> FBatch;
   std::unique_ptr<TDownloadStep> FStep;

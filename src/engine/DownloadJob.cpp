@@ -1,9 +1,9 @@
-#include "DownloadJob.h"
+#include "engine/DownloadJob.h"
 
-#include "DownloadEngine.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKWebUtils.h"
+#include "config/NVKResourceString.h"
+#include "engine/DownloadEngine.h"
+#include "net/NVKHTTP.h"
+#include "web/NVKWebUtils.h"
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "ArchiveCompletion.h"
-#include "JobPlan.h"
-#include "LocalPath.h"
-#include "MainWindowState.h"
+#include "engine/ArchiveCompletion.h"
+#include "engine/JobPlan.h"
+#include "engine/LocalPath.h"
+#include "engine/MainWindowState.h"
 
 class TNVKHTTP;
 class TNVKIniFile;

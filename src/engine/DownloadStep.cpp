@@ -1,12 +1,12 @@
-#include "DownloadStep.h"
+#include "engine/DownloadStep.h"
 
 #include <cerrno>
 
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/HTMLVLog.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 
@@ -78,6 +78,8 @@ bool TDownloadStep::FetchOrStop(
     if (passOver && passOver(e)) return false;
     FJob.StopDownload();
     throw;
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     FJob.StopDownload();
     throw;

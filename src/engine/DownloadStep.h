@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "DownloadJob.h"
+#include "engine/DownloadJob.h"
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
@@ -35,7 +35,8 @@ class TDownloadStep {
   // The queue and the current URL drawn now: the request that follows blocks the thread.
   void RepaintBeforeRequest();
   // A request and then the disconnect. On a failure the job stops and the failure travels
-  // on, except an error status that passOver accepts: then false is returned.
+  // on, except an error status that passOver accepts (then false is returned) and an abort
+  // that the front end asked for, which it stops itself.
   bool FetchOrStop(const std::function<void()>& fetch,
                    const std::function<bool(const EIdHTTPProtocolException&)>& passOver = nullptr);
 

@@ -1,4 +1,4 @@
-#include "HTMLRewriteWalk.h"
+#include "engine/HTMLRewriteWalk.h"
 
 #include <algorithm>
 

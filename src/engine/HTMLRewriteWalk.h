@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 // Visits every open tag named tagName, in document order, over a text that the caller
 // changes as it goes: each search begins one character after the previous tag's "<" in the

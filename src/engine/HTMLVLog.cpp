@@ -1,13 +1,13 @@
-#include "HTMLVLog.h"
+#include "engine/HTMLVLog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
-#include "ArchiveCompletion.h"
-#include "NVKResourceString.h"
-#include "NVKWebUtils.h"
-#include "VLogLinks.h"
+#include "config/NVKResourceString.h"
+#include "engine/ArchiveCompletion.h"
+#include "engine/VLogLinks.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

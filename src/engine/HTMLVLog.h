@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "JobPlan.h"
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
+#include "engine/JobPlan.h"
 
 // The end page does not show an ended village: "指定した村はまだ終了していません。".
 class ENotEndedVLog : public Exception {

@@ -1,13 +1,13 @@
-#include "JobPlan.h"
+#include "engine/JobPlan.h"
 
-#include "NVKWebUtils.h"
-#include "PageNames.h"
-#include "QueryFormat.h"
+#include "engine/PageNames.h"
+#include "engine/QueryFormat.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 
 // Rows asked of the server for every page.
-constexpr int kRowCount = 200;
+constexpr int RowCount = 200;
 
 // Nothing when the server URL's first "?" is its last character, "?" when it has none or
 // starts with it, "&" inside a query.
@@ -101,9 +101,9 @@ void TJobPlan::AddTaskURLs() {
       std::string query;
       if (FTaskSubID == TSubTask::Page)
         query = ExpandQueryFormat(turn + "&" + FServer.QueryPageNo + "&" + row,
-                                  {FTurnNo, FPageNo, kRowCount});
+                                  {FTurnNo, FPageNo, RowCount});
       else
-        query = ExpandQueryFormat(turn + "&" + row, {FTurnNo, kRowCount}) +
+        query = ExpandQueryFormat(turn + "&" + row, {FTurnNo, RowCount}) +
                 (FTaskSubID == TSubTask::Memo ? "&cmd=memo" : "&cmd=hist");
       FQueue.push_back({TQueueKind::VLog, village + "&" + query});
       return;

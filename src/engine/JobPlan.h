@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 // The tasks of a job, in the order in which they run.
 enum class TTask { None = 0, Robots = 1, EndPage = 2, VInfo = 3, Days = 4, Done = 5 };

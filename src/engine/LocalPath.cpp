@@ -1,8 +1,8 @@
-#include "LocalPath.h"
+#include "engine/LocalPath.h"
 
 #include <vector>
 
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath) {
   TLocalPath result;

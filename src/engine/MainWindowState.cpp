@@ -1,7 +1,9 @@
-#include "MainWindowState.h"
+#include "engine/MainWindowState.h"
 
-#include "JobPlan.h"
-#include "NVKResourceString.h"
+#include "config/NVKResourceString.h"
+#include "engine/JobPlan.h"
+
+EDownloadAborted::EDownloadAborted() : Exception(SDownloadStopped) {}
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <deque>
 #include <string>
 
+#include "config/NVKSysUtils.h"
+
 struct TQueueEntry;
 
 // The controls the engine asks to have drawn at once while a request blocks the thread.
@@ -42,6 +44,13 @@ std::string ExecuteButtonHint(bool ready);
 std::string QueueText(const std::deque<TQueueEntry>& queue);
 // REditBatchJob: the batch lines joined by "\n".
 std::string BatchText(const std::deque<std::string>& lines);
+
+// A request ended at once because the front end asked for it (the transfer-progress hook of
+// TDownloadEngine); the message is "ダウンロードを中止しました。".
+class EDownloadAborted : public Exception {
+ public:
+  EDownloadAborted();
+};
 
 class INVKMainWindow {
  public:

@@ -1,16 +1,16 @@
-#include "QueryFormat.h"
+#include "engine/QueryFormat.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "NVKChars.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKChars.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
-constexpr int kMaxWidth = 4096;
+constexpr int MaxWidth = 4096;
 
 class TFormatReader {
  public:
@@ -56,7 +56,7 @@ class TFormatReader {
     int n = 0;
     while (IsDigit(Peek())) {
       n = n * 10 + (FFormat[FPos++] - '0');
-      if (n > kMaxWidth) Fail();
+      if (n > MaxWidth) Fail();
     }
     return n;
   }
@@ -75,11 +75,11 @@ class TFormatReader {
       left = true;
       n = Number();
     }
-    int width = std::min(n.value_or(0), kMaxWidth);
+    int width = std::min(n.value_or(0), MaxWidth);
     int precision = 0;
     if (Peek() == '.') {
       ++FPos;
-      precision = std::min(Number().value_or(0), kMaxWidth);
+      precision = std::min(Number().value_or(0), MaxWidth);
     }
     char type = Peek();
     if (type == '\0') Fail();

@@ -1,12 +1,12 @@
-#include "VLogLinks.h"
+#include "engine/VLogLinks.h"
 
 #include <unordered_map>
 #include <vector>
 
-#include "HTMLRewriteWalk.h"
-#include "NVKSysUtils.h"
-#include "PageNames.h"
-#include "URLReference.h"
+#include "config/NVKSysUtils.h"
+#include "engine/HTMLRewriteWalk.h"
+#include "engine/PageNames.h"
+#include "web/URLReference.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "RequestURL.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
+#include "net/RequestURL.h"
 
 namespace {
 

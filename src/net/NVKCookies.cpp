@@ -1,11 +1,11 @@
-#include "NVKCookies.h"
+#include "net/NVKCookies.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 
-#include "NVKSysUtils.h"
-#include "RequestURL.h"
+#include "config/NVKSysUtils.h"
+#include "net/RequestURL.h"
 
 TNVKCookie ParseSetCookie(const std::string& setCookie, const std::string& defaultDomain,
                           const std::string& defaultPath, std::time_t now) {

@@ -1,4 +1,4 @@
-#include "NVKHTTP.h"
+#include "net/NVKHTTP.h"
 
 #include <curl/curl.h>
 
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "NVKConst.h"
-#include "NVKResourceString.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
 
 namespace {
 

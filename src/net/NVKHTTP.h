@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "NVKCookies.h"
-#include "NVKHTTPErrors.h"
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
-#include "RequestURL.h"
+#include "config/NVKSysUtils.h"
+#include "net/NVKCookies.h"
+#include "net/NVKHTTPErrors.h"
+#include "net/RequestURL.h"
+#include "web/NVKWebUtils.h"
 
 struct TIdHTTPRequest {
   std::string UserAgent;

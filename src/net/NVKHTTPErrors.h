@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 // Base of the client's failures.
 class EIdException : public Exception {

@@ -1,13 +1,13 @@
-#include "RequestURL.h"
+#include "net/RequestURL.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <algorithm>
 
-#include "NVKChars.h"
-#include "NVKHTTPErrors.h"
-#include "NVKResourceString.h"
+#include "config/NVKChars.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTPErrors.h"
 
 namespace {
 

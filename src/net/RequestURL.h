@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 // An HTTP proxy at host ProxyServer (a name or numeric address, nothing more)
 // and ProxyPort; an empty ProxyServer means direct connections. ProxyPassword

@@ -1,10 +1,10 @@
-#include "RobotsTxt.h"
+#include "net/RobotsTxt.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "NVKChars.h"
-#include "NVKSysUtils.h"
+#include "config/NVKChars.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

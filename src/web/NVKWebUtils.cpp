@@ -1,9 +1,9 @@
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 #include <limits>
 
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "URLReference.h"
+#include "web/URLReference.h"
 
 #include <algorithm>
 

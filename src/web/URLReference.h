@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 // True when the reference begins with a scheme and ":" ("http:", "data:", "mailto:"):
 // it names its target by itself and leads nowhere in the saved files.

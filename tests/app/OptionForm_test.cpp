@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "AppRig.h"
-#include "MainForm.h"
-#include "NVKConst.h"
-#include "NVKIniFile.h"
 #include "TestFiles.h"
+#include "app/MainForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKIniFile.h"
 
 namespace {
 

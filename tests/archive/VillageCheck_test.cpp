@@ -1,4 +1,4 @@
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "NVKTextCodec.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ChildProcess.h"
 #include "EngineRig.h"
 #include "HeadlessChromium.h"
-#include "VillageCheck.h"
+#include "archive/VillageCheck.h"
 
 namespace {
 

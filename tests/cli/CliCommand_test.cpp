@@ -1,8 +1,8 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

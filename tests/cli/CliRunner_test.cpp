@@ -1,6 +1,6 @@
 // naveko-cli's runner in-process: the engine driven by a fake clock, so that whole jobs at
 // the real interval take no time, against the demo server's handlers on loopback.
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,9 +13,9 @@
 
 #include "CliTestSupport.h"
 #include "DemoVillage.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         // "!EXIT" ends the program when the runner's pass returns, cutting off the job that
         // the line after it started.
         TExitCase{"ExitCutsOffTheJobStartedAfterIt",
-                  [](CliRunner& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); },
-                  CliExitJobFailed, kVillage1, "0_memohist.html に保存しました。\n", ""},
+                  [](CliRunner& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); }, CliExitJobFailed,
+                  kVillage1, "0_memohist.html に保存しました。\n", ""},
         // A stopped job ends the batch; the lines after it are not carried out.
         TExitCase{"BatchStopsAtAVillageThatHasNotEnded",
                   [](CliRunner& t) { return t.Batch("TEST,2\nTEST,1\n"); },

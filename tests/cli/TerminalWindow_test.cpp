@@ -1,11 +1,11 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

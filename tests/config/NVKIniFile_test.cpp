@@ -1,4 +1,4 @@
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "NVKSecret.h"
-#include "NVKSysUtils.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "config/NVKSecret.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

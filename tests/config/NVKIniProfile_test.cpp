@@ -1,4 +1,4 @@
-#include "NVKIniProfile.h"
+#include "config/NVKIniProfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

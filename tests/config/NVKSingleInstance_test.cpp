@@ -1,4 +1,4 @@
-#include "NVKSingleInstance.h"
+#include "config/NVKSingleInstance.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 namespace fs = std::filesystem;
 

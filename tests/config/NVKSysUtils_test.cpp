@@ -1,4 +1,4 @@
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "NVKResourceString.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "config/NVKResourceString.h"
 
 namespace {
 

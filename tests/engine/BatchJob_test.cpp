@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "BatchJob.h"
 #include "EngineRig.h"
-#include "NVKHTTP.h"
 #include "VillageServer.h"
+#include "engine/BatchJob.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

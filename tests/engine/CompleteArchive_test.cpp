@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "EngineRig.h"
-#include "NVKSysUtils.h"
-#include "VillageCheck.h"
 #include "VillageServer.h"
+#include "archive/VillageCheck.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <mutex>
 
 #include "EngineRig.h"
-#include "LocalPath.h"
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKSysUtils.h"
+#include "engine/LocalPath.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

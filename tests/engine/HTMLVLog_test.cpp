@@ -1,17 +1,17 @@
 // The village page holder (end check, save, asset list) and the rewriting walk.
 
-#include "HTMLVLog.h"
+#include "engine/HTMLVLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
-#include "HTMLRewriteWalk.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
 #include "ProgramFolder.h"
 #include "TestFiles.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/HTMLRewriteWalk.h"
 
 namespace {
 

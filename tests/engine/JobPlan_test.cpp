@@ -5,15 +5,15 @@
 
 #include <optional>
 
-#include "DownloadJob.h"
-#include "DownloadStep.h"
 #include "EngineRig.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 
@@ -211,16 +211,18 @@ TEST_F(JobPlan, SwitchesTheModeAndAlwaysLeavesTheTimerOff) {
   }
 }
 
-TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesRunningModeWithoutAJob) {
+TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) {
   EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Engine.StartDownload(0, "abc"); }),
             SJ("'abc' は整数ではありません"));
-  EXPECT_FALSE(Rig.Engine.Ready());
-  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
-
-  Rig.Engine.StopDownload();
   EXPECT_TRUE(Rig.Engine.Ready());
-  EXPECT_EQ(Rig.Window.Log, std::vector<std::string>{SJ("ダウンロードを中止しました。")});
-  EXPECT_EQ(Rig.Window.JobEnds, std::vector<std::string>{"Stopped"});
+  EXPECT_EQ(ExecuteButtonCaption(Rig.Engine.Ready()), SJ("実　行"));
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
+  EXPECT_TRUE(Rig.Window.Log.empty());
+
+  // The number mended, the same button starts the job.
+  Rig.Engine.StartDownload(0, "5");
+  EXPECT_FALSE(Rig.Engine.Ready());
+  EXPECT_EQ(Rig.Engine.Counters().Vid, 5);
 }
 
 TEST_F(JobPlan, TheProgramStartsReadyAndWritesItsSettingsFileOnce) {

@@ -7,20 +7,20 @@
 #include <random>
 #include <tuple>
 
-#include "DownloadJob.h"
-#include "DownloadStep.h"
-#include "HTMLVLog.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
-#include "PageNames.h"
 #include "ProgramFolder.h"
 #include "RecorderWindow.h"
-#include "RobotsTxt.h"
 #include "TestFiles.h"
-#include "VLogLinks.h"
 #include "VillageServer.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "engine/HTMLVLog.h"
+#include "engine/PageNames.h"
+#include "engine/VLogLinks.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NVKHTTP.h"
+#include "net/NVKHTTP.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <map>
 
 #include "HttpServer.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
 #include "TestFiles.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -1,8 +1,8 @@
-#include "RobotsTxt.h"
+#include "net/RobotsTxt.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKConst.h"
+#include "config/NVKConst.h"
 
 using namespace std::string_literals;
 

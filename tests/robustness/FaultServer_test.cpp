@@ -13,11 +13,11 @@
 #include <fstream>
 
 #include "EngineRig.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

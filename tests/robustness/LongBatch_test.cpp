@@ -13,10 +13,10 @@
 #include <iostream>
 
 #include "EngineRig.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKResourceString.h"
 
 namespace {
 

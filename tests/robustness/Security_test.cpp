@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "EngineRig.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
 #include "TestFiles.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

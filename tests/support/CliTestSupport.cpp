@@ -1,6 +1,6 @@
 #include "CliTestSupport.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 void WriteTestIni(const std::filesystem::path& folder, int port,
                   const std::vector<std::string>& ids, int interval) {

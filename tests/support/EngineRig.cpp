@@ -1,6 +1,6 @@
 #include "EngineRig.h"
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 void TEngineRig::Create(const std::vector<std::string>& args) {
   Engine.FormCreate(Folder.Dir(), args);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "DownloadEngine.h"
-#include "NVKSysUtils.h"
 #include "ProgramFolder.h"
 #include "RecorderWindow.h"
+#include "config/NVKSysUtils.h"
+#include "engine/DownloadEngine.h"
 
 struct TEngineRig {
   TProgramFolder Folder;

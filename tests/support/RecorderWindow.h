@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowState.h"
+#include "engine/MainWindowState.h"
 
 class TRecorderWindow : public INVKMainWindow {
  public:

@@ -1,4 +1,4 @@
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "StyleSheetScan.h"
+#include "web/StyleSheetScan.h"
 
 #include <gtest/gtest.h>
 

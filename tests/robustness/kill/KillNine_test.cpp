@@ -10,10 +10,10 @@
 #include <atomic>
 #include <thread>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
