@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <thread>
 
-#include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
@@ -49,9 +48,8 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     ListServers();
     return CliExitOK;
   }
-  FEngine.FHTTP->OnProgress = [this](long long) {
-    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  };
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.OnTransferProgress = [this] { return FStopSignal != 0; };
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;

@@ -4,8 +4,11 @@
 
 #include "NVKConst.h"
 #include "NVKHTTP.h"
+#include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "RobotsTxt.h"
+
+EDownloadAborted::EDownloadAborted() : Exception(SDownloadStopped) {}
 
 TDownloadEngine::TDownloadEngine(INVKMainWindow& window) : FWindow(window) {}
 
@@ -40,12 +43,17 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
 
   FHTTP = std::make_unique<TNVKHTTP>();
   FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
+  FHTTP->OnProgress = [this](long long) {
+    if (OnTransferProgress && OnTransferProgress()) throw EDownloadAborted();
+  };
   FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
 
   ExecuteBatchJob();
 }
 
 void TDownloadEngine::ActExecuteDLExecute() {
+  // A village number that is no integer starts nothing: the window stays ready.
+  const int vid = FReady ? StrToInt(State.EditVid) : 0;
   SetReady(!FReady);
   FBatchMode = false;
   SetTimer(false);
@@ -55,7 +63,7 @@ void TDownloadEngine::ActExecuteDLExecute() {
     return;
   }
   TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
-  StartDownload(server, StrToInt(State.EditVid));
+  StartDownload(server, vid);
   State.EditInterval = FirstCountdown;
   SetTimer(true);
 }

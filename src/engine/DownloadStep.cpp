@@ -78,6 +78,8 @@ bool TDownloadEngine::RobotsTxtStep() {
     FHTTP->Disconnect();
   } catch (const EIdHTTPProtocolException&) {
     // No robots.txt: the rules already held stay in force.
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     StopDownload();
     throw;
@@ -137,6 +139,8 @@ bool TDownloadEngine::AssetStep(const std::string& tag) {
   try {
     FHTTP->GetFile(url, file.Stream());
     FHTTP->Disconnect();
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (const EIdHTTPProtocolException& e) {
     // A complete archive passes over an asset that the server no longer has; the pages'
     // references to it lead to the server when the job completes.
