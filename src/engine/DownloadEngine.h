@@ -127,8 +127,8 @@ class TDownloadEngine {
   bool IsAssetSaved(const std::string& url) const;
   // The links of a page fetched from pageURL for a complete archive: as RewriteVLogLinks
   // with the query read at both separators, the closing day's links leading to the end page
-  // and every other link (a viewpoint's among them) to the server's address; links with a
-  // scheme or a fragment alone stay.
+  // and every other link (a viewpoint's, and one that moves within a view but names no day,
+  // among them) to the server's address; links with a scheme or a fragment alone stay.
   std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL);
   std::string RewriteLinks(const std::string& text, const std::string* pageURL);
   // The queue and the current URL drawn now: the request that follows blocks the thread.

@@ -32,6 +32,8 @@ std::string DayPageName(const std::string& turn, const std::string& suffix) {
 struct TLinkQuery {
   std::string Turn, PageNo, Cmd, Vid;
   std::string Mode;  // a viewpoint of the day, which the saved pages do not show
+  // Moves within a view (move=prev, logid=, move=page): without a day they name no saved page.
+  bool MovesInView = false;
 };
 
 class TLinkQueries {
@@ -44,8 +46,12 @@ class TLinkQueries {
     if (added) {
       const TNVKHashedStringList query = FBothSeparators ? SplitQueryBothSeparators(link.Query)
                                                          : TURLString::SplitQuery(link, true);
-      known->second = {Param(query, "turn", "t"), Param(query, "pageno", "n"),
-                       query.ParamValue("cmd"), Param(query, "vid", "v"), query.ParamValue("mode")};
+      known->second = {Param(query, "turn", "t"),
+                       Param(query, "pageno", "n"),
+                       query.ParamValue("cmd"),
+                       Param(query, "vid", "v"),
+                       query.ParamValue("mode"),
+                       !query.ParamValue("move").empty() || !query.ParamValue("logid").empty()};
     }
     return known->second;
   }
@@ -222,8 +228,8 @@ std::string TDownloadEngine::RewriteLinks(const std::string& text, const std::st
     } else {
       if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
       const TLinkQuery& query = queries.Of(link);
-      name = !query.Mode.empty()        ? ""
-             : query.Turn == closingDay ? EndPageName
+      name = !query.Mode.empty() || (query.Turn.empty() && query.MovesInView) ? ""
+             : query.Turn == closingDay                                       ? EndPageName
                                         : LocalLinkName(query, "");
       if (name.empty())
         name = ResolveReference(*pageURL, href.Text);

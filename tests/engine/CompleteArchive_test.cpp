@@ -43,6 +43,7 @@ const char* const EndPage = R"P(<html><head><title>終了 7 完全村</title>
 <a href="?vid=7&amp;turn=0&amp;row=200">プロローグ</a>
 <a href="?vid=7&amp;turn=1">終了</a>
 <a href="?vid=7&amp;turn=0&amp;move=page&amp;pageno=3&amp;row=200#m3">3</a>
+<a href="?vid=7&logid=TS00009&move=prev">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
 </body></html>
@@ -139,6 +140,7 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
 <a href="./0_1.html">プロローグ</a>
 <a href="endpage.html">終了</a>
 <a href="@/kvr/index.cgi?vid=7&amp;turn=0&amp;move=page&amp;pageno=3&amp;row=200#m3">3</a>
+<a href="@/kvr/index.cgi?vid=7&logid=TS00009&move=prev">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
 </body></html>
@@ -203,6 +205,7 @@ TEST_F(CompleteArchive, ThePlainArchiveMakesTheRequestsAndSavesTheBytesOfToday) 
 <a href="./0_1.html">プロローグ</a>
 <a href="./1_1.html">終了</a>
 <a href="./0_3.html#m3">3</a>
+<a href="endpage.html">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
 </body></html>
