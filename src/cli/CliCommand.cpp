@@ -9,13 +9,15 @@ namespace {
 struct TCommandShape {
   const char* Name;
   TCliCommandKind Kind;
-  size_t Operands;
+  size_t MinOperands;
+  size_t MaxOperands;
 };
 
 constexpr TCommandShape kCommands[] = {
-    {"get", TCliCommandKind::Get, 2},
-    {"batch", TCliCommandKind::Batch, 1},
-    {"servers", TCliCommandKind::Servers, 0},
+    {"get", TCliCommandKind::Get, 2, 2},
+    {"batch", TCliCommandKind::Batch, 1, 1},
+    {"servers", TCliCommandKind::Servers, 0, 0},
+    {"verify", TCliCommandKind::Verify, 1, 2},
 };
 
 struct TOptionShape {
@@ -72,10 +74,13 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (words.empty()) throw Usage("no command given");
   for (const TCommandShape& shape : kCommands) {
     if (words[0] != shape.Name) continue;
-    if (words.size() - 1 != shape.Operands)
+    const size_t operands = words.size() - 1;
+    if (operands < shape.MinOperands || operands > shape.MaxOperands)
       throw Usage("wrong number of arguments for " + words[0]);
     command.Kind = shape.Kind;
-    if (shape.Kind == TCliCommandKind::Get) {
+    if (shape.Kind == TCliCommandKind::Verify && operands == 1) {
+      command.Folder = UTF8ToCP932(words[1]);
+    } else if (shape.Kind == TCliCommandKind::Get || shape.Kind == TCliCommandKind::Verify) {
       command.ID = UTF8ToCP932(words[1]);
       const std::string vid = UTF8ToCP932(words[2]);
       if (!ParseVillageNumber(vid, command.Vid)) throw ECliUsage(BadVillageNumberMessage(vid));
@@ -107,6 +112,9 @@ std::string CliUsageText() {
          "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
          "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
+         "  verify ID VID check the saved village VID of server ID offline: every relative\n"
+         "                reference of its pages and style sheets must lead to a saved file\n"
+         "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
          "\n"
@@ -123,5 +131,6 @@ std::string CliUsageText() {
          "\n"
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
          "batch line was passed over, 2 usage error or unknown server ID, 3 another copy\n"
-         "is running, 130/143 stopped by SIGINT/SIGTERM.\n";
+         "is running, 130/143 stopped by SIGINT/SIGTERM. verify: 0 nothing dead, 1 a\n"
+         "reference leads to no saved file, 2 usage error or no saved village.\n";
 }

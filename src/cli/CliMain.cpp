@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -52,6 +53,10 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
     std::cout << CP932ToUTF8(AppTitle) << " " << AppVersion << "\n";
     return CliExitOK;
   }
+
+  // The check reads saved files only, so it runs beside a job.
+  if (command.Kind == TCliCommandKind::Verify)
+    return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {

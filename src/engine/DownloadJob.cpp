@@ -1,6 +1,7 @@
 #include "engine/DownloadJob.h"
 
 #include "config/NVKResourceString.h"
+#include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
 #include "web/NVKWebUtils.h"
 
@@ -30,11 +31,19 @@ std::string VLogLocalPath(const std::string& serverFolder, const std::string& ba
   return ResolveLocalPath(serverFolder, naming.Path).Path;
 }
 
+std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+  TJobPlan plan;
+  plan.StartDownload(server, vid);
+  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
+  return page.substr(0, page.rfind('/') + 1);
+}
+
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
+  FCompletion = TArchiveCompletion();
   ShowCounters();
   FWindow.Repaint(TMainControl::EditURL);
   PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
@@ -85,6 +94,11 @@ std::string TDownloadJob::ServerFolder() const {
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
   return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+}
+
+bool TDownloadJob::IsAssetSaved(const std::string& url) const {
+  const TLocalPath local = LocalAssetPath(url);
+  return local.Inside && FileExists(local.Path);
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
 #include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
@@ -52,6 +53,8 @@ class TDownloadJob {
   // The local path of a URL's path inside the server's folder; Inside is false when the
   // path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;
+  // A file exists at the local asset path of url.
+  bool IsAssetSaved(const std::string& url) const;
   // The file of the village page that the counters name.
   std::string GetVLogLocalPath() const;
 
@@ -62,6 +65,8 @@ class TDownloadJob {
   TJobPlan& Plan() { return FPlan; }
   const TJobPlan& Plan() const { return FPlan; }
   const TMainWindowState& State() const { return FState; }
+  // The complete archive's part of the job (the settings' CompleteArchive).
+  TArchiveCompletion& Completion() { return FCompletion; }
   bool Ready() const { return FState.Ready; }
 
  private:
@@ -70,4 +75,5 @@ class TDownloadJob {
   TNVKHTTP& FHTTP;
   TJobPlan FPlan;
   TMainWindowState FState;
+  TArchiveCompletion FCompletion;
 };

@@ -31,6 +31,7 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
       // After "--" a word that begins with "-" is an operand.
       {{"batch", "--", "-q"}, TCliCommandKind::Batch, "", 0, "-q", {}},
       {{"servers"}, TCliCommandKind::Servers, "", 0, "", {}},
+      {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", 1, "", {}},
       {{"--help"}, TCliCommandKind::Help, "", 0, "", {}},
       {{"get", "HN", "x", "-h"}, TCliCommandKind::Help, "", 0, "", {}},
       {{"--version"}, TCliCommandKind::Version, "", 0, "", {}},
@@ -47,6 +48,13 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
   }
 }
 
+TEST(CliCommandTest, VerifyTakesAFolderInstead) {
+  const TCliCommand command = ParseCliCommand({"verify", "ログ/HN/kvr/1"});
+  EXPECT_EQ(command.Kind, TCliCommandKind::Verify);
+  EXPECT_EQ(command.Folder, UTF8ToCP932("ログ/HN/kvr/1"));
+  EXPECT_EQ(command.ID, "");
+}
+
 TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "no command given"},
@@ -56,6 +64,9 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"get", "HN", "1", "2"}, "wrong number of arguments for get"},
       {{"batch"}, "wrong number of arguments for batch"},
       {{"servers", "x"}, "wrong number of arguments for servers"},
+      {{"verify"}, "wrong number of arguments for verify"},
+      {{"verify", "HN", "1", "2"}, "wrong number of arguments for verify"},
+      {{"verify", "HN", "x"}, "not a village number (a whole number from 1 up): x"},
       {{"get", "HN", "abc"}, "not a village number (a whole number from 1 up): abc"},
       {{"get", "HN", "0"}, "not a village number (a whole number from 1 up): 0"},
       {{"get", "HN", "-1"}, "not a village number (a whole number from 1 up): -1"},

@@ -97,6 +97,9 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   const Get logPath = [](const TNVKIniFile& f) { return f.LogPath; };
   const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
   const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
+  const Get complete = [](const TNVKIniFile& f) {
+    return std::string(f.CompleteArchive ? "1" : "0");
+  };
   const struct {
     const char* Line;
     Get Field;
@@ -122,6 +125,10 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
       {"NoVersion=3", version, "1"},
       {"ProxyPort=8080", port, "8080"},
       {"ProxyPort=99999999999", port, "0"},
+      {"NoCompleteArchive=0", complete, "1"},
+      {"CompleteArchive=0", complete, "0"},
+      {"CompleteArchive=1", complete, "1"},
+      {"CompleteArchive=off", complete, "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);

@@ -1,0 +1,44 @@
+#include "cli/CliVerify.h"
+
+#include <algorithm>
+
+#include "archive/VillageCheck.h"
+#include "cli/CliBatch.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadEngine.h"
+
+namespace {
+
+// The folder of the village that the command names, or empty with the reason on err.
+std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
+                     std::ostream& err) {
+  if (!command.Folder.empty())
+    return command.Folder.back() == '/' ? command.Folder : command.Folder + "/";
+  TNVKIniFile settings(folders.Settings + IniFileName);
+  settings.Load(folders.Data);
+  const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
+                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
+  if (server != settings.Servers.end())
+    return VillageFolder(settings.LogPath, *server, command.Vid);
+  err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
+  return "";
+}
+
+}  // namespace
+
+int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
+              std::ostream& err) {
+  const std::string folder = FolderOf(command, folders, err);
+  if (folder.empty()) return CliExitUsage;
+  const TVillageCheck check = CheckVillage(folder);
+  if (check.Pages == 0) {
+    err << "naveko-cli: no saved village in " << CP932ToUTF8(folder) << "\n";
+    return CliExitUsage;
+  }
+  for (const TDeadReference& dead : check.Dead)
+    out << CP932ToUTF8(DeadReferenceLine(dead, folder)) << "\n";
+  out << CP932ToUTF8(CheckSummaryLine(check)) << "\n";
+  return check.Dead.empty() ? CliExitOK : CliExitJobFailed;
+}
