@@ -24,6 +24,7 @@ NVK_RESOURCE_STRING(SButtonStopHint, "ダウンロードを中止");
 NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
 NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
+NVK_RESOURCE_STRING(SFDeleteError, "ファイル \"%s\" を削除できません。%s");
 NVK_RESOURCE_STRING(SDirCreateError, "フォルダ \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SInvalidQueryFormat, "書式 '%s' が無効か、または引数と互換性がありません");
 NVK_RESOURCE_STRING(SNotEndedVLog, "指定した村はまだ終了していません。");
@@ -41,6 +42,13 @@ NVK_RESOURCE_STRING(SDownloadStopped, "ダウンロードを中止しました�
 NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました。");
 NVK_RESOURCE_STRING(SBatchCompleted, "バッチ処理を完了しました。");
 NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
+
+// The village library: manifests, the index page and saved villages passed over.
+NVK_RESOURCE_STRING(SBadManifest, "保存記録 %s を読み込めません。%s");
+NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
+NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
+NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
+NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
 
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
