@@ -67,6 +67,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
   ProxyUserName = ini.ReadString(SectionGlobal, "ProxyUserName", "");
   ProxyPassword = UnprotectPassword(ini.ReadString(SectionGlobal, "ProxyPassword", ""));
+  SkipSavedVillages = ini.ReadBool(SectionGlobal, "SkipSavedVillages", false);
 
   Servers.clear();
   for (const std::string& section : ini.ReadSections()) {
@@ -94,7 +95,9 @@ bool TNVKIniFile::Save() {
               WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
               ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
               WriteQuoted(ini, SectionGlobal, "ProxyUserName", ProxyUserName) &&
-              WritePassword(ini, ProxyPassword);
+              WritePassword(ini, ProxyPassword) &&
+              (!(SkipSavedVillages || ini.HasKey(SectionGlobal, "SkipSavedVillages")) ||
+               ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages));
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
     return ok;
   } catch (const std::exception&) {

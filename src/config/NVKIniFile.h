@@ -38,5 +38,8 @@ class TNVKIniFile {
   int ProxyPort = 0;
   std::string ProxyUserName;
   std::string ProxyPassword;
+  // "SkipSavedVillages": a job whose village is saved whole already is passed over. Written
+  // once it is on or the file holds it, so a first start writes the file it always wrote.
+  bool SkipSavedVillages = false;
   std::vector<TKVRServer> Servers;
 };

@@ -93,6 +93,9 @@ TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
   const Get logPath = [](const TNVKIniFile& f) { return f.LogPath; };
   const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
   const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
+  const Get skip = [](const TNVKIniFile& f) {
+    return std::string(f.SkipSavedVillages ? "1" : "0");
+  };
   const struct {
     const char* Line;
     Get Field;
@@ -118,6 +121,10 @@ TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
       {"NoVersion=3", version, "1"},
       {"ProxyPort=8080", port, "8080"},
       {"ProxyPort=99999999999", port, "0"},
+      {"NoSkipSavedVillages=1", skip, "0"},
+      {"SkipSavedVillages=1", skip, "1"},
+      {"SkipSavedVillages=0", skip, "0"},
+      {"SkipSavedVillages=yes", skip, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -279,6 +286,22 @@ TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
   blocked.Load(Dir.Path());
   EXPECT_FALSE(blocked.Save());
   EXPECT_TRUE(DirectoryExists(IniPath()));
+}
+
+// The default file stays as it always was; the key appears once the option is on, and stays.
+TEST_F(IniFileTest, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
+  TNVKIniFile ini = LoadedAsIs();
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(IniPath()).find("SkipSavedVillages"), std::string::npos);
+  ini.SkipSavedVillages = true;
+  ASSERT_TRUE(ini.Save());
+  EXPECT_NE(ReadBytes(IniPath()).find("ProxyPassword=\"\"\r\nSkipSavedVillages=1\r\n[Server_HN]"),
+            std::string::npos);
+  EXPECT_TRUE(LoadedAsIs().SkipSavedVillages);
+  ini.SkipSavedVillages = false;
+  ASSERT_TRUE(ini.Save());
+  EXPECT_NE(ReadBytes(IniPath()).find("SkipSavedVillages=0\r\n"), std::string::npos);
+  EXPECT_FALSE(LoadedAsIs().SkipSavedVillages);
 }
 
 TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
