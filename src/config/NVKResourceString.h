@@ -49,6 +49,9 @@ NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
 NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
 NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
 NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
+NVK_RESOURCE_STRING(SSavedVillageNotFetched,
+                    "%s の %s 村は保存済みなので取得しませんでした。"
+                    "取得し直すには、オプションの「保存済みの村はスキップする」を外して下さい。");
 
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");

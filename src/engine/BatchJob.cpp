@@ -1,6 +1,8 @@
 // The batch runner: the lines of a batch file carried out one after another, and the end
 // of every job.
 
+#include <algorithm>
+
 #include "DownloadEngine.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
@@ -59,13 +61,13 @@ void TDownloadEngine::ExecuteBatchJob() {
       std::string id = comma == std::string::npos ? "" : line.substr(kIDStart, comma - kIDStart);
       std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
       int vid = StrToInt(number);
-      for (const TKVRServer& server : FIniFile->Servers) {
-        if (server.ID == id) {
-          StartDownload(server, vid);
-          SetReady(false);
-          SetTimer(true);
-          return;
-        }
+      const auto server = std::find_if(FIniFile->Servers.begin(), FIniFile->Servers.end(),
+                                       [&](const TKVRServer& s) { return s.ID == id; });
+      if (server != FIniFile->Servers.end() && !SkipSavedVillage(*server, vid)) {
+        StartDownload(*server, vid);
+        SetReady(false);
+        SetTimer(true);
+        return;
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include "NVKConst.h"
 #include "NVKHTTP.h"
+#include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "RobotsTxt.h"
 
@@ -54,7 +55,13 @@ void TDownloadEngine::ActExecuteDLExecute() {
     return;
   }
   TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
-  StartDownload(server, StrToInt(State.EditVid));
+  const int vid = StrToInt(State.EditVid);
+  if (SkipSavedVillage(server, vid)) {
+    SetReady(true);
+    FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return;
+  }
+  StartDownload(server, vid);
   State.EditInterval = FirstCountdown;
   SetTimer(true);
 }

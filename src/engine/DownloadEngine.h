@@ -11,9 +11,21 @@
 #include "LocalPath.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
+#include "VillageRecord.h"
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
+
+// The village URL of a server's village and the base directory of its pages and assets, as
+// a job starts them.
+struct TVillageAddress {
+  std::string URL;
+  std::string BaseURL;
+};
+TVillageAddress VillageAddress(const TKVRServer& server, int vid);
+// The folder of a village's pages: the path of its base directory, then its number, below
+// the server's folder (which ends with "/"); the result ends with "/".
+std::string VillageFolderOf(const std::string& serverFolder, const std::string& baseURL, int vid);
 
 class TDownloadEngine {
  public:
@@ -63,6 +75,9 @@ class TDownloadEngine {
 
   // The server's folder of the log folder: LogPath + FServerID + "/".
   std::string ServerFolder() const;
+  std::string ServerFolderOf(const std::string& serverID) const;
+  // The folder of the current job's village.
+  std::string VillageFolder() const;
   // The local path of a URL's path inside the server's folder (LocalPath.h); Inside is false
   // when the path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;
@@ -99,6 +114,9 @@ class TDownloadEngine {
   bool FBatchMode = false;
   bool FStarting = false;
 
+  // The files of the current job, for the village's manifest.
+  TVillageRecord FVillageRecord;
+
  private:
   // Each returns true when it made a request (the tick ends), false when the line was
   // skipped and the next one is to be taken at once.
@@ -108,4 +126,9 @@ class TDownloadEngine {
   // The queue and the current URL drawn now: the request that follows blocks the thread.
   void RepaintBeforeRequest();
   void AddHTTPLog(const std::string& message, const std::string& arg);
+  // The end of a whole job: the village's manifest written last, then the library's index.
+  void CompleteVillage();
+  // With SkipSavedVillages on, whether the village is saved whole already; a village passed
+  // over is logged.
+  bool SkipSavedVillage(const TKVRServer& server, int vid);
 };

@@ -1,8 +1,12 @@
 // The download step: the countdown tick, one request per step, and the stop routine.
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <map>
 
 #include "DownloadEngine.h"
+#include "LibraryIndex.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
@@ -38,6 +42,7 @@ void TDownloadEngine::DownloadStep() {
       NextTask();
       AddTaskURLs();
       if (FTaskID == 5) {
+        CompleteVillage();
         ExecuteBatchJob();
         return;
       }
@@ -107,6 +112,7 @@ bool TDownloadEngine::AssetStep() {
   ForceDirectories(FolderOf(local.Path));
   const std::string fileName = LocalFileName(local.Path);
   if (FileExists(local.Path)) {
+    FVillageRecord.Add(url, local.Path);
     AddHTTPLog(SSkipExisting, fileName);
     return false;
   }
@@ -119,6 +125,7 @@ bool TDownloadEngine::AssetStep() {
     throw Exception(FormatS(SFCreateError, local.Path, SysErrorMessage(EISDIR)));
   // The asset is fetched under a temporary name and renamed when complete, so a file at
   // the final name always holds a whole fetch.
+  FVillageRecord.BeforeWrite();
   TAtomicFile file(local.Path);
   AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
@@ -133,6 +140,7 @@ bool TDownloadEngine::AssetStep() {
   AddHTTPLog(SSaved, local.Path);
   State.EditDownloadingURL = SDownloadedMark + url;
   file.Commit();
+  FVillageRecord.Add(url, local.Path);
   SetTimer(true);
   return true;
 }
@@ -141,7 +149,28 @@ void TDownloadEngine::AddHTTPLog(const std::string& message, const std::string& 
   FWindow.AddHTTPLog(FormatS(message, arg));
 }
 
-std::string TDownloadEngine::ServerFolder() const { return FIniFile->LogPath + FServerID + "/"; }
+std::string TDownloadEngine::ServerFolder() const { return ServerFolderOf(FServerID); }
+
+std::string TDownloadEngine::ServerFolderOf(const std::string& serverID) const {
+  return FIniFile->LogPath + serverID + "/";
+}
+
+void TDownloadEngine::CompleteVillage() {
+  FVillageRecord.Complete(State.EditVTitle, std::max(FLastTurn, 0), std::time(nullptr));
+  std::map<std::string, std::string> names;
+  for (const TKVRServer& server : FIniFile->Servers) names.emplace(server.ID, server.ServerName);
+  WriteLibraryIndex(FIniFile->LogPath, names);
+}
+
+bool TDownloadEngine::SkipSavedVillage(const TKVRServer& server, int vid) {
+  if (!FIniFile->SkipSavedVillages) return false;
+  const std::string serverFolder = ServerFolderOf(server.ID);
+  const std::string folder =
+      VillageFolderOf(serverFolder, VillageAddress(server, vid).BaseURL, vid);
+  if (!IsVillageSaved(serverFolder, folder, server.ID, vid)) return false;
+  FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
+  return true;
+}
 
 TLocalPath TDownloadEngine::LocalAssetPath(const std::string& url) const {
   TURLString u;

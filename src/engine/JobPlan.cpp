@@ -2,6 +2,7 @@
 // switch between ready and running mode.
 
 #include "DownloadEngine.h"
+#include "NVKConst.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKWebUtils.h"
@@ -25,6 +26,14 @@ std::string VidSeparator(const std::string& url) {
 
 }  // namespace
 
+TVillageAddress VillageAddress(const TKVRServer& server, int vid) {
+  TURLString url;
+  TURLElements elements =
+      url.SetURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
+  elements.Fragment.clear();
+  return {url.Normalize(elements), url.BaseDirectory(elements)};
+}
+
 void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FServer = server;
   FServerID = server.ID;
@@ -37,11 +46,8 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FVid = vid;
   ShowCounters();
 
-  TURLString url;
-  TURLElements elements =
-      url.SetURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
-  State.EditURL = url.Normalize(elements);
+  const TVillageAddress address = VillageAddress(server, vid);
+  State.EditURL = address.URL;
   FWindow.Repaint(TMainControl::EditURL);
 
   FHTTP->ProxyParams.Clear();
@@ -59,7 +65,16 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FHTTP->AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", State.EditURL);
   FHTTP->AllowCookies = true;
 
-  FBaseURL = url.BaseDirectory(elements);
+  FBaseURL = address.BaseURL;
+
+  TVillageManifest header;
+  header.ServerID = server.ID;
+  header.ServerName = server.ServerName;
+  header.VillageURL = State.EditURL;
+  header.Vid = vid;
+  header.StartedAt = FormatISO8601(std::time(nullptr));
+  header.ProgramVersion = AppVersion;
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder());
 }
 
 void TDownloadEngine::SetReady(bool ready) {

@@ -120,7 +120,9 @@ void TDownloadEngine::ProcessVLogPage() {
   const std::vector<std::string> assets =
       page.GetAssetList(FBaseURL, [this](const std::string& asset) {
         const TLocalPath local = LocalAssetPath(asset);
-        return local.Inside && FileExists(local.Path);
+        const bool saved = local.Inside && FileExists(local.Path);
+        if (saved) FVillageRecord.Add(asset, local.Path);
+        return saved;
       });
   State.REditDownloadList.insert(State.REditDownloadList.end(), assets.begin(), assets.end());
 
@@ -140,7 +142,9 @@ void TDownloadEngine::ProcessVLogPage() {
   ForceDirectories(path.substr(0, path.rfind('/')));
   // A folder of that name cannot take the page.
   if (DirectoryExists(path)) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
+  FVillageRecord.BeforeWrite();
   page.SaveToFile(path);
+  FVillageRecord.Add(url, path);
   AddHTTPLog(SSaved, path);
 }
 
@@ -156,9 +160,17 @@ std::string TDownloadEngine::GetVLogLocalPath() {
     if (FTaskSubID == 2) name = DayPageName(turn, MemoName);
     if (FTaskSubID == 3) name = DayPageName(turn, MemoHistName);
   }
+  return VillageFolder() + name;
+}
+
+std::string VillageFolderOf(const std::string& serverFolder, const std::string& baseURL, int vid) {
   TURLString url;
-  const TURLElements naming = url.SetURL(FBaseURL + std::to_string(FVid) + "/" + name);
-  return ResolveLocalPath(ServerFolder(), naming.Path).Path;
+  const TURLElements naming = url.SetURL(baseURL + std::to_string(vid) + "/");
+  return ResolveLocalPath(serverFolder, naming.Path).Path;
+}
+
+std::string TDownloadEngine::VillageFolder() const {
+  return VillageFolderOf(ServerFolder(), FBaseURL, FVid);
 }
 
 void TDownloadEngine::FindLastTurn(const std::string& text) {

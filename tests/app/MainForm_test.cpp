@@ -240,7 +240,12 @@ class MainFormTest : public QObject {
     QCOMPARE(Text(rig.Main(), "REditDownloadList"), "");
     QCOMPARE(server.Requests(), VillageRequestOrder());
     QVERIFY(status.Texts.contains("Connected."));
-    QCOMPARE(rig.Folder.LogFiles(), SavedVillageFiles());
+    // The whole job also leaves the village's manifest and the library's index.
+    std::vector<std::string> files = SavedVillageFiles();
+    files.insert(files.begin(), "T1/kvr/5/naveko-village.json");
+    files.push_back("index.html");
+    std::sort(files.begin(), files.end());
+    QCOMPARE(rig.Folder.LogFiles(), files);
 
     // The log was written while the window was hidden; opened, it shows its end.
     Command(rig, "ActionToolShowDebugDL").trigger();

@@ -49,7 +49,8 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
   EXPECT_EQ(Saved(),
             (std::vector<std::string>{"TEST/kvr/1/0_1.html", "TEST/kvr/1/0_memo.html",
                                       "TEST/kvr/1/0_memohist.html", "TEST/kvr/1/endpage.html",
-                                      "TEST/kvr/1/vinfo.html", "TEST/kvr/img/mark.png"}));
+                                      "TEST/kvr/1/naveko-village.json", "TEST/kvr/1/vinfo.html",
+                                      "TEST/kvr/img/mark.png", "index.html"}));
   EXPECT_EQ(ReadFile(Program.Path() / "log/TEST/kvr/img/mark.png"),
             ReadFile(TestVillageData() + "/files/kvr/img/mark.png"));
   // The saved end page links the saved day page.

@@ -57,6 +57,15 @@ std::vector<std::string> SavedFixtureFiles() {
   return files;
 }
 
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
+
+// A whole job leaves the village's manifest and the library's index beside the saved files.
+const std::vector<std::string> LibraryFiles = {"T1/kvr/5/naveko-village.json", "index.html"};
+
 TEST_F(DownloadJob, ArchivesAWholeVillage) {
   CreateFor(Origin() + "/kvr/index.cgi");
   ASSERT_EQ(RunVillage(), "");
@@ -66,7 +75,7 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Stamps[0], 1);
   for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
 
-  ASSERT_EQ(Rig.Folder.LogFiles(), SavedFixtureFiles());
+  ASSERT_EQ(Rig.Folder.LogFiles(), Plus(SavedFixtureFiles(), LibraryFiles));
   for (const std::string& file : SavedFixtureFiles())
     EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), ReadTestData("saved/" + file)) << file;
 
@@ -166,12 +175,6 @@ struct TFailureCase {
 const std::vector<std::string> Assets = {"T1/common/style.css", "T1/kvr/img/a.png",
                                          "T1/kvr/js/app.js"};
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
-  return a;
-}
-
 std::vector<std::string> Prefix(size_t n) {
   return {VillageRequestOrder().begin(), VillageRequestOrder().begin() + n};
 }
@@ -204,7 +207,8 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true,
+       Plus(SavedFixtureFiles(), LibraryFiles)},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
@@ -241,7 +245,8 @@ std::vector<TFailureCase> FailureCases() {
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedFixtureFiles()},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true,
+       Plus(SavedFixtureFiles(), LibraryFiles)},
   };
 }
 

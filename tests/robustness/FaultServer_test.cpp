@@ -22,6 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a whole job leaves: the saved village, its manifest and the library's index.
+std::vector<std::string> WholeVillageFiles() {
+  std::vector<std::string> files = SavedVillageFiles();
+  files.push_back("T1/kvr/5/naveko-village.json");
+  files.push_back("index.html");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 const std::string V = "/kvr/index.cgi?vid=5";
 const std::string Robots = "/robots.txt";
 const std::string Asset = "/kvr/img/a.png";
@@ -237,7 +246,7 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
   const std::vector<std::string> requests = Server.Requests();
   if (c.Outcome == TOutcome::Completed) {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-    EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+    EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
     for (const std::string& file : SavedVillageFiles())
       EXPECT_EQ(ReadBytes(Saved(file)), SavedVillageFile(file)) << file;
   } else {
@@ -262,7 +271,7 @@ TEST_F(FaultServer, AnAssetRedirectedInALoopIsSavedEmptyAndTheJobGoesOn) {
   Server.On(Asset, RedirectToItself());
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
   EXPECT_EQ(ReadBytes(Saved("T1/kvr/img/a.png")), "");
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), Asset), 5);
@@ -288,7 +297,7 @@ TEST_F(FaultServer, AHugePageIsSavedWhole) {
 
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
   // Saved with CR LF line ends.
   std::string savedLine = line;
   savedLine.insert(savedLine.size() - 1, "\r");
@@ -387,7 +396,7 @@ TEST_F(FaultServer, OddSetCookieHeadersLeaveTheJobAndTheRequestsSound) {
 
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
 
   const std::vector<std::string> heads = Server.Heads();
   ASSERT_GE(heads.size(), 2u);
