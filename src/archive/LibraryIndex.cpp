@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "NVKTextCodec.h"
 #include "VillageManifest.h"
@@ -93,8 +94,8 @@ std::string Row(const TLibraryVillage& v) {
   row += Cell(v.Complete ? std::to_string(v.Assets) : "", "number");
   row += Cell(ReadableSize(v.Bytes), "number");
   row += Cell(ReadableTime(v.SavedAt));
-  row += Cell(v.Complete ? "<span class=\"state\">完了</span>"
-                         : "<span class=\"state\">未完了</span>");
+  row += Cell("<span class=\"state\">" +
+              Escape(v.Complete ? SVillageComplete : SVillageIncomplete) + "</span>");
   return row + "</tr>\n";
 }
 

@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include <algorithm>
+
 #include "NVKTextCodec.h"
 
 namespace {
@@ -12,14 +14,25 @@ struct TCommandShape {
 
 constexpr TCommandShape kCommands[] = {
     {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
-    {"servers", TCliCommandKind::Servers, 0}, {"--help", TCliCommandKind::Help, 0},
+    {"servers", TCliCommandKind::Servers, 0}, {"index", TCliCommandKind::Index, 0},
+    {"list", TCliCommandKind::List, 0},       {"--help", TCliCommandKind::Help, 0},
     {"-h", TCliCommandKind::Help, 0},         {"--version", TCliCommandKind::Version, 0},
 };
 
+const std::string ResumeOption = "--resume";
+
 }  // namespace
 
-TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
-  if (args.empty()) throw ECliUsage("no command given");
+TCliCommand ParseCliCommand(const std::vector<std::string>& given) {
+  if (given.empty()) throw ECliUsage("no command given");
+  // batch takes --resume before or after its file.
+  std::vector<std::string> args = given;
+  bool resume = false;
+  if (args[0] == "batch") {
+    const auto option = std::find(args.begin() + 1, args.end(), ResumeOption);
+    resume = option != args.end();
+    if (resume) args.erase(option);
+  }
   for (const TCommandShape& shape : kCommands) {
     if (args[0] != shape.Name) continue;
     if (args.size() - 1 != shape.Operands)
@@ -31,6 +44,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.Vid = UTF8ToCP932(args[2]);
     } else if (shape.Kind == TCliCommandKind::Batch) {
       command.BatchFile = UTF8ToCP932(args[1]);
+      command.Resume = resume;
     }
     return command;
   }
@@ -42,13 +56,19 @@ std::string CliUsageText() {
          "\n"
          "Commands:\n"
          "  get ID VID    archive village VID of the server whose ID is ID\n"
-         "  batch FILE    run the lines of a batch file (\"!GET ID,VID\", \"ID,VID\", \"!EXIT\")\n"
+         "  batch FILE [--resume]\n"
+         "                run the lines of a batch file (\"!GET ID,VID\", \"ID,VID\", \"!EXIT\");\n"
+         "                --resume passes over every village saved whole already\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
+         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
+         "                saved at and whether complete, tab-separated\n"
+         "  index         write the library's index page, index.html in the log folder\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
          "\n"
          "The settings are read from naveko.ini in the program's folder; the first start\n"
-         "writes it with the defaults. Ctrl-C stops the running job.\n"
+         "writes it with the defaults; with SkipSavedVillages=1 there, get and batch\n"
+         "pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
          "\n"
          "Exit status: 0 every job ended normally, 1 a job was stopped or failed,\n"
          "2 usage error or unknown server ID, 3 another copy is running,\n"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "LibraryIndex.h"
 #include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
@@ -49,6 +50,13 @@ int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
     ListServers();
     return CliExitOK;
   }
+  if (command.Kind == TCliCommandKind::List) {
+    ListLibrary();
+    return CliExitOK;
+  }
+  if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
+  // In memory only: naveko-cli never saves the settings.
+  if (command.Resume) FEngine.FIniFile->SkipSavedVillages = true;
   FEngine.FHTTP->OnProgress = [this](long long) {
     if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
   };
@@ -74,6 +82,26 @@ bool TCliRunner::Call(const std::function<void()>& entry) {
 void TCliRunner::ListServers() {
   for (const TKVRServer& server : FEngine.FIniFile->Servers)
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
+}
+
+void TCliRunner::ListLibrary() {
+  for (const TLibraryVillage& v : ReadLibrary(FEngine.FIniFile->LogPath, FEngine.ServerNames())) {
+    // One line each: a title never breaks the line or the columns.
+    std::string title = v.Title;
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
+    FWindow.WriteOutput(v.ServerID + "\t" + std::to_string(v.Vid) + "\t" + title + "\t" +
+                        (v.Days > 0 ? std::to_string(v.Days) : "") + "\t" +
+                        std::to_string(v.Bytes) + "\t" + ReadableTime(v.SavedAt) + "\t" +
+                        (v.Complete ? SVillageComplete : SVillageIncomplete));
+  }
+}
+
+bool TCliRunner::WriteIndex() {
+  const std::string& logPath = FEngine.FIniFile->LogPath;
+  if (!Call([&] { WriteLibraryIndex(logPath, FEngine.ServerNames()); })) return false;
+  FWindow.WriteOutput(logPath + LibraryIndexName);
+  return true;
 }
 
 // The server chosen by its ID and the village number typed, then the start button.

@@ -50,6 +50,8 @@ class TCliRunner {
   // One entry into the engine, with the application's error box for what leaves it.
   bool Call(const std::function<void()>& entry);
   void ListServers();
+  void ListLibrary();
+  bool WriteIndex();
   bool StartGet(const TCliCommand& command);
   void RunTimer();
   int ExitStatus() const;

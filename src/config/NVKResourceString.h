@@ -48,6 +48,8 @@ NVK_RESOURCE_STRING(SBadManifest, "保存記録 %s を読み込めません。%s
 NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
 NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
 NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
+NVK_RESOURCE_STRING(SVillageComplete, "完了");
+NVK_RESOURCE_STRING(SVillageIncomplete, "未完了");
 NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
 NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "%s の %s 村は保存済みなので取得しませんでした。"

@@ -4,6 +4,7 @@
 // client and the robots.txt policy, and keeps the main window's state (MainWindowState.h).
 // Every entry may throw an Exception with the system's message; the front end shows it.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ class TDownloadEngine {
   std::string ServerFolderOf(const std::string& serverID) const;
   // The folder of the current job's village.
   std::string VillageFolder() const;
+  // The configured servers' names by their IDs (the first of an ID), for the library.
+  std::map<std::string, std::string> ServerNames() const;
   // The local path of a URL's path inside the server's folder (LocalPath.h); Inside is false
   // when the path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;

@@ -157,9 +157,13 @@ std::string TDownloadEngine::ServerFolderOf(const std::string& serverID) const {
 
 void TDownloadEngine::CompleteVillage() {
   FVillageRecord.Complete(State.EditVTitle, std::max(FLastTurn, 0), std::time(nullptr));
+  WriteLibraryIndex(FIniFile->LogPath, ServerNames());
+}
+
+std::map<std::string, std::string> TDownloadEngine::ServerNames() const {
   std::map<std::string, std::string> names;
   for (const TKVRServer& server : FIniFile->Servers) names.emplace(server.ID, server.ServerName);
-  WriteLibraryIndex(FIniFile->LogPath, names);
+  return names;
 }
 
 bool TDownloadEngine::SkipSavedVillage(const TKVRServer& server, int vid) {

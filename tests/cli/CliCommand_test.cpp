@@ -10,6 +10,7 @@ struct TParseCase {
   std::vector<std::string> Args;
   TCliCommandKind Kind;
   std::string ID, Vid, BatchFile;  // UTF-8
+  bool Resume = false;
 };
 
 TEST(CliCommandTest, CommandsAndTheirOperands) {
@@ -18,6 +19,10 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
       // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
       {{"get", "ほの 1", " 0x1F"}, TCliCommandKind::Get, "ほの 1", " 0x1F", ""},
       {{"batch", "村/一覧.txt"}, TCliCommandKind::Batch, "", "", "村/一覧.txt"},
+      {{"batch", "jobs.txt", "--resume"}, TCliCommandKind::Batch, "", "", "jobs.txt", true},
+      {{"batch", "--resume", "jobs.txt"}, TCliCommandKind::Batch, "", "", "jobs.txt", true},
+      {{"list"}, TCliCommandKind::List, "", "", ""},
+      {{"index"}, TCliCommandKind::Index, "", "", ""},
       {{"servers"}, TCliCommandKind::Servers, "", "", ""},
       {{"--help"}, TCliCommandKind::Help, "", "", ""},
       {{"--version"}, TCliCommandKind::Version, "", "", ""},
@@ -28,13 +33,25 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
     EXPECT_EQ(command.ID, UTF8ToCP932(c.ID));
     EXPECT_EQ(command.Vid, UTF8ToCP932(c.Vid));
     EXPECT_EQ(command.BatchFile, UTF8ToCP932(c.BatchFile));
+    EXPECT_EQ(command.Resume, c.Resume);
   }
 }
 
 TEST(CliCommandTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {},        {"fetch"},        {"GET", "HN", "1"}, {"get", "HN"}, {"get", "HN", "1", "2"},
-      {"batch"}, {"servers", "x"}, {"--version", "x"},
+      {},
+      {"fetch"},
+      {"GET", "HN", "1"},
+      {"get", "HN"},
+      {"get", "HN", "1", "2"},
+      {"batch"},
+      {"servers", "x"},
+      {"--version", "x"},
+      {"batch", "--resume"},
+      {"batch", "a", "b"},
+      {"get", "HN", "1", "--resume"},
+      {"list", "x"},
+      {"index", "--resume"},
   };
   for (const auto& args : cases)
     EXPECT_THROW(ParseCliCommand(args), ECliUsage) << (args.empty() ? "" : args[0]);

@@ -18,7 +18,7 @@ TSavedLibrary::TSavedLibrary() {
 
 TSavedLibrary::~TSavedLibrary() {
   std::error_code ignored;
-  std::filesystem::remove_all(FRoot, ignored);
+  if (!FRoot.empty()) std::filesystem::remove_all(FRoot, ignored);
 }
 
 std::string TSavedLibrary::VillageFolder(const std::string& id, int vid) const {

@@ -21,6 +21,8 @@ struct TSavedVillage {
 class TSavedLibrary {
  public:
   TSavedLibrary();
+  // Villages saved into a log folder of someone else's, which stays at the end.
+  explicit TSavedLibrary(const std::string& logPath) : FLogPath(logPath) {}
   ~TSavedLibrary();
   TSavedLibrary(const TSavedLibrary&) = delete;
   TSavedLibrary& operator=(const TSavedLibrary&) = delete;
@@ -35,7 +37,7 @@ class TSavedLibrary {
   TVillageManifest Add(const TSavedVillage& village);
 
  private:
-  std::string FRoot;
+  std::string FRoot;  // the temporary folder of our own, if any
   std::string FLogPath;
 };
 
