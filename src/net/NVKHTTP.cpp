@@ -26,6 +26,9 @@ constexpr long ReceiveBufferSize = 256 * 1024;
 // length cannot make it ask for more than the body really needs.
 constexpr long long MaxTextReserve = 256ll * 1024 * 1024;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c); }
+
 bool IsNumericAddress(const std::string& host) {
   unsigned char buffer[sizeof(in6_addr)];
   return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
@@ -64,14 +67,15 @@ bool HasLineBreak(const std::string& text) {
   return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-// The request target keeps every byte as it stands but these three, which are sent
-// percent-encoded as a browser would.
-std::string EscapeLineBreaks(const std::string& target) {
+// The request target keeps every byte as it stands but those that cannot stand in a
+// request line (the blank, the other control bytes and DEL), which are sent
+// percent-encoded as a browser would. CP932 bytes stay raw.
+std::string EscapeTarget(const std::string& target) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string result;
   result.reserve(target.size());
   for (const char c : target) {
-    if (c == '\r' || c == '\n' || c == '\0') {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7f') {
       result += '%';
       result += kHex[static_cast<unsigned char>(c) >> 4];
       result += kHex[static_cast<unsigned char>(c) & 15];
@@ -80,6 +84,22 @@ std::string EscapeLineBreaks(const std::string& target) {
     }
   }
   return result;
+}
+
+// A byte of a host name or a numeric IPv4 address.
+bool IsHostChar(char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_'; }
+
+// The proxy as curl is to use it: an HTTP proxy at exactly the host and the port of the
+// settings, empty for none. An address that says more than a host (a scheme, a port, user
+// information) is not obeyed, and a port that no connection can use is not tried: both
+// fail as a connection would, before anything is contacted.
+std::string ProxyURL(const TIdProxyConnectionInfo& proxy) {
+  if (proxy.ProxyServer.empty()) return "";
+  if (!std::all_of(proxy.ProxyServer.begin(), proxy.ProxyServer.end(), IsHostChar) ||
+      proxy.ProxyPort < 1 || proxy.ProxyPort > 65535) {
+    throw EIdSocketError(SConnectionFailed);
+  }
+  return "http://" + proxy.ProxyServer + ":" + std::to_string(proxy.ProxyPort);
 }
 
 TRequestURL ParseRequestURL(const std::string& url) {
@@ -108,17 +128,14 @@ TRequestURL ParseRequestURL(const std::string& url) {
   // No name lookup can find a host that holds one of them.
   if (HasLineBreak(authority)) throw EIdSocketError(SConnectionFailed);
   result.Target =
-      EscapeLineBreaks("/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query));
+      EscapeTarget("/" + elements.Path + (elements.Query.empty() ? "" : "?" + elements.Query));
   const size_t slash = elements.Path.rfind('/');
   result.Directory = "/" + (slash == std::string::npos ? "" : elements.Path.substr(0, slash + 1));
   result.CookiePath = CookiePath(elements.Path);
   return result;
 }
 
-bool IsSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
+bool IsSchemeChar(char c) { return IsAlnum(c) || c == '+' || c == '-' || c == '.'; }
 
 // The URL that a Location header points at, seen from the URL it came from.
 std::string ResolveLocation(const std::string& base, const std::string& location) {
@@ -139,9 +156,25 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return text.NormalizeText(text.BaseDirectory(elements) + location);
 }
 
+// The code of a status line of the form curl accepts: the protocol name "HTTP/" (in any
+// letter case), the version, a blank, then three digits; 0 when it holds none.
+int StatusCode(const std::string& line) {
+  if (UpperCase(line.substr(0, 5)) != "HTTP/") return 0;
+  const size_t blank = line.find(' ');
+  const size_t at = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
+  if (at == std::string::npos || at + 3 > line.size() ||
+      !std::all_of(line.begin() + at, line.begin() + at + 3, IsDigit) ||
+      (at + 3 < line.size() && IsDigit(line[at + 3]))) {
+    return 0;
+  }
+  return std::atoi(line.c_str() + at);
+}
+
+// Whatever curl reports of the connection and the answer is a failed receive, also its
+// "out of memory" for a header line longer than it holds; only the client's own use of
+// curl is not.
 bool IsConnectionFailure(CURLcode code) {
   switch (code) {
-    case CURLE_OUT_OF_MEMORY:
     case CURLE_FAILED_INIT:
     case CURLE_WRITE_ERROR:
     case CURLE_BAD_FUNCTION_ARGUMENT:
@@ -262,7 +295,7 @@ class TNVKHTTP::TBodySink {
 class TNVKHTTP::TTransfer {
  public:
   TTransfer(TNVKHTTP& http, const TRequestURL& url, TBodySink& sink)
-      : FHTTP(http), FURL(url), FSink(sink) {}
+      : FHTTP(http), FURL(url), FSink(sink), FProxy(ProxyURL(http.ProxyParams)) {}
 
   // Sends the request and reads the answer; raises the failures of the
   // transport. The answer itself is judged by the caller.
@@ -299,7 +332,7 @@ class TNVKHTTP::TTransfer {
   }
 
   bool IsRedirect() const {
-    return FHTTP.HandleRedirects &&
+    return FHTTP.HandleRedirects && FCode != 0 &&
            ((FCode >= 300 && FCode <= 399 && FCode != 304) || FHasLocation);
   }
   bool IsSuccess() const { return FCode >= 200 && FCode <= 299 && !IsRedirect(); }
@@ -319,7 +352,7 @@ class TNVKHTTP::TTransfer {
   void Configure(CURL* curl, curl_slist* headers) {
     // Through a plain HTTP proxy the request line carries the whole URL.
     const TIdProxyConnectionInfo& proxy = FHTTP.ProxyParams;
-    const bool viaProxy = !proxy.ProxyServer.empty() && !FURL.Secure;
+    const bool viaProxy = !FProxy.empty() && !FURL.Secure;
     FTarget = viaProxy ? "http://" + FURL.Authority() + FURL.Target : FURL.Target;
     const std::string origin = FURL.Origin();
     curl_easy_setopt(curl, CURLOPT_URL, origin.c_str());
@@ -328,6 +361,9 @@ class TNVKHTTP::TTransfer {
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    // Bytes without a status line are read on to the close, which then comes before any
+    // head (curl would give up at the first of them, whether the server closes or not).
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (!FHTTP.Request.UserAgent.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERAGENT, FHTTP.Request.UserAgent.c_str());
@@ -348,10 +384,9 @@ class TNVKHTTP::TTransfer {
     }
     // Only our own settings choose the proxy, never the environment.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.ProxyServer.c_str());
-    if (!proxy.ProxyServer.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXY, FProxy.c_str());
+    if (!FProxy.empty()) {
       curl_easy_setopt(curl, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
-      curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(proxy.ProxyPort));
       if (withAuth && !proxy.ProxyUsername.empty()) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.ProxyUsername.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.ProxyPassword.c_str());
@@ -376,14 +411,15 @@ class TNVKHTTP::TTransfer {
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
   }
 
-  // A new answer begins with its status line; interim answers, proxy answers
-  // and authorization rounds each start afresh.
+  // The first line of each answer is its status line, whatever the lines after it hold.
+  // Another answer follows each request sent, an interim (1xx) answer, and each answer of
+  // the proxy to a tunnel request, which comes before any request is sent.
   void HeaderLine(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.compare(0, 5, "HTTP/") == 0) {
+    if (FAwaitingStatus) {
+      FAwaitingStatus = false;
       FStatusLine = line;
-      const size_t space = line.find(' ');
-      FCode = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+      FCode = StatusCode(line);
       FHasLocation = false;
       FLocation.clear();
       FChunked = false;
@@ -395,6 +431,7 @@ class TNVKHTTP::TTransfer {
     }
     if (line.empty()) {
       FHeadComplete = true;
+      FAwaitingStatus = (FCode >= 100 && FCode <= 199) || !FWaiting;
       return;
     }
     const size_t colon = line.find(':');
@@ -415,6 +452,7 @@ class TNVKHTTP::TTransfer {
   }
 
   bool Body(const char* data, size_t size) {
+    if (!FHeadComplete) return true;  // no answer's bytes: dropped
     if (!FBodyStarted) {
       FBodyStarted = true;
       if (FChunked) FHTTP.DoStatus(SStatusChunkStarted);
@@ -521,6 +559,7 @@ class TNVKHTTP::TTransfer {
       }
     }
     t->FWaiting = true;
+    t->FAwaitingStatus = true;
     t->Received();
     return CURL_PREREQFUNC_OK;
   }
@@ -539,10 +578,12 @@ class TNVKHTTP::TTransfer {
   TNVKHTTP& FHTTP;
   const TRequestURL& FURL;
   TBodySink& FSink;
+  std::string FProxy;
   std::string FTarget;
 
+  bool FAwaitingStatus = true;
   std::string FStatusLine;
-  int FCode = 0;
+  int FCode = 0;  // 0: the status line holds no code that can be read
   bool FHasLocation = false;
   std::string FLocation;
   bool FChunked = false;
@@ -553,7 +594,7 @@ class TNVKHTTP::TTransfer {
   std::string FErrorBody;
 
   std::vector<int> FOpened;  // sockets opened for this request
-  bool FWaiting = false;
+  bool FWaiting = false;     // the request has been sent
   bool FTimedOut = false;
   bool FSinkFailed = false;
   int FWriteErrno = 0;

@@ -55,7 +55,8 @@ class EWriteError : public Exception {
   using Exception::Exception;
 };
 
-// An HTTP proxy; an empty ProxyServer means direct connections. ProxyPassword
+// An HTTP proxy at host ProxyServer (a name or numeric address, nothing more)
+// and ProxyPort; an empty ProxyServer means direct connections. ProxyPassword
 // is a secret: it goes to the proxy only and is never logged or shown.
 struct TIdProxyConnectionInfo {
   std::string ProxyServer;

@@ -1,5 +1,6 @@
 #include "RobotsTxt.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "NVKSysUtils.h"
@@ -19,6 +20,13 @@ int HexValue(char c) {
 }
 
 const std::string RobotsTxtPath = "/robots.txt";
+
+// The value behind a field name: trimmed, and empty when only blanks are left, as they are
+// of a value that was nothing but a comment.
+std::string FieldValue(const std::string& rest) {
+  const std::string value = THTTPRobotsTxt::TrimLine(rest);
+  return std::all_of(value.begin(), value.end(), IsBlank) ? "" : value;
+}
 
 }  // namespace
 
@@ -79,7 +87,7 @@ void THTTPRobotsTxt::Parse(const std::string& text) {
     const std::string u = UpperCase(l);
     const size_t ua = u.find("USER-AGENT:");
     if (ua != std::string::npos) {
-      const std::string v = TrimLine(l.substr(ua + 11));
+      const std::string v = FieldValue(l.substr(ua + 11));
       if (v == "*" || (!v.empty() && agent.find(UpperCase(v)) != std::string::npos)) {
         inGroup = true;
       }
@@ -88,10 +96,10 @@ void THTTPRobotsTxt::Parse(const std::string& text) {
     bool allowed;
     std::string v;
     if (StartsWith(u, "DISALLOW:")) {
-      v = TrimLine(l.substr(9));
+      v = FieldValue(l.substr(9));
       allowed = v.empty();
     } else if (StartsWith(u, "ALLOW:")) {
-      v = TrimLine(l.substr(6));
+      v = FieldValue(l.substr(6));
       allowed = true;
     } else {
       continue;

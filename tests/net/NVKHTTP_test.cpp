@@ -62,6 +62,16 @@ class NVKHTTPTest : public ::testing::Test {
   std::vector<std::string> Statuses;
 };
 
+// The failures that must reach the caller with the system's connection message.
+void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
+  try {
+    http.GetText(url);
+    ADD_FAILURE() << "no exception for " << url;
+  } catch (const EIdSocketError& e) {
+    EXPECT_EQ(e.Message, SConnectionFailed);
+  }
+}
+
 TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
@@ -100,6 +110,17 @@ TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
   EXPECT_THAT(server.Heads().at(0), Not(HasSubstr("Cookie")));
 }
 
+// A byte that cannot stand in a request target goes percent-encoded, as a browser sends it;
+// every other byte, CP932 and "%" included, goes as it is.
+TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
+  TRawServer server([](const std::string&) { return Ok("ok"); });
+  EXPECT_EQ(HTTP.GetText(
+                server.URL(std::string("/img/a b\t\x01\x1f\x7f\r\n\0\x83\x5c%20~.png?q=x y", 31))),
+            "ok");
+  EXPECT_EQ(HeadLines(server.Heads().at(0)).at(0),
+            "GET /img/a%20b%09%01%1F%7F%0D%0A%00\x83\x5c%20~.png?q=x%20y HTTP/1.1");
+}
+
 TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
   struct Case {
     std::string url, requestLine, host;
@@ -121,6 +142,45 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
     EXPECT_EQ(lines[0], cases[i].requestLine);
     EXPECT_THAT(lines, testing::Contains(cases[i].host));
   }
+}
+
+// A proxy port that no connection can use fails at once, and nothing is contacted.
+TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
+  TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
+  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
+  for (const int port : {0, -1, 65536, 65536 + proxy.Port()}) {
+    SCOPED_TRACE(port);
+    HTTP.ProxyParams.ProxyPort = port;
+    ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
+  }
+  EXPECT_THAT(Statuses, ElementsAre());
+  EXPECT_THAT(proxy.Heads(), ElementsAre());
+}
+
+// The proxy address is a host name or address and nothing else: a scheme, a port or user
+// information written into it is not obeyed, the request fails and nothing is contacted.
+// A host name is looked up, and the proxy is at ProxyPort.
+TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
+  TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
+  TRawServer other([](const std::string&) { return Ok("via the port in the text"); });
+  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  const std::string port = std::to_string(other.Port());
+  for (const std::string& address :
+       std::vector<std::string>{"127.0.0.1:" + port, "http://127.0.0.1", "socks5h://127.0.0.1",
+                                "http://127.0.0.1:" + port, "user:pw@127.0.0.1", "127.0.0.1/",
+                                " 127.0.0.1", "[127.0.0.1]"}) {
+    SCOPED_TRACE(address);
+    HTTP.ProxyParams.ProxyServer = address;
+    ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
+  }
+  EXPECT_THAT(Statuses, ElementsAre());
+  EXPECT_THAT(proxy.Heads(), ElementsAre());
+  EXPECT_THAT(other.Heads(), ElementsAre());
+
+  HTTP.ProxyParams.ProxyServer = "localhost";
+  EXPECT_EQ(HTTP.GetText("http://kvr.invalid/x"), "via proxy");
+  EXPECT_EQ(Statuses.at(0), "Resolving hostname localhost.");
+  HTTP.Disconnect();
 }
 
 TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
@@ -286,16 +346,6 @@ TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
   EXPECT_THROW(HTTP.GetText("http://user:nope@127.0.0.1:" + port + "/secret"),
                EIdHTTPProtocolException);
   HTTP.Disconnect();
-}
-
-// The failures that must reach the caller with the system's connection message.
-void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
-  try {
-    http.GetText(url);
-    ADD_FAILURE() << "no exception for " << url;
-  } catch (const EIdSocketError& e) {
-    EXPECT_EQ(e.Message, SConnectionFailed);
-  }
 }
 
 TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {

@@ -135,6 +135,16 @@ THandler RedirectTo(const std::string& location) {
 THandler Status(int status) {
   return [status](TRawConnection& c) { c.Answer(status, "<html>error</html>"); };
 }
+// An answer whose status line and first headers are given as they are sent.
+THandler OddHead(const std::string& head, const std::string& body = "<html>error</html>") {
+  return [head, body](TRawConnection& c) {
+    c.Send(head + "Content-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body);
+  };
+}
+THandler NoStatusLine() {
+  return [](TRawConnection& c) { c.Send("<html>no head</html>\r\n\r\n<p>x</p>"); };
+}
 
 struct TFaultCase {
   const char* Name;
@@ -231,6 +241,58 @@ std::vector<TFaultCase> FaultCases() {
       {"RedirectLoopOnTheEndPage", V, RedirectToItself(), SNotEndedVLog, TOutcome::Stopped, {}},
       {"RedirectLoopOnRobotsTxt", Robots, RedirectToItself(), "", TOutcome::Completed, {}},
       {"Status404OnRobotsTxt", Robots, Status(404), "", TOutcome::Completed, {}},
+      // The status line is the first line of an answer, after any interim answer; a header
+      // line that begins like one is a header.
+      {"HeaderLikeAStatusLineInA404Asset",
+       Asset,
+       OddHead("HTTP/1.1 404 Not Found\r\nHTTP/1.1: 200 x\r\n"),
+       "HTTP/1.1 404 Not Found",
+       TOutcome::Stopped,
+       {EndPage}},
+      {"HeaderLikeAStatusLineInTheEndPage",
+       V,
+       OddHead("HTTP/1.1 200 OK\r\nHTTP/x: 404 x\r\n", VillageFixture("end.html")),
+       "",
+       TOutcome::Completed,
+       {}},
+      {"InterimAnswerBeforeA404OnAnAsset",
+       Asset,
+       OddHead("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n"),
+       "HTTP/1.1 404 Not Found",
+       TOutcome::Stopped,
+       {EndPage}},
+      // The protocol name in any letter case; a status that cannot be read is shown as sent.
+      {"LowerCaseStatusLine404OnAnAsset",
+       Asset,
+       OddHead("http/1.1 404 Not Found\r\n"),
+       "http/1.1 404 Not Found",
+       TOutcome::Stopped,
+       {EndPage}},
+      {"LowerCaseStatusLine200OnTheEndPage",
+       V,
+       OddHead("http/1.1 200 OK\r\n", VillageFixture("end.html")),
+       "",
+       TOutcome::Completed,
+       {}},
+      {"UnreadableStatusOnAnAsset",
+       Asset,
+       OddHead("Http/1.1 OK\r\n"),
+       "Http/1.1 OK",
+       TOutcome::Stopped,
+       {EndPage}},
+      // Bytes and a close, but never a head.
+      {"NoStatusLineOnAnAsset",
+       Asset,
+       NoStatusLine(),
+       SConnClosedGracefully,
+       TOutcome::Stopped,
+       {EndPage}},
+      {"HeaderLineOf300KBOnAnAsset",
+       Asset,
+       OddHead("HTTP/1.1 200 OK\r\nX-Long: " + std::string(300 * 1024, 'L') + "\r\n", Body),
+       SConnectionFailed,
+       TOutcome::Stopped,
+       {EndPage}},
   };
 }
 

@@ -87,6 +87,8 @@ std::vector<TPathCase> PathCases() {
       {"BackslashDotSegmentsInsideTheFolder", "./img\\x\\..\\e.png", "/kvr/img\\x\\..\\e.png",
        "T1/kvr/img/e.png", false},
       {"BackslashesClimbingOut", "..\\..\\..\\..\\w.png", "", "", false},
+      // Asked for with the blank encoded, saved under the name with the blank.
+      {"ABlankInTheName", "./img/a b.png", "/kvr/img/a%20b.png", "T1/kvr/img/a b.png", false},
       {"ANameThatIsDotDot", "./img/..", "", "", true},
       {"ANameThatIsDot", "./img/.", "", "", true},
       {"ANameTooLongForTheDisk", "./img/" + longName + ".png", "", "", true},
