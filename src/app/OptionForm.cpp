@@ -60,6 +60,9 @@ TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
   EditProxyPort = Named(new QLineEdit(GroupProxy), "EditProxyPort");
   EditProxyPort->setFixedWidth(50);
 
+  CheckSkipSavedVillages =
+      Named(new QCheckBox(U8("保存済みの村はスキップする"), this), "CheckSkipSavedVillages");
+
   ButtonSubmit = NewButton(this, "ButtonSubmit", "OK");
   ButtonCancel = NewButton(this, "ButtonCancel", "キャンセル");
 
@@ -79,6 +82,7 @@ TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
   proxy->addWidget(EditProxyPort, 2, 1);
   proxy->setColumnStretch(2, 1);
   layout->addWidget(GroupProxy);
+  layout->addWidget(CheckSkipSavedVillages);
   layout->addStretch();
 
   auto* buttonRow = new QHBoxLayout;
@@ -117,6 +121,7 @@ void TFormOption::FormShow() {
   EditProxyAddr->setText(ToQString(FIniFile.ProxyAddress));
   EditProxyPort->setText(QString::number(FIniFile.ProxyPort));
   EnableProxyEdits(FIniFile.ProxyEnabled);
+  CheckSkipSavedVillages->setChecked(FIniFile.SkipSavedVillages);
 }
 
 void TFormOption::CheckProxyEnabledClick() { EnableProxyEdits(CheckProxyEnabled->isChecked()); }
@@ -140,6 +145,7 @@ void TFormOption::ButtonSubmitClick() {
   FIniFile.ProxyEnabled = CheckProxyEnabled->isChecked();
   FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
   FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));
+  FIniFile.SkipSavedVillages = CheckSkipSavedVillages->isChecked();
   const bool saved = FIniFile.Save();
   accept();
   // The values are taken for this run either way; a file that could not be
