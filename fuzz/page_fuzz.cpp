@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code error;
   for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error))
-    FUZZ_CHECK(it->path().string().find("#nvk-tmp") == std::string::npos);
+    FUZZ_CHECK(it->path().string().find(AtomicTempSuffix) == std::string::npos);
   std::filesystem::remove_all(folder, error);
   return 0;
 }

@@ -104,10 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  // Every "/" becomes a "\\"; the "\\" that end double-byte characters stay as they are.
   const std::string back = SlashToBackslash(text);
   FUZZ_CHECK(back.size() == text.size() && back.find('/') == std::string::npos);
   const std::string slash = BackslashToSlash(text);
-  FUZZ_CHECK(slash.size() == text.size() && slash.find('\\') == std::string::npos);
-  FUZZ_CHECK(BackslashToSlash(back) == BackslashToSlash(text));
+  FUZZ_CHECK(slash.size() == text.size() && SplitPathSegments(slash) == SplitPathSegments(text));
   return 0;
 }

@@ -45,9 +45,9 @@ bool WriteServer(TNVKIniProfile& ini, const TKVRServer& server) {
 }
 
 // The password never reaches the file in the clear; an empty one has nothing
-// to hide and needs no key.
-bool WritePassword(TNVKIniProfile& ini, const std::string& password) {
-  if (password.empty()) return TNVKIniFile::WriteQuoted(ini, SectionGlobal, "ProxyPassword", "");
+// to hide and needs no key, and leaves a value that could not be opened as it is.
+bool WritePassword(TNVKIniProfile& ini, const std::string& password, const std::string& kept) {
+  if (password.empty()) return TNVKIniFile::WriteQuoted(ini, SectionGlobal, "ProxyPassword", kept);
   const std::optional<std::string> sealed = ProtectPassword(password);
   return sealed && TNVKIniFile::WriteQuoted(ini, SectionGlobal, "ProxyPassword", *sealed);
 }
@@ -66,7 +66,10 @@ void TNVKIniFile::Load(const std::string& appDir) {
   ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");
   ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
   ProxyUserName = ini.ReadString(SectionGlobal, "ProxyUserName", "");
-  ProxyPassword = UnprotectPassword(ini.ReadString(SectionGlobal, "ProxyPassword", ""));
+  const std::string stored = ini.ReadString(SectionGlobal, "ProxyPassword", "");
+  const std::optional<std::string> opened = UnprotectPassword(stored);
+  ProxyPassword = opened.value_or("");
+  FSealedPassword = opened ? "" : stored;
   SkipSavedVillages = ini.ReadBool(SectionGlobal, "SkipSavedVillages", false);
 
   Servers.clear();
@@ -95,9 +98,11 @@ bool TNVKIniFile::Save() {
               WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
               ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
               WriteQuoted(ini, SectionGlobal, "ProxyUserName", ProxyUserName) &&
-              WritePassword(ini, ProxyPassword) &&
+              WritePassword(ini, ProxyPassword, FSealedPassword) &&
               (!(SkipSavedVillages || ini.HasKey(SectionGlobal, "SkipSavedVillages")) ||
                ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages));
+    // A password typed since replaces the one that could not be opened.
+    if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
     return ok;
   } catch (const std::exception&) {

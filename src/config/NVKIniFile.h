@@ -42,4 +42,10 @@ class TNVKIniFile {
   // once it is on or the file holds it, so a first start writes the file it always wrote.
   bool SkipSavedVillages = false;
   std::vector<TKVRServer> Servers;
+
+ private:
+  // The stored protected password when it could not be opened (another key, none, a
+  // damaged value). While ProxyPassword stays empty, Save writes it back as it stood, so
+  // the password is there again once its key is.
+  std::string FSealedPassword;
 };

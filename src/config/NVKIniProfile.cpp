@@ -1,17 +1,16 @@
 #include "NVKIniProfile.h"
 
 #include "NVKSysUtils.h"
+#include "NVKTextCodec.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // ASCII letters compare without case; the second byte of a double-byte
 // character is compared exactly, so that it never folds into another letter.
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(a[i]))) {
+    if (IsCP932LeadByte(static_cast<unsigned char>(a[i]))) {
       if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
       ++i;
       continue;
@@ -187,8 +186,11 @@ bool TNVKIniProfile::WriteBool(const std::string& section, const std::string& ke
 bool TNVKIniProfile::Replace(std::vector<TLine> lines) {
   std::string bytes;
   for (const TLine& line : lines) bytes += line.Text + line.End;
+  // Through a symbolic link the file it leads to is replaced, and the link stays.
+  const std::optional<std::string> target = WritableSaveTarget(FFileName);
+  if (!target) return false;
   try {
-    TAtomicFile file(FFileName);
+    TAtomicFile file(*target);
     file.Write(bytes);
     file.Commit();
   } catch (const Exception&) {

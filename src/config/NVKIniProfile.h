@@ -26,8 +26,9 @@ class TNVKIniProfile {
   // Section names in file order, as many as fit the section buffer.
   std::vector<std::string> ReadSections() const;
 
-  // Each write replaces the file on disk at once; false when that fails, and
-  // then neither the file nor this object has changed.
+  // Each write replaces the file on disk at once (through a symbolic link, the
+  // file it leads to); false when that fails or the user may not write the
+  // file, and then neither the file nor this object has changed.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInteger(const std::string& section, const std::string& key, int value);
   bool WriteBool(const std::string& section, const std::string& key, bool value);

@@ -108,25 +108,25 @@ std::optional<std::string> ProtectPassword(const std::string& password) {
   return ProtectedPasswordMarker + text;
 }
 
-std::string UnprotectPassword(const std::string& stored) {
+std::optional<std::string> UnprotectPassword(const std::string& stored) {
   if (!IsProtectedPassword(stored)) return stored;
   const std::string text = stored.substr(std::strlen(ProtectedPasswordMarker));
   TKey key;
-  if (!LoadKey(false, key)) return std::string();
+  if (!LoadKey(false, key)) return std::nullopt;
   std::string box(text.size(), '\0');
   size_t boxLength = 0;
   const size_t overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-  std::string password;
+  std::optional<std::string> password;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), text.data(),
                         text.size(), nullptr, &boxLength, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) == 0 &&
       boxLength >= overhead) {
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
-    password.resize(boxLength - overhead);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+    password.emplace(boxLength - overhead, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password->data()),
                                    nonce + crypto_secretbox_NONCEBYTES,
                                    boxLength - crypto_secretbox_NONCEBYTES, nonce, key) != 0) {
-      password.clear();
+      password.reset();
     }
   }
   sodium_memzero(key, sizeof key);

@@ -12,8 +12,8 @@ bool IsProtectedPassword(const std::string& stored);
 // The marker and the base64 text of nonce and ciphertext; nullopt when the key
 // cannot be made or read.
 std::optional<std::string> ProtectPassword(const std::string& password);
-// A value without the marker is the password itself; a protected value that
-// cannot be opened gives the empty text.
-std::string UnprotectPassword(const std::string& stored);
+// A value without the marker is the password itself; nullopt for a protected
+// value that cannot be opened (another key, no key, a damaged value).
+std::optional<std::string> UnprotectPassword(const std::string& stored);
 // The key file: $XDG_CONFIG_HOME/naveko/secret.key, else ~/.config/naveko/.
 std::string SecretKeyPath();

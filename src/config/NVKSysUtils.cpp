@@ -183,6 +183,29 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
+std::optional<std::string> WritableSaveTarget(const std::string& path) {
+  std::string disk = DiskPath(path);
+  bool linked = false;
+  // As many links as the kernel itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(disk.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char buffer[4096];
+    const ssize_t n = readlink(disk.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return std::nullopt;
+    const std::string link(buffer, static_cast<size_t>(n));
+    disk = link[0] == '/' ? link : disk.substr(0, disk.rfind('/') + 1) + link;
+    linked = true;
+  }
+  if (faccessat(AT_FDCWD, disk.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return std::nullopt;
+  if (!linked) return path;
+  // A target whose name CP932 cannot hold would be saved under another name.
+  const std::string target = UTF8ToCP932(disk);
+  if (DiskPath(target) != disk) return std::nullopt;
+  return target;
+}
+
 std::string GetProgramFolder() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -192,7 +215,7 @@ std::string GetProgramFolder() {
 }
 
 TAtomicFile::TAtomicFile(const std::string& finalPath)
-    : FFinalPath(finalPath), FTempPath(finalPath + ".#nvk-tmp") {
+    : FFinalPath(finalPath), FTempPath(finalPath + AtomicTempSuffix) {
   const std::string finalDisk = DiskPath(FFinalPath), tempDisk = DiskPath(FTempPath);
   struct stat st;
   const bool replacing = stat(finalDisk.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -51,14 +51,24 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // Moves a file; fails, leaving both names alone, when `to` exists.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// The file that saving path replaces in place of a symbolic link: the end of its chain of
+// links, or path itself. nullopt when that file exists but the user may not write it, so
+// that a read-only file is never swapped for a new one.
+std::optional<std::string> WritableSaveTarget(const std::string& path);
+
 // Folder of the running executable with a trailing "/", in CP932.
 std::string GetProgramFolder();
+
+// What a final name gets behind it for its temporary file. A URL path ends at its first "?",
+// so no asset or page that a URL names is ever saved under such a name.
+inline const std::string AtomicTempSuffix = ".#nvk-tmp?";
 
 // A file written under a temporary name beside its final name and renamed
 // onto it by Commit, so the final name never holds a partial file.
 class TAtomicFile {
  public:
-  // Creates "<finalPath>.#nvk-tmp"; throws Exception when it cannot.
+  // Creates finalPath + AtomicTempSuffix, removing one that a crash left; throws Exception
+  // when it cannot.
   explicit TAtomicFile(const std::string& finalPath);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;

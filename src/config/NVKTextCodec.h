@@ -1,7 +1,14 @@
-// The one place where texts change between CP932 and UTF-8.
+// CP932 texts: where a character begins, and the one place where texts change between
+// CP932 and UTF-8.
 #pragma once
 
 #include <string>
+
+// Whether c begins a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC). The byte after it
+// belongs to the character, so a second byte 0x5C is never a "\\".
+constexpr bool IsCP932LeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // A byte that is no CP932 character becomes U+FFFD.
 std::string CP932ToUTF8(const std::string& text);

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "NVKWebUtils.h"
+
 TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath) {
   TLocalPath result;
+  const std::vector<std::string> pieces = SplitPathSegments(urlPath);
   std::vector<std::string> segments;
-  std::string segment;
-  auto close = [&]() {
+  for (const std::string& segment : pieces) {
     if (segment == "..") {
       if (segments.empty())
         result.Inside = false;
@@ -15,23 +17,15 @@ TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPat
     } else if (!segment.empty() && segment != ".") {
       segments.push_back(segment);
     }
-    segment.clear();
-  };
-  for (char c : urlPath) {
-    if (c == '/' || c == '\\')
-      close();
-    else
-      segment += c;
   }
-  bool trailing = !urlPath.empty() && (urlPath.back() == '/' || urlPath.back() == '\\');
-  close();
 
   result.Path = folder;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (i > 0) result.Path += '/';
     result.Path += segments[i];
   }
-  if (trailing && !segments.empty()) result.Path += '/';
+  // A path that ends with a separator names a folder.
+  if (pieces.size() > 1 && pieces.back().empty() && !segments.empty()) result.Path += '/';
   return result;
 }
 

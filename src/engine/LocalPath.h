@@ -1,6 +1,7 @@
 #pragma once
 // Where a URL path lands below a local folder. "/" and "\\" both separate segments, so a
-// saved village has the same layout on every system; "." and empty segments go, ".."
+// saved village has the same layout on every system, and a "\\" that is the second byte of
+// a CP932 character stays in its name (SplitPathSegments); "." and empty segments go, ".."
 // takes the segment before it away.
 
 #include <string>

@@ -36,10 +36,11 @@ bool IsNumericAddress(const std::string& host) {
 }
 
 // "/" and the directory part of a URL path; a "\" counts as a separator too.
+// "/" is never the second byte of a CP932 character, so the slashed form is cut at its last one.
 std::string CookiePath(const std::string& path) {
-  const std::string backslashed = SlashToBackslash(path);
-  const size_t last = backslashed.rfind('\\');
-  return "/" + BackslashToSlash(last == std::string::npos ? "" : backslashed.substr(0, last));
+  const std::string slashed = BackslashToSlash(path);
+  const size_t last = slashed.rfind('/');
+  return "/" + (last == std::string::npos ? "" : slashed.substr(0, last));
 }
 
 // The parts of a request URL that the transport needs. User information in

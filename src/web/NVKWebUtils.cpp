@@ -1,9 +1,9 @@
 #include "NVKWebUtils.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "NVKSysUtils.h"
+#include "NVKTextCodec.h"
 
 namespace {
 
@@ -19,8 +19,12 @@ std::vector<std::string> SplitAt(const std::string& text, const std::string& sep
   return pieces;
 }
 
-std::string ReplaceByte(std::string text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
+std::string Join(const std::vector<std::string>& pieces, char sep) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += sep;
+    text += pieces[i];
+  }
   return text;
 }
 
@@ -114,11 +118,7 @@ std::string TURLString::NormalizePath(const std::string& path) {
     else if (segment != "." && !segment.empty())
       kept.push_back(std::move(segment));
   }
-  std::string result;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) result += '/';
-    result += kept[i];
-  }
+  std::string result = Join(kept, '/');
   if (!path.empty() && path.back() == '/') result += '/';
   return result;
 }
@@ -146,9 +146,29 @@ TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool A
   return list;
 }
 
-std::string SlashToBackslash(const std::string& text) { return ReplaceByte(text, '/', '\\'); }
+std::vector<std::string> SplitPathSegments(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/' || c == '\\') {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+      // No CP932 character has a "/" as its second byte; the file system's conversion
+      // takes one after a lead byte as a separator too.
+      if (IsCP932LeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() &&
+          text[i + 1] != '/')
+        pieces.back() += text[++i];
+    }
+  }
+  return pieces;
+}
 
-std::string BackslashToSlash(const std::string& text) { return ReplaceByte(text, '\\', '/'); }
+std::string SlashToBackslash(const std::string& text) {
+  return Join(SplitPathSegments(text), '\\');
+}
+
+std::string BackslashToSlash(const std::string& text) { return Join(SplitPathSegments(text), '/'); }
 
 void ClearHTMLElement(THTMLElement& Element) {
   Element.Position = 0;

@@ -53,6 +53,13 @@ struct TURLString {
   static TNVKHashedStringList SplitQuery(const TURLElements& elements, bool AmpEntity);
 };
 
+// The pieces of a CP932 text between its path separators, the "/" and "\\" that are
+// characters of their own: a lead byte takes the byte after it along, so the 0x5C that
+// ends a double-byte character (ソ, 表) separates nothing; every "/" separates, since no
+// character ends in one. n separators give n + 1 pieces.
+std::vector<std::string> SplitPathSegments(const std::string& text);
+
+// Every separator of SplitPathSegments turned into "\\", respectively "/".
 std::string SlashToBackslash(const std::string& text);
 std::string BackslashToSlash(const std::string& text);
 

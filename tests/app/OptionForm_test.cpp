@@ -130,6 +130,24 @@ class OptionFormTest : public QObject {
     }
   }
 
+  void OkKeepsAStoredPasswordThatCannotBeOpened() {
+    TOptionRig rig;
+    // A protected value that no key of this user opens.
+    const std::string kept = "ProxyPassword=\"NVKSB1:c2VhbGVkIGVsc2V3aGVyZQ==\"\r\n";
+    std::string file = rig.SavedFile;
+    file.replace(file.find("ProxyPassword=\"\"\r\n"), 18, kept);
+    std::ofstream(rig.IniPath(), std::ios::binary) << file;
+    rig.Settings().Load(rig.Folder.Dir());
+    rig.Option().show();
+    rig.Edit("EditProxyPort").setText("3128");
+    rig.Click("ButtonSubmit");
+
+    QVERIFY(rig.Boxes.empty());
+    const std::string saved = FileBytes(rig.IniPath());
+    QVERIFY(saved.find(kept) != std::string::npos);
+    QVERIFY(saved.find("ProxyPort=3128\r\n") != std::string::npos);
+  }
+
   void ASettingsFileThatCannotBeWrittenIsReported() {
     TOptionRig rig;
     std::filesystem::remove(rig.IniPath());

@@ -1,8 +1,11 @@
 #include "NVKIniFile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -82,7 +85,7 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
 
   EXPECT_TRUE(ini.Save());
   EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
-  EXPECT_FALSE(FileExists(IniPath() + ".#nvk-tmp"));
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
 
@@ -304,6 +307,77 @@ TEST_F(IniFileTest, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
   EXPECT_FALSE(LoadedAsIs().SkipSavedVillages);
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// Runs f in a child process as a user who is not root, dropping from root to "nobody" when
+// the test runs as root, with that user owning the given paths; the child's exit status.
+int AsAnUnprivilegedUser(const std::vector<std::string>& owned, const std::function<int()>& f) {
+  const uid_t nobody = 65534;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const std::string& path : owned)
+      if (lchown(path.c_str(), nobody, nobody) != 0) return -1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(100);
+    _exit(f());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  const std::string before = "[Grobal]\r\nProxyPort=1\r\n";
+  ForceDirectories(Dir / "real");
+  WriteBytes(Dir / "real/naveko.ini", before);
+  chmod((Dir / "real/naveko.ini").c_str(), 0444);
+  WriteBytes(IniPath(), before);
+  chmod(IniPath().c_str(), 0444);
+  ASSERT_EQ(symlink("real/naveko.ini", (Dir / "link.ini").c_str()), 0);
+  chmod(Dir.Path().c_str(), 0755);
+  chmod((Dir / "real").c_str(), 0755);
+  for (const std::string& path : {IniPath(), Dir / "link.ini"}) {
+    SCOPED_TRACE(path);
+    const int status = AsAnUnprivilegedUser(
+        {Dir.Path(), Dir / "real", Dir / "real/naveko.ini", IniPath(), Dir / "link.ini"}, [&] {
+          TNVKIniFile ini(path);
+          ini.Load(Dir.Path());
+          ini.ProxyPort = 2;
+          return ini.Save() ? 1 : 0;
+        });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(ReadBytes(IniPath()), before);
+  EXPECT_EQ(ReadBytes(Dir / "real/naveko.ini"), before);
+  EXPECT_EQ(ModeOf(IniPath()), 0444u);
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
+  EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
+}
+
+TEST_F(IniFileTest, SaveWritesThroughASymbolicLinkAndKeepsIt) {
+  ForceDirectories(Dir / "real");
+  WriteBytes(Dir / "real/naveko.ini", "[Grobal]\r\nStale=1\r\n");
+  ASSERT_EQ(symlink("real/naveko.ini", IniPath().c_str()), 0);
+  TNVKIniFile ini = LoadedAsIs();
+  ini.ProxyPort = 3128;
+  ASSERT_TRUE(ini.Save());
+  struct stat st {};
+  ASSERT_EQ(lstat(IniPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  const std::string saved = ReadBytes(Dir / "real/naveko.ini");
+  EXPECT_EQ(saved.rfind("[Grobal]\r\nStale=1\r\nVersion=1\r\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("ProxyPort=3128\r\n"), std::string::npos);
+  EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
+  EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
+}
+
 TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   TNVKIniFile ini = LoadedAsIs();
   ini.Servers.push_back(ini.Servers[0]);
@@ -316,12 +390,6 @@ TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   EXPECT_EQ(saved.find("URL="), std::string::npos);
   EXPECT_EQ(saved.find("Server_Later"), std::string::npos);
   EXPECT_EQ(ini.Servers[0].URL, "http://x.test/\nbroken");
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
 }
 
 TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
@@ -367,6 +435,40 @@ TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_FALSE(FileExists(Dir / "other/naveko/secret.key"));
   ProtectPassword("x");
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
+}
+
+TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
+  const std::string sealed = ProtectPassword("pw").value();
+  std::string damaged = sealed;
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  // Another XDG_CONFIG_HOME, or a restored backup: the key is not there.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  for (const std::string& value : {sealed, damaged}) {
+    SCOPED_TRACE(value);
+    const std::string line = "ProxyPassword=\"" + value + "\"\r\n";
+    TNVKIniFile ini = Loaded("[Grobal]\r\n" + line);
+    EXPECT_EQ(ini.ProxyPassword, "");
+    ini.ProxyPort = 8080;
+    ASSERT_TRUE(ini.Save());
+    ASSERT_TRUE(LoadedAsIs().Save());
+    const std::string saved = ReadBytes(IniPath());
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ProxyPort=8080\r\n"), std::string::npos) << saved;
+  }
+
+  // With its key back, the kept password opens again.
+  WriteBytes(IniPath(), "[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n");
+  ASSERT_TRUE(LoadedAsIs().Save());
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "pw");
+
+  // A password typed meanwhile replaces it.
+  setenv("XDG_CONFIG_HOME", (Dir / "other").c_str(), 1);
+  TNVKIniFile typed = LoadedAsIs();
+  typed.ProxyPassword = "new";
+  ASSERT_TRUE(typed.Save());
+  EXPECT_EQ(ReadBytes(IniPath()).find(sealed), std::string::npos);
+  EXPECT_EQ(LoadedAsIs().ProxyPassword, "new");
 }
 
 TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {

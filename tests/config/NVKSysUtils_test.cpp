@@ -167,12 +167,12 @@ TEST(AtomicFile, FinalNameChangesOnlyAtCommit) {
     file.Write("new ");
     fputs("bytes", file.Stream());
     EXPECT_EQ(ReadBytes(target), "old");
-    EXPECT_TRUE(FileExists(target + ".#nvk-tmp"));
+    EXPECT_TRUE(FileExists(target + AtomicTempSuffix));
     file.Commit();
   }
   EXPECT_EQ(ReadBytes(target), "new bytes");
   EXPECT_EQ(ModeOf(target), 0640u);
-  EXPECT_FALSE(FileExists(target + ".#nvk-tmp"));
+  EXPECT_FALSE(FileExists(target + AtomicTempSuffix));
 }
 
 TEST(AtomicFile, UncommittedFileLeavesNothing) {
@@ -182,7 +182,7 @@ TEST(AtomicFile, UncommittedFileLeavesNothing) {
     file.Write("partial");
   }
   EXPECT_FALSE(FileExists(dir / "new.bin"));
-  EXPECT_FALSE(FileExists(dir / "new.bin.#nvk-tmp"));
+  EXPECT_FALSE(FileExists(dir / ("new.bin" + AtomicTempSuffix)));
 }
 
 TEST(AtomicFile, NewFileGetsTheUsualMode) {
@@ -212,7 +212,7 @@ TEST(AtomicFile, FailuresRaiseTheSystemsMessages) {
   TAtomicFile file(dir / "taken");
   file.Write("x");
   EXPECT_THROW(file.Commit(), Exception);
-  EXPECT_FALSE(FileExists(dir / "taken.#nvk-tmp"));
+  EXPECT_FALSE(FileExists(dir / ("taken" + AtomicTempSuffix)));
   EXPECT_TRUE(DirectoryExists(dir / "taken"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "EngineRig.h"
 #include "NVKSysUtils.h"
+#include "NVKWebUtils.h"
 #include "VillageServer.h"
 
 namespace {
@@ -161,6 +162,79 @@ TEST_F(DownloadJob, ARobotsTxtAnsweredWithAnErrorKeepsTheRulesOfTheLastOneRead) 
             std::vector<std::string>(2, SJ("robots.txt によりアクセスを拒否されました。")));
 }
 
+TEST_F(DownloadJob, AnAssetThatRobotsTxtForbidsIsSkippedAndTheJobGoesOn) {
+  Server.Serve(Robots, "User-agent: *\nDisallow: /kvr/img/\n");
+  CreateFor(Origin() + "/kvr/index.cgi");
+  ASSERT_EQ(RunVillage(), "");
+
+  const std::vector<std::string> images = {"/kvr/img/a.png", "/kvr/img/b.png"};
+  std::vector<std::string> requests = VillageRequestOrder(), files = SavedFixtureFiles();
+  for (const std::string& image : images) {
+    std::erase(requests, image);
+    std::erase(files, "T1" + image);
+    EXPECT_NE(std::find(Rig.Window.Log.begin(), Rig.Window.Log.end(),
+                        FormatS(SJ("%s は robots.txt により取得を拒否されたためスキップします。"),
+                                Origin() + image)),
+              Rig.Window.Log.end())
+        << image;
+  }
+  EXPECT_EQ(Server.Requests(), requests);
+  EXPECT_EQ(Rig.Folder.LogFiles(), files);
+  EXPECT_TRUE(DirectoryExists(Saved("kvr/img")));
+  EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
+}
+
+// The relative asset addresses (img, link and script) of a saved page that lead to no file.
+std::vector<std::string> UnresolvedAssets(const std::string& pagePath) {
+  const std::string page = ReadFileBytes(pagePath).value();
+  const std::string folder = pagePath.substr(0, pagePath.rfind('/') + 1);
+  std::vector<std::string> missing;
+  for (const auto& [tag, attr] : {std::pair{"img", "src"}, {"link", "href"}, {"script", "src"}}) {
+    THTMLElement element, value;
+    for (FindHTMLElement(tag, false, page, 1, element); element.Length > 0;
+         FindHTMLElement(tag, false, page, element.Position + 1, element)) {
+      FindHTMLAttribute(attr, element.Text, value);
+      if (value.Length > 0 && !FileExists(folder + value.Text)) missing.push_back(value.Text);
+    }
+  }
+  return missing;
+}
+
+TEST_F(DownloadJob, KeepsDoubleByteNamesWhoseSecondByteIsABackslash) {
+  // 表 (0x95 0x5C), ソ (0x83 0x5C) and 十 (0x8F 0x5C) end in the byte of "\\"; the server's
+  // folder is named 表 too.
+  const std::string folder = SJ("/表/");
+  Server.ServeVillage(folder);
+  const std::string village = VillageTarget(V, folder);
+  Server.Serve(village, ReadTestData("village/end.html") +
+                            SJ("<img src=\"./img/ソ.png\"><img src=\"./img/表.png\">"
+                               "<link rel=\"stylesheet\" href=\"./css/十.css\">"));
+  const std::vector<std::string> assets = {"img/ソ.png", "img/表.png", "css/十.css"};
+  for (const std::string& asset : assets) Server.Serve(folder + SJ(asset), asset);
+  CreateFor(Origin() + folder + "index.cgi");
+  ASSERT_EQ(RunVillage(), "");
+
+  // Day 1 addresses ../kvr/img/a.png, which the fixture serves beside the moved village.
+  const std::vector<std::string> requests = Server.Requests();
+  EXPECT_EQ(requests.size(), VillageRequestOrder().size() + assets.size() + 1);
+  std::vector<std::string> files = {"T1/kvr/img/a.png"};
+  for (std::string file : SavedFixtureFiles())
+    files.push_back(file.starts_with("T1/kvr/") ? file.replace(3, 3, "表") : file);
+  for (const std::string& asset : assets) {
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), folder + SJ(asset)), 1) << asset;
+    EXPECT_EQ(ReadFileBytes(Saved(SJ("表/" + asset))), asset);
+    files.push_back("T1/表/" + asset);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(Rig.Folder.LogFiles(), files);
+  for (const std::string& file : files) {
+    if (file.ends_with(".html")) {
+      EXPECT_EQ(UnresolvedAssets(Rig.Folder.LogDir() + SJ(file)), std::vector<std::string>{})
+          << file;
+    }
+  }
+}
+
 struct TFailureCase {
   const char* Name;
   // Changes the fixture village; may redirect the program to another server URL.
@@ -236,6 +310,22 @@ std::vector<TFailureCase> FailureCases() {
        Prefix(2),
        false,
        {}},
+      // An asset may have the name that another one's temporary file would once have had.
+      {"AnAssetNamedLikeATemporaryFile",
+       [](TVillageServer& s, std::string&) {
+         std::string end = ReadTestData("village/end.html");
+         end.insert(end.find("<img "), "<img src=\"./img/a.png.#nvk-tmp?x\">");
+         s.Serve(V, end);
+         // The test server cuts a target at its "#"; the client sends it whole.
+         s.Serve("/kvr/img/a.png.", "not a.png");
+       },
+       "", SJ("ダウンロードを完了しました。"),
+       [] {
+         std::vector<std::string> r = VillageRequestOrder();
+         r.insert(r.begin() + 2, "/kvr/img/a.png.");
+         return r;
+       }(),
+       true, Plus(SavedFixtureFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
@@ -269,7 +359,7 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
   EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
   EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
-    EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
   if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
     EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());

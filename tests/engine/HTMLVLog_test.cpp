@@ -66,7 +66,7 @@ TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
   for (const auto& c : cases) {
     Page(c.text).SaveToFile(path);
     EXPECT_EQ(FileBytes(path), c.saved) << c.text.substr(0, 20);
-    EXPECT_FALSE(std::filesystem::exists(path + ".#nvk-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path + AtomicTempSuffix));
   }
 }
 

@@ -446,7 +446,7 @@ TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAnd
     EXPECT_EQ(engine.State.EditVTitle, c.title);
     EXPECT_EQ(engine.State.REditDownloadList.size(), c.stopped ? 0 : 1 + c.queued);
     EXPECT_FALSE(FileExists(VillageFolder() + "endpage.html"));
-    EXPECT_FALSE(std::filesystem::exists(VillageFolder() + "endpage.html.#nvk-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(VillageFolder() + "endpage.html" + AtomicTempSuffix));
     EXPECT_EQ(window.Information, c.robotsDenied ? std::vector<std::string>{SRobotsDenied}
                                                  : std::vector<std::string>{});
     EXPECT_EQ(server.Requests().size(), requests + (c.robotsDenied ? 0 : 1));

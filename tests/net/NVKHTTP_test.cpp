@@ -207,6 +207,8 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
       {"http://h/b.cgi", "h", "/"},
       {"http://h/a\\b\\c.cgi", "h", "/a/b"},
       {"http://h/a/b/", "h", "/a/b"},
+      {"http://h/\x95\x5C/index.cgi", "h", "/\x95\x5C"},  // a folder 表, whose 0x5C is no "\\"
+      {"http://h/a/\x83\x5C", "h", "/a"},  // a last piece ソ, whose 0x5C is no "\\" either
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

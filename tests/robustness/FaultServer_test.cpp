@@ -65,7 +65,7 @@ class FaultServer : public testing::Test {
 
   void ExpectNoTemporaryFile() const {
     for (const auto& entry : fs::recursive_directory_iterator(Rig.Folder.Dir()))
-      EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
   }
 
   TRawServer Server;
@@ -421,7 +421,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     }
     EXPECT_EQ(rig.Folder.LogFiles(), c.Files);
     for (const auto& entry : fs::recursive_directory_iterator(rig.Folder.Dir()))
-      EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
   }
   signal(SIGXFSZ, SIG_DFL);
 }

@@ -126,7 +126,7 @@ TEST_P(AssetPath, StaysInsideTheServerFolder) {
   }
   EXPECT_EQ(FilesOutsideTheServerFolder(Rig.Folder), std::vector<std::string>{});
   for (const auto& entry : fs::recursive_directory_iterator(Rig.Folder.Dir()))
-    EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssetPath, testing::ValuesIn(PathCases()),

@@ -155,11 +155,29 @@ TEST(TNVKHashedStringListTest, ParamValue) {
   }
 }
 
-TEST(WebUtilsTest, SlashConversionsSwapSingleBytes) {
-  // 0x95 0x5C is a double-byte character whose second byte is "\".
-  EXPECT_EQ(BackslashToSlash("\x95\x5C/a\\b"), "\x95//a/b");
-  EXPECT_EQ(SlashToBackslash("\x95\x5C/a\\b"), "\x95\\\\a\\b");
-  EXPECT_EQ(SlashToBackslash(""), "");
+TEST(WebUtilsTest, PathSeparatorsAreTheSlashesThatStandAsCharacters) {
+  // 0x95 0x5C (表) and 0x83 0x5C (ソ) are double-byte characters whose second byte is "\\".
+  const struct {
+    const char* Text;
+    std::vector<std::string> Segments;
+    const char* Backslashed;
+    const char* Slashed;
+  } cases[] = {
+      {"", {""}, "", ""},
+      {"a/b\\c", {"a", "b", "c"}, "a\\b\\c", "a/b/c"},
+      {"/a\\", {"", "a", ""}, "\\a\\", "/a/"},
+      {"\x95\x5C/a\\b", {"\x95\x5C", "a", "b"}, "\x95\x5C\\a\\b", "\x95\x5C/a/b"},
+      {"img\\\x83\x5C.png", {"img", "\x83\x5C.png"}, "img\\\x83\x5C.png", "img/\x83\x5C.png"},
+      {"\x83/x", {"\x83", "x"}, "\x83\\x", "\x83/x"},       // no character ends in "/"
+      {"a\xB1\\b", {"a\xB1", "b"}, "a\xB1\\b", "a\xB1/b"},  // a one-byte kana
+      {"a\x95", {"a\x95"}, "a\x95", "a\x95"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(SplitPathSegments(c.Text), c.Segments);
+    EXPECT_EQ(SlashToBackslash(c.Text), c.Backslashed);
+    EXPECT_EQ(BackslashToSlash(c.Text), c.Slashed);
+  }
 }
 
 struct ElementCase {

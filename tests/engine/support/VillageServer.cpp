@@ -39,6 +39,11 @@ const std::vector<std::string>& VillageRequestOrder() {
   return targets;
 }
 
+std::string VillageTarget(const std::string& target, const std::string& folder) {
+  const std::string kvr = "/kvr/";
+  return target.starts_with(kvr) ? folder + target.substr(kvr.size()) : target;
+}
+
 std::string ReadTestData(const std::string& relativePath) {
   std::ifstream in(std::string(NAVEKO_TEST_DATA) + "/" + relativePath, std::ios::binary);
   if (!in) throw std::runtime_error("missing test data " + relativePath);
@@ -86,8 +91,9 @@ void TVillageServer::Remove(const std::string& target) {
   FAnswers.erase(target);
 }
 
-void TVillageServer::ServeVillage() {
-  for (const auto& [target, file] : VillageFiles) Serve(target, ReadTestData(file));
+void TVillageServer::ServeVillage(const std::string& folder) {
+  for (const auto& [target, file] : VillageFiles)
+    Serve(VillageTarget(target, folder), ReadTestData(file));
 }
 
 std::vector<std::string> TVillageServer::Requests() const {

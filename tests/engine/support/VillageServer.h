@@ -25,8 +25,9 @@ class TVillageServer {
 
   void Serve(const std::string& target, const std::string& body, int status = 200);
   void Remove(const std::string& target);
-  // The finished village 5 of data/village under /kvr/index.cgi, with robots.txt and assets.
-  void ServeVillage();
+  // The finished village 5 of data/village under /kvr/index.cgi, with robots.txt and assets;
+  // with another folder, what lies under /kvr/ lies there (VillageTarget).
+  void ServeVillage(const std::string& folder = "/kvr/");
 
   std::vector<std::string> Requests() const;
   // Called on the server's thread with each target, before it is answered.
@@ -48,6 +49,8 @@ class TVillageServer {
 
 // The targets of village 5, in the order a whole job asks for them.
 const std::vector<std::string>& VillageRequestOrder();
+// A target of village 5 as ServeVillage(folder) serves it.
+std::string VillageTarget(const std::string& target, const std::string& folder);
 
 // The bytes of a file of the tests' data folder.
 std::string ReadTestData(const std::string& relativePath);

@@ -12,6 +12,7 @@
 
 #include "CliCommand.h"
 #include "CliTestSupport.h"
+#include "NVKSysUtils.h"
 #include "NVKTextCodec.h"
 
 namespace fs = std::filesystem;
@@ -113,7 +114,7 @@ enum class TMoment { Never, DuringAPage, DuringAnAsset, BetweenRequests };
 std::vector<std::string> TemporaryFiles(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.path().string().find(".#nvk-tmp") != std::string::npos)
+    if (entry.path().string().find(AtomicTempSuffix) != std::string::npos)
       found.push_back(fs::relative(entry.path(), folder));
   return found;
 }
@@ -192,7 +193,8 @@ TEST(KillNine, AJobRunAgainAfterSIGKILLLeavesTheArchiveOfAnUninterruptedOne) {
   // What each kill left shows that it came at its moment.
   EXPECT_EQ(page.LeftByTheKill, std::vector<std::string>{});
   EXPECT_EQ(asset.LeftByTheKill,
-            (std::vector<std::string>{"TEST/kvr/1/endpage.html", "TEST/kvr/img/a.png.#nvk-tmp"}));
+            (std::vector<std::string>{"TEST/kvr/1/endpage.html",
+                                      "TEST/kvr/img/a.png" + AtomicTempSuffix}));
   EXPECT_EQ(between.LeftByTheKill, std::vector<std::string>{"TEST/kvr/1/endpage.html"});
 
   for (const TRun* run : {&page, &asset, &between}) {
