@@ -179,7 +179,7 @@ TEST_F(DownloadJob, AnAssetThatRobotsTxtForbidsIsSkippedAndTheJobGoesOn) {
         << image;
   }
   EXPECT_EQ(Server.Requests(), requests);
-  EXPECT_EQ(Rig.Folder.LogFiles(), files);
+  EXPECT_EQ(Rig.Folder.LogFiles(), Plus(files, LibraryFiles));
   EXPECT_TRUE(DirectoryExists(Saved("kvr/img")));
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
 }
@@ -225,6 +225,8 @@ TEST_F(DownloadJob, KeepsDoubleByteNamesWhoseSecondByteIsABackslash) {
     EXPECT_EQ(ReadFileBytes(Saved(SJ("表/" + asset))), asset);
     files.push_back("T1/表/" + asset);
   }
+  files.push_back("T1/表/5/naveko-village.json");
+  files.push_back("index.html");
   std::sort(files.begin(), files.end());
   EXPECT_EQ(Rig.Folder.LogFiles(), files);
   for (const std::string& file : files) {
@@ -325,7 +327,7 @@ std::vector<TFailureCase> FailureCases() {
          r.insert(r.begin() + 2, "/kvr/img/a.png.");
          return r;
        }(),
-       true, Plus(SavedFixtureFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
+       true, Plus(Plus(SavedFixtureFiles(), LibraryFiles), {"T1/kvr/img/a.png.#nvk-tmp"})},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
