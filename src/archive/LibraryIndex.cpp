@@ -27,7 +27,7 @@ table { border-collapse: collapse; width: 100%; }
 th, td { padding: .35em .6em; border-bottom: 1px solid #ddd; text-align: left; white-space: nowrap; }
 th { background: #eef2f6; font-weight: normal; color: #444; }
 td.title { white-space: normal; min-width: 10em; }
-td.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.incomplete td { color: #888; background: #f6f0f0; }
 span.state { font-size: .85em; padding: .1em .5em; border-radius: .8em; background: #dcefdc; color: #264d26; }
 tr.incomplete span.state { background: #f2d9d9; color: #7a2a2a; }
@@ -136,9 +136,11 @@ std::string LibraryIndexHTML(const std::vector<TLibraryVillage>& villages) {
     if (i == 0 || v.ServerID != villages[i - 1].ServerID) {
       if (i > 0) page += "</tbody>\n</table>\n</div>\n</section>\n";
       page += "<section>\n<h2>" + Escape(v.ServerName) + " <small>(" + Escape(v.ServerID) +
-              ")</small></h2>\n<div class=\"scroll\">\n<table>\n<thead><tr><th>村</th>"
-              "<th>タイトル</th><th>日数</th><th>ページ</th><th>素材</th><th>サイズ</th>"
-              "<th>保存日時</th><th>状態</th></tr></thead>\n<tbody>\n";
+              ")</small></h2>\n<div class=\"scroll\">\n<table>\n<thead><tr>"
+              "<th class=\"number\">村</th><th>タイトル</th><th class=\"number\">日数</th>"
+              "<th class=\"number\">ページ</th><th class=\"number\">素材</th>"
+              "<th class=\"number\">サイズ</th><th>保存日時</th><th>状態</th></tr></thead>\n"
+              "<tbody>\n";
     }
     page += Row(v);
   }
