@@ -35,11 +35,11 @@ std::string TextField(const TJson& object, const char* key) {
 }
 
 // A listed path stays inside the server's folder: relative, without a ".." segment.
-std::string FilePath(const TJson& file) {
-  const std::string path = TextField(file, "path");
+std::string RelativePath(const TJson& object, const char* key) {
+  const std::string path = TextField(object, key);
   const std::string wrapped = "/" + path + "/";
   if (path.empty() || path[0] == '/' || wrapped.find("/../") != std::string::npos)
-    throw EBadManifest("path leaves the server's folder: " + path);
+    throw EBadManifest(std::string(key) + " leaves the server's folder: " + path);
   return path;
 }
 
@@ -63,6 +63,7 @@ std::string ManifestToJSON(const TVillageManifest& manifest) {
                       {"server_id", CP932ToUTF8(manifest.ServerID)},
                       {"server_name", CP932ToUTF8(manifest.ServerName)},
                       {"village_url", CP932ToUTF8(manifest.VillageURL)},
+                      {"folder", CP932ToUTF8(manifest.Folder)},
                       {"vid", manifest.Vid},
                       {"title", CP932ToUTF8(manifest.Title)},
                       {"last_day", manifest.LastDay},
@@ -82,6 +83,7 @@ TVillageManifest ManifestFromJSON(const std::string& json) {
     manifest.ServerID = TextField(root, "server_id");
     manifest.ServerName = TextField(root, "server_name");
     manifest.VillageURL = TextField(root, "village_url");
+    manifest.Folder = RelativePath(root, "folder");
     manifest.Vid = Field<int>(root, "vid");
     manifest.Title = TextField(root, "title");
     manifest.LastDay = Field<int>(root, "last_day");
@@ -90,7 +92,7 @@ TVillageManifest ManifestFromJSON(const std::string& json) {
     manifest.ProgramVersion = Field<std::string>(root, "program_version");
     manifest.CompleteArchive = Field<int>(root, "complete_archive");
     for (const TJson& file : root.at("files"))
-      manifest.Files.push_back({TextField(file, "url"), FilePath(file),
+      manifest.Files.push_back({TextField(file, "url"), RelativePath(file, "path"),
                                 Field<long long>(file, "size"),
                                 Field<std::string>(file, "sha256")});
     return manifest;
@@ -207,11 +209,23 @@ std::vector<TManifestDifference> CompareManifestFiles(const std::string& serverF
   return differences;
 }
 
+std::vector<TManifestDifference> CheckVillageManifest(const std::string& villageFolder) {
+  const std::optional<TVillageManifest> manifest = ReadVillageManifest(villageFolder);
+  if (!manifest) throw EBadManifest(FormatS(SNoManifest, villageFolder));
+  // The files are listed from the server's folder, which lies above the village's.
+  if (!villageFolder.ends_with("/" + manifest->Folder))
+    throw EBadManifest(FormatS(SManifestOfAnotherFolder, villageFolder, manifest->Folder));
+  const std::string serverFolder =
+      villageFolder.substr(0, villageFolder.size() - manifest->Folder.size());
+  return CompareManifestFiles(serverFolder, *manifest, TManifestCheck::Contents);
+}
+
 bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
                     const std::string& serverID, int vid) {
   try {
     const std::optional<TVillageManifest> manifest = ReadVillageManifest(villageFolder);
     return manifest && manifest->ServerID == serverID && manifest->Vid == vid &&
+           villageFolder == serverFolder + manifest->Folder &&
            CompareManifestFiles(serverFolder, *manifest, TManifestCheck::Sizes, true).empty();
   } catch (const EBadManifest&) {
     return false;

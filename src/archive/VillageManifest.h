@@ -27,6 +27,7 @@ struct TVillageManifest {
   std::string ServerID;
   std::string ServerName;
   std::string VillageURL;
+  std::string Folder;  // the village's folder relative to the server's folder, ending with "/"
   int Vid = 0;
   std::string Title;
   int LastDay = 0;
@@ -79,6 +80,11 @@ struct TManifestDifference {
 std::vector<TManifestDifference> CompareManifestFiles(const std::string& serverFolder,
                                                       const TVillageManifest& manifest,
                                                       TManifestCheck check, bool firstOnly = false);
+
+// The offline check of the village saved in villageFolder (ending with "/") against its
+// manifest: every file present, of its size and of its SHA-256. Throws EBadManifest when
+// the folder holds no readable manifest, or one that names another folder.
+std::vector<TManifestDifference> CheckVillageManifest(const std::string& villageFolder);
 
 // Whether villageFolder holds the whole saved village vid of serverID: a readable manifest of
 // that village whose files are all present with their sizes. Reads no file's contents.

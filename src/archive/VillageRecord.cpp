@@ -5,6 +5,7 @@
 void TVillageRecord::Begin(const TVillageManifest& header, const std::string& serverFolder,
                            const std::string& villageFolder) {
   FManifest = header;
+  FManifest.Folder = villageFolder.substr(serverFolder.size());
   FManifest.Files.clear();
   FServerFolder = serverFolder;
   FVillageFolder = villageFolder;

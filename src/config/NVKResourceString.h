@@ -45,6 +45,10 @@ NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
 
 // The village library: manifests, the index page and saved villages passed over.
 NVK_RESOURCE_STRING(SBadManifest, "保存記録 %s を読み込めません。%s");
+NVK_RESOURCE_STRING(
+    SNoManifest,
+    "%s には保存記録 naveko-village.json がありません。最後まで保存された村ではありません。");
+NVK_RESOURCE_STRING(SManifestOfAnotherFolder, "%s の保存記録は別のフォルダ %s のものです。");
 NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
 NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
 NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");

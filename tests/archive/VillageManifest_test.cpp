@@ -22,6 +22,7 @@ TVillageManifest Sample() {
   m.ServerID = "HN";
   m.ServerName = SJ("ほの開発室テストサーバ");
   m.VillageURL = "http://127.0.0.1:18461/kvr/?vid=1";
+  m.Folder = "kvr/1/";
   m.Vid = 1;
   m.Title = SJ("1 灯台岬の村 <&> 表示");
   m.LastDay = 3;
@@ -46,9 +47,9 @@ TEST(VillageManifest, JSONHoldsEveryFieldInUTF8AndReadsBackTheSame) {
   std::vector<std::string> keys;
   for (const auto& item : root.items()) keys.push_back(item.key());
   EXPECT_EQ(keys,
-            (std::vector<std::string>{"complete_archive", "ended_at", "files", "format", "last_day",
-                                      "program_version", "server_id", "server_name", "started_at",
-                                      "title", "vid", "village_url"}));
+            (std::vector<std::string>{"complete_archive", "ended_at", "files", "folder", "format",
+                                      "last_day", "program_version", "server_id", "server_name",
+                                      "started_at", "title", "vid", "village_url"}));
   EXPECT_EQ(root["title"], "1 灯台岬の村 <&> 表示");
   EXPECT_EQ(root["format"], 1);
   EXPECT_EQ(root["files"][1]["path"], "kvr/img/表.png");
@@ -58,6 +59,7 @@ TEST(VillageManifest, JSONHoldsEveryFieldInUTF8AndReadsBackTheSame) {
   EXPECT_EQ(back.Title, m.Title);
   EXPECT_EQ(back.ServerName, m.ServerName);
   EXPECT_EQ(back.VillageURL, m.VillageURL);
+  EXPECT_EQ(back.Folder, "kvr/1/");
   EXPECT_EQ(back.Vid, 1);
   EXPECT_EQ(back.LastDay, 3);
   EXPECT_EQ(back.StartedAt, m.StartedAt);
@@ -83,6 +85,8 @@ TEST(VillageManifest, ManifestsThatCannotBeTrustedAreRefused) {
       {"a file without its hash", with([](TJson& j) { j["files"][0].erase("sha256"); })},
       {"a path that climbs", with([](TJson& j) { j["files"][0]["path"] = "kvr/../../x"; })},
       {"an absolute path", with([](TJson& j) { j["files"][0]["path"] = "/etc/passwd"; })},
+      {"a folder that climbs", with([](TJson& j) { j["folder"] = "../kvr/1/"; })},
+      {"no folder", with([](TJson& j) { j.erase("folder"); })},
   };
   for (const auto& [name, json] : cases) EXPECT_THROW(ManifestFromJSON(json), EBadManifest) << name;
 }
@@ -163,6 +167,30 @@ TEST_F(SavedVillageCheck, EachChangedFileIsNamedWithWhatDiffers) {
   EXPECT_EQ(CompareManifestFiles(Server(), Manifest, TManifestCheck::Sizes).size(), 2u);
   EXPECT_EQ(CompareManifestFiles(Server(), Manifest, TManifestCheck::Sizes, true).size(), 1u);
   EXPECT_FALSE(IsVillageSaved(Server(), Folder(), "HN", 1));
+}
+
+TEST_F(SavedVillageCheck, TheOfflineCheckFindsTheServerFolderFromTheManifest) {
+  EXPECT_TRUE(CheckVillageManifest(Folder()).empty());
+  WriteTestFile(Server() + "kvr/1/endpage.html", "changed");
+  const std::vector<TManifestDifference> differences = CheckVillageManifest(Folder());
+  ASSERT_EQ(differences.size(), 1u);
+  EXPECT_EQ(differences[0].Path, "kvr/1/endpage.html");
+
+  // A village folder moved elsewhere, and one without a manifest, are not checked.
+  const std::string moved = Server() + "elsewhere/1/";
+  WriteTestFile(moved + VillageManifestName, *ReadFileBytes(Folder() + VillageManifestName));
+  EXPECT_THROW(CheckVillageManifest(moved), EBadManifest);
+  EXPECT_FALSE(IsVillageSaved(Server(), moved, "HN", 1));
+  RemoveVillageManifest(Folder());
+  try {
+    CheckVillageManifest(Folder());
+    ADD_FAILURE();
+  } catch (const EBadManifest& e) {
+    EXPECT_EQ(
+        CP932ToUTF8(e.Message),
+        CP932ToUTF8(Folder()) +
+            " には保存記録 naveko-village.json がありません。最後まで保存された村ではありません。");
+  }
 }
 
 TEST_F(SavedVillageCheck, OnlyItsOwnReadableManifestMakesAVillageSaved) {

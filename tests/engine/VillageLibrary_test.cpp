@@ -49,13 +49,14 @@ TEST_F(VillageLibrary, AWholeJobListsEverySavedFileWithItsSizeAndHash) {
   std::vector<std::string> keys;
   for (const auto& item : m.items()) keys.push_back(item.key());
   EXPECT_EQ(keys,
-            (std::vector<std::string>{"complete_archive", "ended_at", "files", "format", "last_day",
-                                      "program_version", "server_id", "server_name", "started_at",
-                                      "title", "vid", "village_url"}));
+            (std::vector<std::string>{"complete_archive", "ended_at", "files", "folder", "format",
+                                      "last_day", "program_version", "server_id", "server_name",
+                                      "started_at", "title", "vid", "village_url"}));
   EXPECT_EQ(m["format"], 1);
   EXPECT_EQ(m["server_id"], "T1");
   EXPECT_EQ(m["server_name"], "Server T1");
   EXPECT_EQ(m["village_url"], Server.Origin() + V);
+  EXPECT_EQ(m["folder"], "kvr/5/");
   EXPECT_EQ(m["vid"], 5);
   EXPECT_EQ(m["title"], "5 テスト村");
   EXPECT_EQ(m["last_day"], 1);
