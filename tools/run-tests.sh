@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds NAVEKO and runs every test: first the normal build,
 # then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer together
-# with a bounded run of every fuzz target (tools/run-sanitized-tests.sh).
+# with a bounded run of every fuzz target (tools/run-sanitized-tests.sh), and beside it the
+# checks of the Debian package (tools/check-package.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup-debian.sh"
@@ -13,4 +14,15 @@ cmake --build "$build"
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The Debian package is built, installed and tried (tools/check-package.sh) beside the
+# sanitized run: most of its time is the real 10-second interval of one installed get.
+package_log="$top/build/check-package.log"
+bash "$top/tools/check-package.sh" >"$package_log" 2>&1 &
+package=$!
+trap 'kill "$package" 2>/dev/null || true' EXIT
 QT_QPA_PLATFORM=offscreen sh "$top/tools/run-sanitized-tests.sh"
+package_status=0
+wait "$package" || package_status=$?
+trap - EXIT
+cat "$package_log"
+exit "$package_status"

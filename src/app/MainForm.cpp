@@ -101,7 +101,7 @@ void SetLinesIfChanged(QPlainTextEdit* Box, const std::deque<std::string>& Lines
 
 }  // namespace
 
-TFormMain::TFormMain(const std::string& AppDir, const std::vector<std::string>& Args)
+TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
   setObjectName("FormMain");
   BuildActions();
@@ -339,7 +339,7 @@ void TFormMain::BuildLayout() {
           [this](const QString& Text) { FEngine->State.EditVid = FromQString(Text); });
 }
 
-void TFormMain::FormCreate(const std::string& AppDir, const std::vector<std::string>& Args) {
+void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
   Dispatch([&] {

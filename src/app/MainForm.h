@@ -28,9 +28,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   Q_OBJECT
 
  public:
-  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
   // arguments after its name (CP932).
-  TFormMain(const std::string& AppDir, const std::vector<std::string>& Args);
+  TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   ~TFormMain() override;
 
   TDownloadEngine& Engine() { return *FEngine; }
@@ -68,7 +68,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   void BuildActions();
   void BuildMenu();
   void BuildLayout();
-  void FormCreate(const std::string& AppDir, const std::vector<std::string>& Args);
+  void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   // Every command and tick goes through here: exceptions end in the error box,
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);

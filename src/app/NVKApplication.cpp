@@ -14,7 +14,7 @@
 #include "NVKSysUtils.h"
 #include "OptionForm.h"
 
-TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args) {
+TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   // The icon lives in a static library, whose resources are linked in only on request.
   Q_INIT_RESOURCE(naveko);
   QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
@@ -33,7 +33,7 @@ TNVKForms::TNVKForms(const std::string& AppDir, const std::vector<std::string>& 
 // The members go in reverse order: the main window, which the others use, last.
 TNVKForms::~TNVKForms() = default;
 
-int RunNaveko(int& argc, char** argv, const std::string& AppDir) {
+int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
   QApplication application(argc, argv);
   // The guard comes before any window; the box needs the application object.
   std::optional<TNVKSingleInstance> instance;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "NVKSysUtils.h"
+
 class TFormAboutApp;
 class TFormDebugDownload;
 class TFormMain;
@@ -14,9 +16,9 @@ class TFormOption;
 // debug window (its creation ends the start-up phase) and the options dialog.
 class TNVKForms {
  public:
-  // AppDir is the program folder with its trailing "/"; Args are the program's
+  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
   // arguments after its name, CP932.
-  TNVKForms(const std::string& AppDir, const std::vector<std::string>& Args);
+  TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
   ~TNVKForms();
 
   std::unique_ptr<TFormMain> FormMain;
@@ -27,4 +29,4 @@ class TNVKForms {
 
 // The program entry: the single-instance guard, then the windows and the event
 // loop. Returns the program's exit code.
-int RunNaveko(int& argc, char** argv, const std::string& AppDir);
+int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir);

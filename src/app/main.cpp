@@ -1,4 +1,4 @@
 #include "NVKApplication.h"
 #include "NVKSysUtils.h"
 
-int main(int argc, char** argv) { return RunNaveko(argc, argv, GetProgramFolder()); }
+int main(int argc, char** argv) { return RunNaveko(argc, argv, GetProgramFolders()); }

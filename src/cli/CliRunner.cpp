@@ -36,7 +36,7 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
   FWindow.Attach(FEngine.State);
 }
 
-int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
+int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) {
   std::vector<std::string> args;
   if (command.Kind == TCliCommandKind::Batch) {
     if (int err = UnreadableFileError(command.BatchFile)) {
@@ -45,7 +45,7 @@ int TCliRunner::Run(const TCliCommand& command, const std::string& appDir) {
     }
     args.push_back(command.BatchFile);
   }
-  if (!Call([&] { FEngine.FormCreate(appDir, args); })) return CliExitJobFailed;
+  if (!Call([&] { FEngine.FormCreate(folders, args); })) return CliExitJobFailed;
   if (command.Kind == TCliCommandKind::Servers) {
     ListServers();
     return CliExitOK;

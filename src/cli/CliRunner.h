@@ -40,9 +40,9 @@ class TCliRunner {
   TCliRunner(TTerminalWindow& window, ITickClock& clock,
              const volatile std::sig_atomic_t& stopSignal);
 
-  // Carries out get, batch or servers with the settings of appDir (ending with "/") and
+  // Carries out get, batch or servers with the settings and log folder of folders and
   // returns the exit status.
-  int Run(const TCliCommand& command, const std::string& appDir);
+  int Run(const TCliCommand& command, const TProgramFolders& folders);
 
   TDownloadEngine& Engine() { return FEngine; }
 

@@ -71,5 +71,5 @@ int main(int argc, char** argv) {
   TTerminalWindow window(std::cout, std::cerr, terminal, terminal ? TerminalWidth() : 0);
   TSteadyTickClock clock;
   TCliRunner runner(window, clock, gStopSignal);
-  return runner.Run(command, GetProgramFolder());
+  return runner.Run(command, GetProgramFolders());
 }

@@ -1,7 +1,6 @@
 #include "NVKSecret.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NVKSysUtils.h"
 #include "NVKTextCodec.h"
 
 namespace {
@@ -18,14 +18,8 @@ using TKey = unsigned char[crypto_secretbox_KEYBYTES];
 
 // The key's folder as a UTF-8 path, without a trailing "/".
 std::string KeyFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/naveko";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
-  return home != nullptr && home[0] == '/' ? std::string(home) + "/.config/naveko" : std::string();
+  const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? base : base + "/naveko";
 }
 
 std::string KeyFile() {
@@ -45,24 +39,12 @@ bool ReadKey(const std::string& path, TKey key) {
   return ok;
 }
 
-bool MakeFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0) return true;
-  if (errno == ENOENT) {
-    const size_t slash = folder.rfind('/');
-    if (slash == 0 || slash == std::string::npos || !MakeFolder(folder.substr(0, slash))) {
-      return false;
-    }
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-  }
-  return errno == EEXIST;
-}
-
 // A new key is written whole under a private temporary name and then linked to
 // the key's name, so no one ever sees a partial key, and a key that another
 // process made first is kept.
 bool CreateKey(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
-  if (!MakeFolder(folder)) return false;
+  if (!MakePrivateFolder(folder)) return false;
   std::string temp = folder + "/.secret.key.XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;

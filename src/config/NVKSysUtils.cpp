@@ -1,13 +1,16 @@
 #include "NVKSysUtils.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "NVKConst.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
@@ -206,12 +209,65 @@ std::optional<std::string> WritableSaveTarget(const std::string& path) {
   return target;
 }
 
-std::string GetProgramFolder() {
+std::string XdgBaseFolder(const char* variable, const char* homeFallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  return home != nullptr && home[0] == '/' ? std::string(home) + "/" + homeFallback : std::string();
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) == 0) return true;
+  if (errno == ENOENT) {
+    const size_t slash = folder.rfind('/');
+    if (slash == 0 || slash == std::string::npos || !MakePrivateFolder(folder.substr(0, slash))) {
+      return false;
+    }
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  }
+  return errno == EEXIST;
+}
+
+namespace {
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  char* realA = realpath(a.c_str(), nullptr);
+  char* realB = realpath(b.c_str(), nullptr);
+  const bool same = realA != nullptr && realB != nullptr && std::strcmp(realA, realB) == 0;
+  std::free(realA);
+  std::free(realB);
+  return same;
+}
+
+// "<base>/naveko/", made when missing; a folder that cannot be made fails the first write.
+std::string UserFolder(const char* variable, const char* homeFallback) {
+  const std::string base = XdgBaseFolder(variable, homeFallback);
+  const std::string folder = (base.empty() ? std::string(".") : base) + "/naveko";
+  MakePrivateFolder(folder);
+  return UTF8ToCP932(folder + "/");
+}
+
+}  // namespace
+
+TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir) {
+  const std::string beside = exeDir.empty() || exeDir.back() == '/' ? exeDir : exeDir + "/";
+  if (!SameFolder(beside, installedBinDir) || FileExists(UTF8ToCP932(beside) + IniFileName)) {
+    return TProgramFolders(UTF8ToCP932(beside));
+  }
+  return TProgramFolders(UserFolder("XDG_CONFIG_HOME", ".config"),
+                         UserFolder("XDG_DATA_HOME", ".local/share"));
+}
+
+TProgramFolders GetProgramFolders() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return "./";
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return TProgramFolders("./");
   std::string path(buffer, static_cast<size_t>(n));
-  return UTF8ToCP932(path.substr(0, path.rfind('/') + 1));
+  return ProgramFoldersFor(path.substr(0, path.rfind('/') + 1), NAVEKO_INSTALL_BINDIR);
 }
 
 TAtomicFile::TAtomicFile(const std::string& finalPath)

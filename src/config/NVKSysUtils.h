@@ -56,8 +56,31 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // that a read-only file is never swapped for a new one.
 std::optional<std::string> WritableSaveTarget(const std::string& path);
 
-// Folder of the running executable with a trailing "/", in CP932.
-std::string GetProgramFolder();
+// A base folder of the user's (XDG) as a UTF-8 path without a trailing "/": the variable
+// when it holds an absolute path, else homeFallback under the home folder; empty with no home.
+std::string XdgBaseFolder(const char* variable, const char* homeFallback);
+// Makes a UTF-8 folder and each missing folder above it, each new one for the user alone.
+bool MakePrivateFolder(const std::string& folder);
+
+// Where the program keeps its own files, each folder with a trailing "/", in CP932:
+// naveko.ini lies in Settings, and the default log folder is Data followed by "log".
+struct TProgramFolders {
+  // One program folder that holds both, as a build-tree or unpacked program has.
+  TProgramFolders(const std::string& folder) : Settings(folder), Data(folder) {}
+  TProgramFolders(const std::string& settings, const std::string& data)
+      : Settings(settings), Data(data) {}
+
+  std::string Settings;
+  std::string Data;
+};
+
+// A program whose executable lies outside installedBinDir keeps its files beside it. An
+// installed one (its executable in installedBinDir) cannot write there, so it uses
+// $XDG_CONFIG_HOME/naveko/ and $XDG_DATA_HOME/naveko/, made on the way, unless a
+// naveko.ini beside the executable asks for portable use. The arguments are UTF-8 paths.
+TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir);
+// The folders of the running executable, for the bin folder of the prefix it was built for.
+TProgramFolders GetProgramFolders();
 
 // What a final name gets behind it for its temporary file. A URL path ends at its first "?",
 // so no asset or page that a URL names is ever saved under such a name.

@@ -16,11 +16,12 @@ TDownloadEngine::~TDownloadEngine() {
   FIniFile.reset();
 }
 
-void TDownloadEngine::FormCreate(const std::string& appDir, const std::vector<std::string>& args) {
+void TDownloadEngine::FormCreate(const TProgramFolders& folders,
+                                 const std::vector<std::string>& args) {
   FStarting = true;
-  FAppDir = appDir;
+  FAppDir = folders.Settings;
   FIniFile = std::make_unique<TNVKIniFile>(FAppDir + IniFileName);
-  FIniFile->Load(FAppDir);
+  FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
   State.EditDownloadingURL.clear();

@@ -12,6 +12,7 @@
 #include "LocalPath.h"
 #include "MainWindowState.h"
 #include "NVKIniFile.h"
+#include "NVKSysUtils.h"
 #include "VillageRecord.h"
 
 class TNVKHTTP;
@@ -35,12 +36,12 @@ class TDownloadEngine {
   TDownloadEngine(const TDownloadEngine&) = delete;
   TDownloadEngine& operator=(const TDownloadEngine&) = delete;
 
-  // The main window's creation: settings loaded from appDir + "naveko.ini" (written when
-  // missing), the queue and countdown set up, the batch file of args loaded (args are the
-  // program's arguments after its name, CP932), ready mode, HTTP client and robots.txt
-  // policy created, and the window commands at the front of the batch carried out.
-  // appDir ends with "/".
-  void FormCreate(const std::string& appDir, const std::vector<std::string>& args);
+  // The main window's creation: settings loaded from folders.Settings + "naveko.ini"
+  // (written when missing, with the log folder folders.Data + "log/"), the queue and
+  // countdown set up, the batch file of args loaded (args are the program's arguments after
+  // its name, CP932), ready mode, HTTP client and robots.txt policy created, and the window
+  // commands at the front of the batch carried out.
+  void FormCreate(const TProgramFolders& folders, const std::vector<std::string>& args);
 
   // The start and stop button. Reads State.ComboServerNameIndex (a valid index of
   // FIniFile->Servers) and State.EditVid.
@@ -95,7 +96,7 @@ class TDownloadEngine {
   INVKMainWindow& FWindow;
   TMainWindowState State;
 
-  std::string FAppDir;
+  std::string FAppDir;  // the folder of naveko.ini
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::unique_ptr<THTTPRobotsTxt> FRobotsTxt;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "NVKResourceString.h"
 #include "TestFolder.h"
@@ -144,17 +148,93 @@ TEST(FileSystem, RenameNoReplaceNeverReplaces) {
   EXPECT_FALSE(RenameNoReplace(dir / "missing", dir / "d"));
 }
 
-TEST(FileSystem, ProgramFolderIsTheExecutablesFolder) {
-  const std::string folder = GetProgramFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(FileExists(folder + "NVKSysUtils_test"));
-}
-
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mode & 07777;
+}
+
+// A program run from the build tree keeps its files beside the executable.
+TEST(ProgramFolders, BuildTreeRunKeepsEverythingBesideTheExecutable) {
+  const TProgramFolders folders = GetProgramFolders();
+  ASSERT_FALSE(folders.Settings.empty());
+  EXPECT_EQ(folders.Settings.back(), '/');
+  EXPECT_TRUE(FileExists(folders.Settings + "NVKSysUtils_test"));
+  EXPECT_EQ(folders.Data, folders.Settings);
+}
+
+// Sets an environment variable for one scope (nullptr unsets it) and puts it back after.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const char* value) : FName(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) FOld = old;
+    FHad = old != nullptr;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~TScopedEnv() { FHad ? setenv(FName, FOld.c_str(), 1) : unsetenv(FName); }
+
+ private:
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
+};
+
+struct TFolderCase {
+  const char* Name;
+  const char* ExeDir;        // relative to the test folder
+  const char* InstalledBin;  // relative to the test folder
+  bool IniBeside;
+  const char* XdgConfig;  // relative to the test folder, "/rel" for a relative value, or null
+  const char* XdgData;
+  const char* Settings;  // expected, relative to the test folder
+  const char* Data;
+};
+
+TEST(ProgramFolders, InstalledRunUsesTheUsersFoldersUnlessAnIniStandsBeside) {
+  const TFolderCase cases[] = {
+      {"unpacked", "unpacked/bin/", "usr/bin", false, nullptr, nullptr, "unpacked/bin/",
+       "unpacked/bin/"},
+      {"installed, defaults", "usr/bin/", "usr/bin", false, nullptr, nullptr,
+       "home/.config/naveko/", "home/.local/share/naveko/"},
+      {"installed, XDG set", "usr/bin/", "usr/bin", false, "cfg", "data", "cfg/naveko/",
+       "data/naveko/"},
+      {"installed, relative XDG ignored", "usr/bin/", "usr/bin", false, "/rel", "/rel",
+       "home/.config/naveko/", "home/.local/share/naveko/"},
+      {"installed through a link", "usr/bin/", "bin-link", false, nullptr, nullptr,
+       "home/.config/naveko/", "home/.local/share/naveko/"},
+      {"portable ini beside the installed one", "usr/bin/", "usr/bin", true, "cfg", "data",
+       "usr/bin/", "usr/bin/"},
+  };
+  for (const TFolderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestFolder dir;
+    ForceDirectories(dir / "usr/bin");
+    ForceDirectories(dir / "unpacked/bin");
+    ForceDirectories(dir / "home");
+    ASSERT_EQ(symlink((dir / "usr/bin").c_str(), (dir / "bin-link").c_str()), 0);
+    if (c.IniBeside) WriteBytes(dir / c.ExeDir + "naveko.ini", "");
+    auto xdg = [&](const char* value) {
+      return value == nullptr               ? std::optional<std::string>()
+             : std::string(value) == "/rel" ? std::optional<std::string>("relative/path")
+                                            : std::optional<std::string>(dir / value);
+    };
+    const std::optional<std::string> config = xdg(c.XdgConfig), data = xdg(c.XdgData);
+    TScopedEnv home("HOME", (dir / "home").c_str());
+    TScopedEnv configEnv("XDG_CONFIG_HOME", config ? config->c_str() : nullptr);
+    TScopedEnv dataEnv("XDG_DATA_HOME", data ? data->c_str() : nullptr);
+
+    const TProgramFolders folders = ProgramFoldersFor(dir / c.ExeDir, dir / c.InstalledBin);
+    EXPECT_EQ(folders.Settings, dir / c.Settings);
+    EXPECT_EQ(folders.Data, dir / c.Data);
+    // The user's folders are there for the first save, and for the user alone.
+    for (const std::string& made : {folders.Settings, folders.Data}) {
+      EXPECT_TRUE(DirectoryExists(made)) << made;
+      if (made != dir / c.ExeDir) {
+        EXPECT_EQ(ModeOf(made), 0700u) << made;
+      }
+    }
+  }
 }
 
 TEST(AtomicFile, FinalNameChangesOnlyAtCommit) {
