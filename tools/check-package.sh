@@ -41,6 +41,7 @@ expected="./usr/bin/naveko
 ./usr/share/bash-completion/completions/naveko-cli
 ./usr/share/doc/naveko/changelog.gz
 ./usr/share/doc/naveko/copyright
+./usr/share/doc/naveko/naveko-guide.html
 $(for s in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x$s/apps/naveko.png"; done)
 ./usr/share/icons/hicolor/scalable/apps/naveko.svg
 ./usr/share/man/man1/naveko-cli.1.gz

@@ -12,22 +12,21 @@
 #include "NVKAppUtils.h"
 #include "NVKConst.h"
 
-TFormAboutApp::TFormAboutApp() {
+TFormAboutApp::TFormAboutApp(QWidget* Parent) : QDialog(Parent) {
   setObjectName("FormAboutApp");
   setWindowTitle(QString::fromUtf8("バージョン情報"));
-  setFixedSize(318, 151);
 
   Panel = new QFrame(this);
   Panel->setObjectName("Panel");
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel->setFixedSize(306, 90);
   ProgramIcon = new QLabel(Panel);
   ProgramIcon->setObjectName("ProgramIcon");
   ProgramIcon->setFixedSize(32, 32);
   ProgramIcon->setPixmap(QIcon(":/naveko/naveko.png").pixmap(32, 32));
-  LabelProductName = new QLabel(Panel);
+  // The title is there from the start, so that the box is sized for it.
+  LabelProductName = new QLabel(ToQString(AppTitle), Panel);
   LabelProductName->setObjectName("LabelProductName");
-  LabelVersion = new QLabel(Panel);
+  LabelVersion = new QLabel(ToQString(AppVersion), Panel);
   LabelVersion->setObjectName("LabelVersion");
   LabelCopyright = new QLabel(QString::fromUtf8("© NAVEKO developers"), Panel);
   LabelCopyright->setObjectName("LabelCopyright");
@@ -45,7 +44,7 @@ TFormAboutApp::TFormAboutApp() {
 
   ButtonOK = new QPushButton("OK", this);
   ButtonOK->setObjectName("ButtonOK");
-  ButtonOK->setFixedSize(75, 25);
+  PinSize(ButtonOK, 75, 25);
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -55,6 +54,9 @@ TFormAboutApp::TFormAboutApp() {
   layout->addWidget(ButtonOK, 0, Qt::AlignHCenter);
   setFocusProxy(ButtonOK);
 
+  // A dialog border: the sizes of the layout, or what the font in use needs.
+  PinSize(Panel, 306, 90);
+  setFixedSize(QSize(318, 151).expandedTo(minimumSizeHint()));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }

@@ -11,7 +11,8 @@ class TFormAboutApp : public QDialog {
   Q_OBJECT
 
  public:
-  TFormAboutApp();
+  // Parent is the main window, over which the box is modal.
+  explicit TFormAboutApp(QWidget* Parent);
 
  protected:
   void showEvent(QShowEvent* Event) override;

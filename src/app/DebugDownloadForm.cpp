@@ -11,19 +11,17 @@
 
 #include "NVKAppUtils.h"
 
-TFormDebugDownload::TFormDebugDownload(const std::function<void(TFormDebugDownload&)>& EndStarting)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint) {
+TFormDebugDownload::TFormDebugDownload(QWidget* Parent,
+                                       const std::function<void(TFormDebugDownload&)>& EndStarting)
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName("FormDebugDownload");
   setWindowTitle("Debug Window [Download]");
-  setFixedSize(474, 295);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
-  layout->setSpacing(4);
   FCounterRow = new QHBoxLayout;
-  FCounterRow->setSpacing(8);
   layout->addLayout(FCounterRow);
   EditVid = AddCounter("Vid");
   EditTaskID = AddCounter("TaskID");
@@ -34,15 +32,17 @@ TFormDebugDownload::TFormDebugDownload(const std::function<void(TFormDebugDownlo
 
   LabelHTTPLog = new QLabel(QString::fromUtf8("HTTPログ"), this);
   LabelHTTPLog->setObjectName("LabelHTTPLog");
-  layout->addWidget(LabelHTTPLog);
   REditHTTPLog = new QPlainTextEdit(this);
   REditHTTPLog->setObjectName("REditHTTPLog");
   REditHTTPLog->setReadOnly(true);
   REditHTTPLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-  REditHTTPLog->setFixedSize(458, 217);
   PaintAsReadOnly(REditHTTPLog);
-  layout->addWidget(REditHTTPLog);
-  layout->addStretch();
+  layout->addLayout(NewLabelledColumn(LabelHTTPLog, REditHTTPLog), 1);
+
+  // A fixed border: the sizes of the layout, or what the font in use needs.
+  for (QLineEdit* counter : FCounters) PinSize(counter, 33, 21);
+  PinSize(REditHTTPLog, 458, 217);
+  setFixedSize(QSize(474, 295).expandedTo(minimumSizeHint()));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().topLeft());
@@ -53,16 +53,13 @@ TFormDebugDownload::TFormDebugDownload(const std::function<void(TFormDebugDownlo
 // A counter is the label Label<Role> with the caption <Role> above the box
 // Edit<Role>, which shows its own name until the first counter display.
 QLineEdit* TFormDebugDownload::AddCounter(const QString& Role) {
-  auto* column = new QVBoxLayout;
-  column->setSpacing(2);
   auto* label = new QLabel(Role, this);
   label->setObjectName("Label" + Role);
   auto* edit = new QLineEdit("Edit" + Role, this);
   edit->setObjectName("Edit" + Role);
-  edit->setFixedSize(33, 21);
-  column->addWidget(label);
-  column->addWidget(edit);
-  FCounterRow->addLayout(column);
+  edit->setCursorPosition(0);
+  FCounterRow->addLayout(NewLabelledColumn(label, edit));
+  FCounters << edit;
   return edit;
 }
 
@@ -72,11 +69,15 @@ void TFormDebugDownload::FormCreate(const std::function<void(TFormDebugDownload&
 }
 
 void TFormDebugDownload::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  EditVid->setText(QString::number(Vid));
-  EditTaskID->setText(QString::number(TaskID));
-  EditTurnNo->setText(QString::number(TurnNo));
-  EditTaskSubID->setText(QString::number(TaskSubID));
-  EditPageNo->setText(QString::number(PageNo));
+  const std::pair<QLineEdit*, int> counters[] = {{EditVid, Vid},
+                                                 {EditTaskID, TaskID},
+                                                 {EditTurnNo, TurnNo},
+                                                 {EditTaskSubID, TaskSubID},
+                                                 {EditPageNo, PageNo}};
+  for (const auto& [edit, value] : counters) {
+    edit->setText(QString::number(value));
+    edit->setCursorPosition(0);  // a number wider than the box shows its first digits
+  }
   repaint();
 }
 
@@ -84,4 +85,7 @@ void TFormDebugDownload::AddHTTPLog(const std::string& Line) {
   REditHTTPLog->appendPlainText(ToQString(Line));
   REditHTTPLog->moveCursor(QTextCursor::End);
   REditHTTPLog->ensureCursorVisible();
+  // The caret at the end of a long line scrolls the view sideways; every line is
+  // read from its start.
+  REditHTTPLog->horizontalScrollBar()->setValue(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -16,7 +17,8 @@ class TFormDebugDownload : public QWidget {
  public:
   // EndStarting ends the program's start-up phase; the window's creation calls
   // it with the window, which takes counters and log lines from then on.
-  explicit TFormDebugDownload(const std::function<void(TFormDebugDownload&)>& EndStarting);
+  // Parent is the main window, with which the window groups on the desktop.
+  TFormDebugDownload(QWidget* Parent, const std::function<void(TFormDebugDownload&)>& EndStarting);
 
   // The COUNTER DISPLAY, drawn at once.
   void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo);
@@ -35,4 +37,5 @@ class TFormDebugDownload : public QWidget {
   QLabel* LabelHTTPLog;
   QPlainTextEdit* REditHTTPLog;
   class QHBoxLayout* FCounterRow;
+  QList<QLineEdit*> FCounters;
 };

@@ -5,24 +5,26 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
 
 #include "AboutAppForm.h"
 #include "DebugDownloadForm.h"
 #include "NVKAppUtils.h"
 #include "NVKConst.h"
-#include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKSysUtils.h"
 #include "OptionForm.h"
@@ -37,12 +39,12 @@ QWidget* NewPanel(QWidget* Parent, const char* Name) {
   return panel;
 }
 
-// A panel's layout; Margin is the space kept free on every side.
+// A panel's layout; Margin is the space kept free on every side, and the
+// controls keep the style's spacing between them.
 template <class TLayout>
 TLayout* NewLayout(QWidget* Panel, int Margin) {
   auto* layout = new TLayout(Panel);
   layout->setContentsMargins(Margin, Margin, Margin, Margin);
-  layout->setSpacing(0);
   return layout;
 }
 
@@ -50,6 +52,21 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const char* Caption) {
   auto* label = new QLabel(U8(Caption), Parent);
   label->setObjectName(Name);
   return label;
+}
+
+// A label above its field, tied to it: into Layout when given, else into a
+// column that fills Panel. Buddy is the control that takes the focus, when the
+// field is a panel.
+void AddLabelledField(QWidget* Panel, const char* Name, const char* Caption, QWidget* Field,
+                      QWidget* Buddy = nullptr, QVBoxLayout* Layout = nullptr) {
+  QVBoxLayout* column = NewLabelledColumn(NewLabel(Panel, Name, Caption), Field, Buddy);
+  if (Layout) {
+    Layout->addLayout(column, 1);
+  } else {
+    auto* fill = NewLayout<QVBoxLayout>(Panel, 0);
+    fill->addLayout(column);
+    fill->addStretch();
+  }
 }
 
 QLineEdit* NewEdit(QWidget* Parent, const char* Name, const char* Hint, bool ReadOnly) {
@@ -76,7 +93,6 @@ QPlainTextEdit* NewListBox(QWidget* Parent, const char* Name, const char* Hint) 
 QPushButton* NewButton(QWidget* Parent, const char* Name, QAction* Command) {
   auto* button = new QPushButton(Parent);
   button->setObjectName(Name);
-  button->setFixedSize(75, 25);
   button->setAutoDefault(false);
   button->setToolTip(Command->toolTip());
   button->setStatusTip(Command->statusTip());
@@ -86,7 +102,10 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, QAction* Command) {
 
 void SetTextIfChanged(QLineEdit* Edit, const std::string& Text) {
   const QString text = ToQString(Text);
-  if (Edit->text() != text) Edit->setText(text);
+  if (Edit->text() == text) return;
+  Edit->setText(text);
+  // A long text shows its start: the "[取得完了] " mark, the scheme and host.
+  Edit->setCursorPosition(0);
 }
 
 void SetLinesIfChanged(QPlainTextEdit* Box, const std::deque<std::string>& Lines) {
@@ -111,8 +130,14 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   TimerDownloadInterval->setObjectName("TimerDownloadInterval");
   TimerDownloadInterval->setInterval(1000);
   connect(TimerDownloadInterval, &QTimer::timeout, this, &TFormMain::TimerDownloadIntervalTimer);
-  resize(472, 290 + menuBar()->sizeHint().height());
+  FRequestInput = std::make_unique<TRequestInputGate>(
+      [this](QObject* Receiver, QEvent* Event) { return ActsDuringRequest(Receiver, Event); });
+  FEngine->OnTransferProgress = [this] {
+    KeepPainting();
+    return FStopRequested || FCloseRequested;
+  };
   FormCreate(AppDir, Args);
+  FitToContents();
 }
 
 TFormMain::~TFormMain() {
@@ -224,10 +249,10 @@ void TFormMain::BuildLayout() {
   QWidget* base = NewPanel(this, "PanelBase");
   setCentralWidget(base);
   auto* baseLayout = NewLayout<QVBoxLayout>(base, 0);
+  baseLayout->setSpacing(0);
 
   // Top: server, village number, village URL and title, and the two buttons.
   QWidget* top = NewPanel(base, "PanelTop");
-  PinHeight(top, 105);
   baseLayout->addWidget(top);
   auto* topLayout = NewLayout<QHBoxLayout>(top, 4);
   QWidget* topLeft = NewPanel(top, "PanelTopLeft");
@@ -235,38 +260,34 @@ void TFormMain::BuildLayout() {
   auto* topLeftLayout = NewLayout<QVBoxLayout>(topLeft, 0);
 
   QWidget* server = NewPanel(topLeft, "PanelServer");
-  PinHeight(server, 41);
   topLeftLayout->addWidget(server);
   auto* serverLayout = NewLayout<QHBoxLayout>(server, 0);
   serverLayout->setContentsMargins(0, 0, 32, 0);
   QWidget* serverName = NewPanel(server, "PanelServerName");
   serverLayout->addWidget(serverName, 1);
-  auto* serverNameLayout = NewLayout<QVBoxLayout>(serverName, 0);
-  serverNameLayout->addWidget(NewLabel(serverName, "LabelServerName", "笛譚サーバ"));
   ComboServerName = new QComboBox(serverName);
   ComboServerName->setObjectName("ComboServerName");
   SetHint(ComboServerName, U8("ダウンロードしたい村のある霧笛譚サーバ"));
-  serverNameLayout->addWidget(ComboServerName);
+  // The window's width does not follow the longest server name.
+  ComboServerName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboServerName->setMinimumContentsLength(12);
+  AddLabelledField(serverName, "LabelServerName", "笛譚サーバ", ComboServerName);
   QWidget* vid = NewPanel(server, "PanelVid");
-  PinWidth(vid, 49);
   serverLayout->addWidget(vid);
-  auto* vidLayout = NewLayout<QVBoxLayout>(vid, 0);
-  vidLayout->addWidget(NewLabel(vid, "LabelVid", "村番号"));
   EditVid = NewEdit(vid, "EditVid", "ダウンロードしたい村の番号", false);
-  vidLayout->addWidget(EditVid);
+  AddLabelledField(vid, "LabelVid", "村番号", EditVid);
 
-  topLeftLayout->addWidget(NewLabel(topLeft, "LabelURL", "ダウンロードする村"));
-  EditURL = NewEdit(topLeft, "EditURL", "ダウンロードする村のアドレス", true);
-  topLeftLayout->addWidget(EditURL);
+  QWidget* url = NewPanel(topLeft, "PanelURL");
+  topLeftLayout->addWidget(url);
+  EditURL = NewEdit(url, "EditURL", "ダウンロードする村のアドレス", true);
+  AddLabelledField(url, "LabelURL", "ダウンロードする村", EditURL);
   EditVTitle = NewEdit(topLeft, "EditVTitle", "ダウンロードする村のタイトル", true);
   topLeftLayout->addWidget(EditVTitle);
   topLeftLayout->addStretch();
 
   QWidget* buttons = NewPanel(top, "PanelButtons");
-  PinWidth(buttons, 97);
   topLayout->addWidget(buttons);
   auto* buttonsLayout = NewLayout<QVBoxLayout>(buttons, 0);
-  buttonsLayout->setSpacing(4);
   ButtonExecuteDL = NewButton(buttons, "ButtonExecuteDL", ActExecuteDL);
   buttonsLayout->addWidget(ButtonExecuteDL, 0, Qt::AlignHCenter);
   ButtonExit = NewButton(buttons, "ButtonExit", ActFileExit);
@@ -274,51 +295,44 @@ void TFormMain::BuildLayout() {
   buttonsLayout->addStretch();
 
   // The splitter moves the border between the queue and the batch list.
-  auto* splitter = new QSplitter(Qt::Vertical, base);
-  splitter->setHandleWidth(3);
-  splitter->setChildrenCollapsible(false);
-  baseLayout->addWidget(splitter, 1);
+  Splitter = new QSplitter(Qt::Vertical, base);
+  Splitter->setHandleWidth(3);
+  Splitter->setChildrenCollapsible(false);
+  baseLayout->addWidget(Splitter, 1);
 
-  QWidget* middle = NewPanel(splitter, "PanelMiddle");
-  splitter->addWidget(middle);
+  QWidget* middle = NewPanel(Splitter, "PanelMiddle");
+  Splitter->addWidget(middle);
   auto* middleLayout = NewLayout<QVBoxLayout>(middle, 4);
   QWidget* middleTop = NewPanel(middle, "PanelMiddleTop");
-  PinHeight(middleTop, 34);
   middleLayout->addWidget(middleTop);
   auto* middleTopLayout = NewLayout<QHBoxLayout>(middleTop, 0);
   QWidget* middleTopLeft = NewPanel(middleTop, "PanelMiddleTopLeft");
   middleTopLayout->addWidget(middleTopLeft, 1);
-  auto* middleTopLeftLayout = NewLayout<QVBoxLayout>(middleTopLeft, 0);
-  middleTopLeftLayout->addWidget(
-      NewLabel(middleTopLeft, "LabelDownloadingURL", "ダウンロード中のファイル"));
   EditDownloadingURL =
       NewEdit(middleTopLeft, "EditDownloadingURL", "現在ダウンロード中のファイルのアドレス", true);
-  middleTopLeftLayout->addWidget(EditDownloadingURL);
+  AddLabelledField(middleTopLeft, "LabelDownloadingURL", "ダウンロード中のファイル",
+                   EditDownloadingURL);
   QWidget* middleTopRight = NewPanel(middleTop, "PanelMiddleTopRight");
-  PinWidth(middleTopRight, 70);
   middleTopLayout->addWidget(middleTopRight);
-  auto* middleTopRightLayout = NewLayout<QVBoxLayout>(middleTopRight, 0);
-  middleTopRightLayout->addWidget(NewLabel(middleTopRight, "LabelInterval", "待ち時間"));
   QWidget* interval = NewPanel(middleTopRight, "PanelInterval");
-  middleTopRightLayout->addWidget(interval);
   auto* intervalLayout = NewLayout<QHBoxLayout>(interval, 0);
   EditInterval = NewEdit(interval, "EditInterval", "次にダウンロードするまでに待つ時間", true);
   intervalLayout->addWidget(EditInterval, 1);
   intervalLayout->addWidget(NewLabel(interval, "LabelUnitInterval", "秒 "));
-  middleLayout->addWidget(NewLabel(middle, "LabelDownloadList", "ダウンロードするファイル"));
+  AddLabelledField(middleTopRight, "LabelInterval", "待ち時間", interval, EditInterval);
   REditDownloadList =
       NewListBox(middle, "REditDownloadList", "これからダウンロードするファイルのアドレス一覧");
-  middleLayout->addWidget(REditDownloadList, 1);
+  AddLabelledField(middle, "LabelDownloadList", "ダウンロードするファイル", REditDownloadList,
+                   nullptr, middleLayout);
 
-  PanelBottom = NewPanel(splitter, "PanelBottom");
-  splitter->addWidget(PanelBottom);
+  PanelBottom = NewPanel(Splitter, "PanelBottom");
+  Splitter->addWidget(PanelBottom);
   auto* bottomLayout = NewLayout<QVBoxLayout>(PanelBottom, 4);
-  bottomLayout->addWidget(NewLabel(PanelBottom, "LabelBatchJob", "未実行のバッチ処理"));
   REditBatchJob = NewListBox(PanelBottom, "REditBatchJob", "まだ実行していないバッチ処理の内容");
-  bottomLayout->addWidget(REditBatchJob, 1);
-  splitter->setStretchFactor(0, 1);
-  splitter->setSizes({290 - 105 - 19 - 75 - 3, 75});
-  SplitterMiddle = splitter->handle(1);
+  AddLabelledField(PanelBottom, "LabelBatchJob", "未実行のバッチ処理", REditBatchJob, nullptr,
+                   bottomLayout);
+  Splitter->setStretchFactor(0, 1);
+  SplitterMiddle = Splitter->handle(1);
   SplitterMiddle->setObjectName("SplitterMiddle");
 
   QStatusBar* status = statusBar();
@@ -342,10 +356,7 @@ void TFormMain::BuildLayout() {
 void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
-  Dispatch([&] {
-    FEngine->FormCreate(AppDir, Args);
-    if (FEngine->FHTTP) FEngine->FHTTP->OnProgress = [this](long long) { KeepPainting(); };
-  });
+  Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
   if (FEngine->FIniFile) {
     const QSignalBlocker blocker(ComboServerName);
     for (const TKVRServer& server : FEngine->FIniFile->Servers)
@@ -353,6 +364,34 @@ void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std:
     ComboServerName->setCurrentIndex(FEngine->State.ComboServerNameIndex);
   }
   UpdateEditActions();
+}
+
+void TFormMain::FitToContents() {
+  struct TLeast {
+    const char* Name;
+    int Width, Height;
+  };
+  // Controls before the panels that hold them: a panel needs what its controls need.
+  const TLeast sizes[] = {
+      {"ButtonExecuteDL", 75, 25},    {"ButtonExit", 75, 25},    {"PanelVid", 49, 0},
+      {"PanelServer", 0, 41},         {"PanelButtons", 97, 0},   {"PanelTop", 0, 105},
+      {"PanelMiddleTopRight", 70, 0}, {"PanelMiddleTop", 0, 34},
+  };
+  for (const TLeast& least : sizes)
+    PinSize(findChild<QWidget*>(least.Name), least.Width, least.Height);
+  statusBar()->setMinimumHeight(19);
+
+  // Each pane of the splitter starts a few lines above its least height, so that
+  // the border can be moved both ways.
+  const int slack = 3 * fontMetrics().lineSpacing();
+  const bool batch = FEngine->State.PanelBottomVisible;
+  const QSize least = minimumSizeHint() + QSize(0, batch ? 2 * slack : slack);
+  resize(QSize(472, 290 + menuBar()->sizeHint().height()).expandedTo(least));
+  if (batch) {
+    const int bottom = std::max(75, PanelBottom->minimumSizeHint().height() + slack);
+    const int total = Splitter->height();
+    Splitter->setSizes({total - bottom - Splitter->handleWidth(), bottom});
+  }
 }
 
 void TFormMain::BecomeMainWindow() {
@@ -365,7 +404,13 @@ void TFormMain::EndStarting() {
 }
 
 void TFormMain::TimerDownloadIntervalTimer() {
-  Dispatch([this] { FEngine->TimerDownloadIntervalTimer(); });
+  Dispatch([this] {
+    try {
+      FEngine->TimerDownloadIntervalTimer();
+    } catch (const EDownloadAborted&) {
+      // The stop button or the close box asked for it; both act once the tick is over.
+    }
+  });
 }
 
 void TFormMain::Dispatch(const std::function<void()>& Command) {
@@ -381,10 +426,16 @@ void TFormMain::Dispatch(const std::function<void()>& Command) {
     Command();
   });
   --FDispatchDepth;
-  if (FDispatchDepth == 0 && FCloseRequested) {
-    FCloseRequested = false;
+  if (FDispatchDepth > 0) return;
+  // The stop button pressed during a request, now that the request has ended.
+  if (std::exchange(FStopRequested, false) && !FEngine->FReady)
+    Dispatch([this] { FEngine->ActExecuteDLExecute(); });
+  if (std::exchange(FCloseRequested, false)) {
+    FRequestInput->Discard();
     close();
+    return;
   }
+  FRequestInput->Release();
 }
 
 void TFormMain::DrawState() {
@@ -434,8 +485,27 @@ QWidget* TFormMain::DrawControl(TMainControl Control) {
   return this;
 }
 
-void TFormMain::KeepPainting() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFormMain::KeepPainting() { FRequestInput->ProcessEvents(); }
+
+bool TFormMain::ActsDuringRequest(QObject* Receiver, QEvent* Event) const {
+  if (Receiver != static_cast<QObject*>(windowHandle())) return false;
+  switch (Event->type()) {
+    case QEvent::Close:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      return childAt(at) == ButtonExecuteDL || ButtonExecuteDL->isDown();
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return focusWidget() == ButtonExecuteDL &&
+             static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space;
+    default:
+      return false;
+  }
 }
 
 QWidget* TFormMain::EditTarget() const {
@@ -461,7 +531,14 @@ void TFormMain::UpdateEditActions() {
   ActEditPaste->setEnabled(writable && clipboardText);
 }
 
-void TFormMain::ActExecuteDLExecute() { FEngine->ActExecuteDLExecute(); }
+void TFormMain::ActExecuteDLExecute() {
+  // During a request the button aborts it; the job stops once the request has ended.
+  if (FRequestInput->Active()) {
+    FStopRequested = true;
+    return;
+  }
+  FEngine->ActExecuteDLExecute();
+}
 
 void TFormMain::ActFileExitExecute() { close(); }
 
@@ -491,12 +568,18 @@ void TFormMain::ActionToolShowDebugDLExecute() {
 }
 
 void TFormMain::ActHelpShowToCExecute() {
+  // The help file when it is there and the desktop can show it, the guide otherwise.
   const std::string helpFile = FEngine->FAppDir + HelpFileName;
-  if (FileExists(helpFile)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(helpFile)));
-  } else {
-    statusBar()->showMessage(ToQString(FormatS(SHelpFileNotFound, HelpFileName)));
+  const bool helpFileThere = FileExists(helpFile);
+  if (helpFileThere && OpenDocument(ToQString(helpFile))) return;
+  const std::string guide = FindGuide(ExecutableFolder());
+  if (!guide.empty() && OpenDocument(ToQString(guide))) {
+    if (helpFileThere)
+      statusBar()->showMessage(ToQString(FormatS(SHelpFileNotOpened, HelpFileName)));
+    return;
   }
+  statusBar()->showMessage(ToQString(guide.empty() ? FormatS(SHelpFileNotFound, GuideFileName)
+                                                   : FormatS(SHelpFileNotOpened, guide)));
 }
 
 void TFormMain::ActHelpAboutExecute() {
@@ -549,10 +632,18 @@ void TFormMain::SetTimerEnabled(bool Enabled) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
-  // Before it is the main window, closing has no effect; while a command or a
-  // tick runs, the close waits until it has returned.
-  if (!FIsMainWindow || FDispatchDepth > 0) {
-    FCloseRequested = FIsMainWindow;
+  // Before it is the main window, closing has no effect.
+  if (!FIsMainWindow) {
+    Event->ignore();
+    return;
+  }
+  // A dialog left open must not hold back the end of an unattended batch: closed,
+  // the command that opened it returns.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != this && window->isModal() && window->isVisible()) window->close();
+  // While a command or a tick runs, the close waits until it has returned.
+  if (FDispatchDepth > 0) {
+    FCloseRequested = true;
     Event->ignore();
     return;
   }

@@ -16,7 +16,9 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTimer;
+class TRequestInputGate;
 class TFormAboutApp;
 class TFormDebugDownload;
 class TFormOption;
@@ -69,14 +71,18 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   void BuildMenu();
   void BuildLayout();
   void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
+  // The sizes of the layout as the least, grown to what the font in use needs.
+  void FitToContents();
   // Every command and tick goes through here: exceptions end in the error box,
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);
   void DrawState();
   // Draws one control from the engine's state and returns its widget.
   QWidget* DrawControl(TMainControl Control);
-  // While a request blocks, the window still paints but takes no input.
+  // While a request blocks, the window still paints; the stop button and the close
+  // box act at once (they abort the request), every other input waits for its end.
   void KeepPainting();
+  bool ActsDuringRequest(QObject* Receiver, QEvent* Event) const;
   void UpdateEditActions();
   QWidget* EditTarget() const;
 
@@ -94,6 +100,8 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   bool FIsMainWindow = false;
   int FDispatchDepth = 0;
   bool FCloseRequested = false;
+  bool FStopRequested = false;
+  std::unique_ptr<TRequestInputGate> FRequestInput;
 
   QAction* ActExecuteDL;
   QAction* ActFileExit;
@@ -115,6 +123,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   QLineEdit* EditInterval;
   QPlainTextEdit* REditDownloadList;
   QWidget* PanelBottom;
+  QSplitter* Splitter;
   QWidget* SplitterMiddle;
   QPlainTextEdit* REditBatchJob;
   QTimer* TimerDownloadInterval;

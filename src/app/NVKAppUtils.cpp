@@ -2,9 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "NVKConst.h"
 #include "NVKSysUtils.h"
@@ -37,6 +46,54 @@ TSelectDirectoryHandler& SelectDirectoryHandler() {
   return handler;
 }
 
+TOpenDocumentHandler& OpenDocumentHandler() {
+  static TOpenDocumentHandler handler;
+  return handler;
+}
+
+// The input that reaches a window from the desktop, and the shortcuts made of it.
+bool IsUserInput(const QObject* Receiver, const QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::Shortcut:
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Close:
+      // Taken where it enters, at the window; the window passes it on to its controls.
+      return Receiver->isWindowType();
+    default:
+      return false;
+  }
+}
+
+// The desktop opens a file without a viewer for its kind without a word, so the
+// viewer is asked for first where the desktop can tell.
+bool DesktopHasViewerFor(const QString& Path) {
+  const QString query = QStandardPaths::findExecutable("xdg-mime");
+  if (query.isEmpty()) return true;
+  QProcess process;
+  process.start(query, {"query", "default", QMimeDatabase().mimeTypeForFile(Path).name()});
+  if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit) return true;
+  return !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
 void SetHint(QWidget* Control, const QString& Hint) {
@@ -51,12 +108,21 @@ void SetHint(QAction* Action, const QString& Hint) {
   Action->setStatusTip(texts.Long);
 }
 
-void PinHeight(QWidget* Control, int Height) {
-  Control->setMinimumHeight(Height);
-  Control->setSizePolicy(Control->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+void PinSize(QWidget* Control, int Width, int Height) {
+  const QSize needed = Control->minimumSizeHint();
+  if (Width > 0) Control->setFixedWidth(std::max(Width, needed.width()));
+  if (Height > 0) Control->setFixedHeight(std::max(Height, needed.height()));
 }
 
-void PinWidth(QWidget* Control, int Width) { Control->setFixedWidth(Width); }
+QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy) {
+  Label->setBuddy(Buddy ? Buddy : Field);
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);  // a small gap under the label
+  column->addWidget(Label);
+  column->addWidget(Field, 1);
+  return column;
+}
 
 void PaintAsReadOnly(QWidget* Box) {
   QPalette palette = Box->palette();
@@ -93,6 +159,25 @@ TSelectDirectoryHandler SetSelectDirectoryHandler(TSelectDirectoryHandler Handle
   return std::exchange(SelectDirectoryHandler(), std::move(Handler));
 }
 
+bool OpenDocument(const QString& Path) {
+  if (OpenDocumentHandler()) return OpenDocumentHandler()(Path);
+  return DesktopHasViewerFor(Path) && QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+}
+
+TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler Handler) {
+  return std::exchange(OpenDocumentHandler(), std::move(Handler));
+}
+
+std::string FindGuide(const std::string& ExecutableFolder) {
+  for (const std::string& folder :
+       {ExecutableFolder, ExecutableFolder + NAVEKO_DOCDIR_FROM_BINDIR + "/"}) {
+    if (FileExists(folder + GuideFileName)) return folder + GuideFileName;
+  }
+  return "";
+}
+
+std::string ExecutableFolder() { return FromQString(QCoreApplication::applicationDirPath()) + "/"; }
+
 void RunGuarded(QWidget* Parent, const std::function<void()>& Handler) {
   QString message;
   try {
@@ -104,4 +189,35 @@ void RunGuarded(QWidget* Parent, const std::function<void()>& Handler) {
     message = QString::fromLocal8Bit(e.what());
   }
   ShowMessageBox(Parent, TMessageKind::Error, ToQString(AppTitle), message);
+}
+
+TRequestInputGate::TRequestInputGate(TLetThrough LetThrough) : FLetThrough(std::move(LetThrough)) {
+  qApp->installEventFilter(this);
+}
+
+TRequestInputGate::~TRequestInputGate() { qApp->removeEventFilter(this); }
+
+void TRequestInputGate::ProcessEvents() {
+  FActive = true;
+  QCoreApplication::processEvents();
+  FActive = false;
+}
+
+void TRequestInputGate::Release() {
+  for (auto& [receiver, event] : FHeld)
+    if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  FHeld.clear();
+}
+
+void TRequestInputGate::Discard() { FHeld.clear(); }
+
+bool TRequestInputGate::eventFilter(QObject* Receiver, QEvent* Event) {
+  if (!FActive || !IsUserInput(Receiver, Event)) return false;
+  // A mouse move without a button only moves the pointer: it shows hints, changes nothing.
+  if (Event->type() == QEvent::MouseMove &&
+      static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+    return false;
+  if (FLetThrough(Receiver, Event)) return false;
+  FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
+  return true;
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
+class QEvent;
+class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // The window's edge for text: inside the program a text is CP932 bytes.
@@ -18,10 +26,14 @@ void SetHint(QWidget* Control, const QString& Hint);
 void SetHint(QAction* Action, const QString& Hint);
 
 // Layout sizes are given at 96 dpi; Qt scales logical pixels with the desktop.
-// A pinned height is the least the control gets: it grows only when its
-// contents need more (a larger font). A pinned width is exact.
-void PinHeight(QWidget* Control, int Height);
-void PinWidth(QWidget* Control, int Width);
+// A pinned size is the least the control gets: it is fixed at that size, or at
+// what its contents need at the font in use when that is more. Pin a panel once
+// its controls are in it. A size of 0 leaves that direction free.
+void PinSize(QWidget* Control, int Width, int Height);
+
+// A label above its field, tied to it (Buddy takes the focus, the field when none
+// is given), a small gap between them; fields keep the style's spacing.
+QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy = nullptr);
 
 // Read-only boxes are drawn on the background colour of buttons.
 void PaintAsReadOnly(QWidget* Box);
@@ -44,7 +56,46 @@ std::optional<QString> SelectDirectory(QWidget* Parent, const QString& Caption,
                                        const QString& StartFolder);
 TSelectDirectoryHandler SetSelectDirectoryHandler(TSelectDirectoryHandler Handler);
 
+// Opens a file with the desktop's viewer for its kind; false when the desktop has
+// no viewer for it or the viewer could not be started.
+using TOpenDocumentHandler = std::function<bool(const QString& Path)>;
+bool OpenDocument(const QString& Path);
+TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler Handler);
+
+// The program's user's guide: beside the executable in the build tree, in the
+// documentation folder of the install prefix for an installed program. Empty
+// when it is in neither. ExecutableFolder ends with "/"; texts CP932.
+inline const std::string GuideFileName = "naveko-guide.html";
+std::string FindGuide(const std::string& ExecutableFolder);
+// The folder of the running executable, with its trailing "/", CP932.
+std::string ExecutableFolder();
+
 // The one place where an exception that leaves a command, a timer tick or a
 // window's creation ends: it is shown in the application's error box and the
 // program goes on in whatever state the handler left.
 void RunGuarded(QWidget* Parent, const std::function<void()>& Handler);
+
+// The user's input while a request blocks the thread: the windows go on painting,
+// the input that LetThrough picks acts at once, and every other input is held and
+// handed back to the event loop in its order once the request has ended.
+class TRequestInputGate : public QObject {
+ public:
+  using TLetThrough = std::function<bool(QObject* Receiver, QEvent* Event)>;
+  explicit TRequestInputGate(TLetThrough LetThrough);
+  ~TRequestInputGate() override;
+
+  // Runs the pending events once, input gated; true while that runs.
+  void ProcessEvents();
+  bool Active() const { return FActive; }
+  // The held input goes back to the event loop, in order; or is dropped.
+  void Release();
+  void Discard();
+
+ protected:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override;
+
+ private:
+  TLetThrough FLetThrough;
+  bool FActive = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
+};

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <optional>
 
 #include "AboutAppForm.h"
@@ -20,21 +23,35 @@ TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::strin
   QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
   FormMain = std::make_unique<TFormMain>(AppDir, Args);
   FormMain->BecomeMainWindow();
-  FormAboutApp = std::make_unique<TFormAboutApp>();
+  // The other windows have the main window as parent: they group with it on the desktop.
+  FormAboutApp = std::make_unique<TFormAboutApp>(FormMain.get());
   FormMain->FormAboutApp = FormAboutApp.get();
-  FormDebugDownload = std::make_unique<TFormDebugDownload>([this](TFormDebugDownload& Debug) {
-    FormMain->FormDebugDownload = &Debug;
-    FormMain->EndStarting();
-  });
-  FormOption = std::make_unique<TFormOption>(*FormMain->Engine().FIniFile);
+  FormDebugDownload =
+      std::make_unique<TFormDebugDownload>(FormMain.get(), [this](TFormDebugDownload& Debug) {
+        FormMain->FormDebugDownload = &Debug;
+        FormMain->EndStarting();
+      });
+  FormOption = std::make_unique<TFormOption>(FormMain.get(), *FormMain->Engine().FIniFile);
   FormMain->FormOption = FormOption.get();
 }
 
 // The members go in reverse order: the main window, which the others use, last.
 TNVKForms::~TNVKForms() = default;
 
+void InstallQtTranslations() {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QLocale(), "qtbase", "_", folder) ||
+      translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_", folder)) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
   QApplication application(argc, argv);
+  InstallQtTranslations();
   // The guard comes before any window; the box needs the application object.
   std::optional<TNVKSingleInstance> instance;
   RunGuarded(nullptr, [&] { instance.emplace(MutexName); });

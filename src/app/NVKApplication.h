@@ -27,6 +27,11 @@ class TNVKForms {
   std::unique_ptr<TFormOption> FormOption;
 };
 
+// Qt's own texts (the folder browser, the buttons of message boxes) in the
+// language of the system's locale, or in Japanese, the language of every other
+// text of the program, when Qt has no translation for it.
+void InstallQtTranslations();
+
 // The program entry: the single-instance guard, then the windows and the event
 // loop. Returns the program's exit code.
 int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir);

@@ -1,7 +1,6 @@
 #include "OptionForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,7 +29,7 @@ TControl* Named(TControl* Control, const char* Name) {
 QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
   auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
   button->setAutoDefault(false);  // Enter presses no button of this dialog
-  button->setFixedSize(75, 25);
+  PinSize(button, 75, 25);
   return button;
 }
 
@@ -41,10 +40,10 @@ std::string WithTrailingDelimiter(std::string Path) {
 
 }  // namespace
 
-TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
+TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
+    : QDialog(Parent), FIniFile(IniFile) {
   setObjectName("FormOption");
   setWindowTitle(U8("オプション"));
-  setFixedSize(474, 223);
 
   LabelSaveVLog = Named(new QLabel(U8("村のログを保存する場所"), this), "LabelSaveVLog");
   EditSaveVLog = Named(new QLineEdit(this), "EditSaveVLog");
@@ -55,10 +54,10 @@ TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
       Named(new QCheckBox(U8("プロキシを使用する"), GroupProxy), "CheckProxyEnabled");
   LabelProxyAddr = Named(new QLabel(U8("プロキシのアドレス"), GroupProxy), "LabelProxyAddr");
   EditProxyAddr = Named(new QLineEdit(GroupProxy), "EditProxyAddr");
-  EditProxyAddr->setFixedWidth(303);
+  PinSize(EditProxyAddr, 303, 0);
   LabelProxyPort = Named(new QLabel(U8("ポート番号"), GroupProxy), "LabelProxyPort");
   EditProxyPort = Named(new QLineEdit(GroupProxy), "EditProxyPort");
-  EditProxyPort->setFixedWidth(50);
+  PinSize(EditProxyPort, 50, 0);
 
   CheckSkipSavedVillages =
       Named(new QCheckBox(U8("保存済みの村はスキップする"), this), "CheckSkipSavedVillages");
@@ -68,19 +67,18 @@ TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
-  layout->addWidget(LabelSaveVLog);
   auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(EditSaveVLog, 1);
-  folderRow->addWidget(ButtonSelectDir);
+  folderRow->addLayout(NewLabelledColumn(LabelSaveVLog, EditSaveVLog), 1);
+  folderRow->addWidget(ButtonSelectDir, 0, Qt::AlignBottom);
   layout->addLayout(folderRow);
 
-  auto* proxy = new QGridLayout(GroupProxy);
-  proxy->addWidget(CheckProxyEnabled, 0, 0, 1, 3);
-  proxy->addWidget(LabelProxyAddr, 1, 0);
-  proxy->addWidget(LabelProxyPort, 1, 1);
-  proxy->addWidget(EditProxyAddr, 2, 0);
-  proxy->addWidget(EditProxyPort, 2, 1);
-  proxy->setColumnStretch(2, 1);
+  auto* proxy = new QVBoxLayout(GroupProxy);
+  proxy->addWidget(CheckProxyEnabled);
+  auto* proxyRow = new QHBoxLayout;
+  proxyRow->addLayout(NewLabelledColumn(LabelProxyAddr, EditProxyAddr));
+  proxyRow->addLayout(NewLabelledColumn(LabelProxyPort, EditProxyPort));
+  proxyRow->addStretch();
+  proxy->addLayout(proxyRow);
   layout->addWidget(GroupProxy);
   layout->addWidget(CheckSkipSavedVillages);
   layout->addStretch();
@@ -91,6 +89,8 @@ TFormOption::TFormOption(TNVKIniFile& IniFile) : FIniFile(IniFile) {
   buttonRow->addWidget(ButtonCancel);
   layout->addLayout(buttonRow);
 
+  // A dialog border: the size of the layout, or what the font in use needs.
+  setFixedSize(QSize(474, 223).expandedTo(minimumSizeHint()));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 

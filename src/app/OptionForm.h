@@ -15,7 +15,8 @@ class TFormOption : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFormOption(TNVKIniFile& IniFile);
+  // Parent is the main window, over which the dialog is modal.
+  TFormOption(QWidget* Parent, TNVKIniFile& IniFile);
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "LibraryIndex.h"
-#include "NVKHTTP.h"
 #include "NVKResourceString.h"
 #include "NVKTextCodec.h"
 
@@ -57,9 +56,8 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
   // In memory only: naveko-cli never saves the settings.
   if (command.Resume) FEngine.FIniFile->SkipSavedVillages = true;
-  FEngine.FHTTP->OnProgress = [this](long long) {
-    if (FStopSignal != 0) throw EStopSignal(SDownloadStopped);
-  };
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.OnTransferProgress = [this] { return FStopSignal != 0; };
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;

@@ -27,13 +27,6 @@ class TSteadyTickClock : public ITickClock {
   void SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) override;
 };
 
-// Raised inside the HTTP client's progress hook to end the transfer when a stop signal
-// has come, so that the engine unwinds the request as after any failed one.
-class EStopSignal : public Exception {
- public:
-  using Exception::Exception;
-};
-
 class TCliRunner {
  public:
   // stopSignal: the number of the stop signal received (SIGINT, SIGTERM), 0 while none.

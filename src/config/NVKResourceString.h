@@ -14,6 +14,7 @@ NVK_RESOURCE_STRING(SCaptionError, "エラー");
 
 // Start-up and the start and stop button.
 NVK_RESOURCE_STRING(SHelpFileNotFound, "ヘルプファイル %s が見つかりません。");
+NVK_RESOURCE_STRING(SHelpFileNotOpened, "ヘルプファイル %s を開けませんでした。");
 NVK_RESOURCE_STRING(SMultipleInstance, "%s は複数起動できません。");
 NVK_RESOURCE_STRING(SButtonExecuteCaption, "実　行");
 NVK_RESOURCE_STRING(SButtonExecuteHint, "ダウンロードを実行");

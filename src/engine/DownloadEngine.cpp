@@ -8,6 +8,8 @@
 #include "NVKSysUtils.h"
 #include "RobotsTxt.h"
 
+EDownloadAborted::EDownloadAborted() : Exception(SDownloadStopped) {}
+
 TDownloadEngine::TDownloadEngine(INVKMainWindow& window) : FWindow(window) {}
 
 TDownloadEngine::~TDownloadEngine() {
@@ -41,12 +43,17 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
 
   FHTTP = std::make_unique<TNVKHTTP>();
   FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
+  FHTTP->OnProgress = [this](long long) {
+    if (OnTransferProgress && OnTransferProgress()) throw EDownloadAborted();
+  };
   FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
 
   ExecuteBatchJob();
 }
 
 void TDownloadEngine::ActExecuteDLExecute() {
+  // A village number that is no integer starts nothing: the window stays ready.
+  const int vid = FReady ? StrToInt(State.EditVid) : 0;
   SetReady(!FReady);
   FBatchMode = false;
   SetTimer(false);
@@ -56,7 +63,6 @@ void TDownloadEngine::ActExecuteDLExecute() {
     return;
   }
   TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
-  const int vid = StrToInt(State.EditVid);
   if (SkipSavedVillage(server, vid)) {
     SetReady(true);
     FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));

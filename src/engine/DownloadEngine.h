@@ -4,6 +4,7 @@
 // client and the robots.txt policy, and keeps the main window's state (MainWindowState.h).
 // Every entry may throw an Exception with the system's message; the front end shows it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ TVillageAddress VillageAddress(const TKVRServer& server, int vid);
 // the server's folder (which ends with "/"); the result ends with "/".
 std::string VillageFolderOf(const std::string& serverFolder, const std::string& baseURL, int vid);
 
+// A request ended at once because the front end asked for it (OnTransferProgress).
+class EDownloadAborted : public Exception {
+ public:
+  EDownloadAborted();
+};
+
 class TDownloadEngine {
  public:
   explicit TDownloadEngine(INVKMainWindow& window);
@@ -50,6 +57,12 @@ class TDownloadEngine {
   void TimerDownloadIntervalTimer();
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
+
+  // The transfer-progress hook: asked often while a request runs, also while no byte
+  // arrives (about once a second then). True aborts the request at once: the tick ends with
+  // EDownloadAborted, nothing of the request stays on disk, and the job is left in running
+  // mode with the timer off for the front end, which stops it (the stop button) or ends.
+  std::function<bool()> OnTransferProgress;
 
   // Job plan.
   void StartDownload(const TKVRServer& server, int vid);

@@ -80,6 +80,8 @@ bool TDownloadEngine::RobotsTxtStep() {
     FHTTP->Disconnect();
   } catch (const EIdHTTPProtocolException&) {
     // No robots.txt: the rules already held stay in force.
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     StopDownload();
     throw;
@@ -132,6 +134,8 @@ bool TDownloadEngine::AssetStep() {
   try {
     FHTTP->GetFile(url, file.Stream());
     FHTTP->Disconnect();
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     StopDownload();
     throw;

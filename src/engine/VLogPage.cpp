@@ -105,6 +105,8 @@ void TDownloadEngine::ProcessVLogPage() {
   try {
     page.FText = FHTTP->GetText(url);
     FHTTP->Disconnect();
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end that asked for it stops the job
   } catch (...) {
     StopDownload();
     throw;

@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +27,10 @@
 
 #include "AppRig.h"
 #include "MainForm.h"
+#include "NVKAppUtils.h"
 #include "NVKConst.h"
+#include "NVKHTTP.h"
+#include "NVKSysUtils.h"
 #include "VillageServer.h"
 
 namespace {
@@ -78,14 +85,63 @@ class TShowWatcher : public QObject {
   std::function<void(QWidget&)> FOnShow;
 };
 
-// Receives the URLs that the desktop's viewer would open.
-class TUrlRecorder : public QObject {
-  Q_OBJECT
+// The first asset of village 5 that a job fetches into a file.
+std::string FirstAssetTarget() {
+  for (const std::string& target : VillageRequestOrder())
+    if (target.find(".png") != std::string::npos || target.find(".css") != std::string::npos)
+      return target;
+  qFatal("village 5 has no asset");
+}
+
+QStringList LogFileList(const TAppRig& Rig) {
+  QStringList files;
+  for (const std::string& file : Rig.Folder.LogFiles()) files << QString::fromStdString(file);
+  return files;
+}
+
+// The local name of a stalled target inside the server's folder.
+std::string StalledFile(const QString& Target) { return "T1" + Target.toStdString(); }
+
+// Holds the answer to one target until the test ends; OnStalled is called on the test's
+// thread while the request waits for it, from the window's painting during the request.
+class TStall {
  public:
-  QList<QUrl> Urls;
- public slots:
-  void Open(const QUrl& Url) { Urls << Url; }
+  TStall(TVillageServer& Server, std::string Target) : FTarget(std::move(Target)) {
+    // The server's thread may still wait after this object is gone: it shares the flags.
+    Server.OnRequest = [flags = FFlags, target = FTarget](const std::string& Requested) {
+      if (Requested != target) return;
+      flags->Arrived = true;
+      while (!flags->Released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    FPoll.setInterval(10);
+    QObject::connect(&FPoll, &QTimer::timeout, [this] {
+      if (!FFlags->Arrived || !OnStalled) return;
+      FPoll.stop();
+      // A moment after the request came in, as a user would press.
+      QTimer::singleShot(100, OnStalled);
+    });
+    FPoll.start();
+  }
+  ~TStall() { FFlags->Released = true; }
+
+  std::function<void()> OnStalled;
+
+ private:
+  struct TFlags {
+    std::atomic<bool> Arrived{false};
+    std::atomic<bool> Released{false};
+  };
+  std::shared_ptr<TFlags> FFlags = std::make_shared<TFlags>();
+  std::string FTarget;
+  QTimer FPoll;
 };
+
+// A click as the desktop delivers it, to the window at the control's place.
+void ClickInWindow(QWidget& Control) {
+  QWidget* window = Control.window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    Control.mapTo(window, Control.rect().center()));
+}
 
 }  // namespace
 
@@ -196,13 +252,12 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Boxes[0].Kind, TMessageKind::Error);
     QCOMPARE(rig.Boxes[0].Caption, ToQString(AppTitle));
     QCOMPARE(rig.Boxes[0].Text, U8("'%1' は整数ではありません").arg(vid));
-    QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("中　止"));
-    QVERIFY(!rig.Timer().isActive());
-
-    rig.PressStart();
+    // Nothing started, so the window is ready again and nothing was stopped.
     QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("実　行"));
-    QCOMPARE(rig.Log().last(), U8("ダウンロードを中止しました。"));
-    QCOMPARE(rig.Boxes.size(), size_t(1));
+    QVERIFY(Control<QWidget>(rig.Main(), "EditVid").isEnabled());
+    QVERIFY(Control<QWidget>(rig.Main(), "ComboServerName").isEnabled());
+    QVERIFY(!rig.Timer().isActive());
+    QVERIFY(rig.Log().isEmpty());
   }
 
   void AWholeJobFromTheButton() {
@@ -223,7 +278,10 @@ class MainFormTest : public QObject {
                                                         {"EditTurnNo", "0"},
                                                         {"EditTaskSubID", "1"},
                                                         {"EditPageNo", "1"}};
-    for (const auto& [name, text] : counters) QCOMPARE(Text(rig.Debug(), name), text);
+    for (const auto& [name, text] : counters) {
+      QCOMPARE(Text(rig.Debug(), name), text);
+      QCOMPARE(Control<QLineEdit>(rig.Debug(), name).cursorPosition(), 0);
+    }
 
     // A user looking at the window while the end is reported.
     QString buttonAtEnd;
@@ -246,6 +304,9 @@ class MainFormTest : public QObject {
     files.push_back("index.html");
     std::sort(files.begin(), files.end());
     QCOMPARE(rig.Folder.LogFiles(), files);
+    // A long address shows its start: the scheme, the host and the "[取得完了] " mark.
+    for (const char* name : {"EditURL", "EditDownloadingURL", "EditVTitle"})
+      QCOMPARE(Control<QLineEdit>(rig.Main(), name).cursorPosition(), 0);
 
     // The log was written while the window was hidden; opened, it shows its end.
     Command(rig, "ActionToolShowDebugDL").trigger();
@@ -314,6 +375,66 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
   }
 
+  // A job's end while a dialog is open: "!EXIT" closes the dialog and ends the program,
+  // so that an unattended batch ends.
+  void AnExitLineClosesAnOpenDialogAndEndsTheProgram_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("options") << "FormOption"
+                             << "ActToolOption";
+    QTest::newRow("about box") << "FormAboutApp"
+                               << "ActHelpAbout";
+  }
+  void AnExitLineClosesAnOpenDialogAndEndsTheProgram() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, command);
+    TVillageServer server;
+    server.ServeVillage();
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\n!EXIT\n")});
+    auto* box = qobject_cast<QDialog*>(dialog == "FormOption" ? &rig.Option() : &rig.About());
+    QVERIFY(box);
+    bool dialogReturned = false;
+    QTimer::singleShot(0, [&] {
+      // The clock ticks while the dialog is open.
+      QTimer::singleShot(0, [&] { rig.RunTicks(); });
+      Command(rig, command.toLatin1().constData()).trigger();
+      dialogReturned = true;
+    });
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+      timedOut = true;
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    QApplication::exec();
+    QVERIFY(!timedOut);
+    QVERIFY(dialogReturned);
+    QVERIFY(!box->isVisible());
+    QVERIFY(!rig.Main().isVisible());
+    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+  }
+
+  // After a long line the log is read from the start of every line again.
+  void TheHTTPLogShowsTheStartOfItsLines() {
+    TAppRig rig;
+    rig.Start();
+    rig.Debug().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Debug()));
+    rig.Main().AddHTTPLog(std::string(400, 'x'));
+    for (int i = 0; i < 30; ++i) rig.Main().AddHTTPLog("line " + std::to_string(i));
+    rig.Main().AddHTTPLog(std::string(300, 'y'));
+    rig.Main().AddHTTPLog(FromQString(U8("ダウンロードを完了しました。")));
+    auto& logBox = Control<QPlainTextEdit>(rig.Debug(), "REditHTTPLog");
+    QVERIFY(logBox.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(logBox.horizontalScrollBar()->value(), 0);
+    QCOMPARE(logBox.verticalScrollBar()->value(), logBox.verticalScrollBar()->maximum());
+    QVERIFY(logBox.textCursor().atEnd());
+  }
+
   void WindowCommandsRunDuringStartUp_data() {
     QTest::addColumn<QByteArray>("batch");
     QTest::addColumn<bool>("minimized");
@@ -332,31 +453,95 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Boxes[0].Text, U8("バッチ処理を完了しました。"));
   }
 
-  void TheWindowKeepsPaintingButClosesOnlyAfterARequest() {
+  // 中止 or the close box during a request to a server that does not answer: the request
+  // ends at once, the job stops as the stop button stops it, and nothing of it stays.
+  void TheStopButtonAndTheCloseBoxAbortAStalledRequest_data() {
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<bool>("closeBox");
+    const QString asset = QString::fromStdString(FirstAssetTarget());
+    QTest::newRow("robots.txt, stop button") << "/robots.txt" << false;
+    QTest::newRow("an image, stop button") << asset << false;
+    QTest::newRow("an image, close box") << asset << true;
+  }
+  void TheStopButtonAndTheCloseBoxAbortAStalledRequest() {
+    QFETCH(QString, stalled);
+    QFETCH(bool, closeBox);
     TVillageServer server;
     server.ServeVillage();
-    // The client reports progress about once a second while no byte arrives.
+    TStall stall(server, stalled.toStdString());
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\nT1,5\n")});
+    QCOMPARE(Text(rig.Main(), "REditBatchJob"), "T1,5");
+    // Without the abort the request would end at its time-out, and the test fail.
+    rig.Main().Engine().FHTTP->ReadTimeout = 3000;
+
+    QElapsedTimer sincePress;
+    QStringList whileStalled;
+    stall.OnStalled = [&] {
+      whileStalled = LogFileList(rig);
+      sincePress.start();
+      if (closeBox) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(rig.Main().windowHandle(), &close);
+      } else {
+        ClickInWindow(Control<QWidget>(rig.Main(), "ButtonExecuteDL"));
+      }
+    };
+    rig.RunTicks();
+    QVERIFY(sincePress.isValid());
+    QVERIFY(sincePress.elapsed() < 1000);
+
+    const bool asset = stalled != "/robots.txt";
+    QCOMPARE(whileStalled.filter(".#nvk-tmp").size(), asset ? 1 : 0);
+    QVERIFY(LogFileList(rig).filter(".#nvk-tmp").isEmpty());
+    QVERIFY(!LogFileList(rig).contains(QString::fromStdString(StalledFile(stalled))));
+    QVERIFY(!rig.Timer().isActive());
+    if (closeBox) {
+      QVERIFY(!rig.Main().isVisible());
+    } else {
+      QVERIFY(rig.Main().isVisible());
+      QCOMPARE(rig.Log().last(), U8("ダウンロードを中止しました。"));
+      QCOMPARE(rig.Log().count(U8("ダウンロードを中止しました。")), 1);
+      QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("実　行"));
+      QCOMPARE(Text(rig.Main(), "REditBatchJob"), "");
+      QCOMPARE(Text(rig.Main(), "REditDownloadList"), "");
+    }
+    QVERIFY(rig.Boxes.empty());
+  }
+
+  // During a request the window paints, and any other input (here F1) waits until the
+  // request has ended.
+  void OtherInputWaitsForTheRequestToEnd() {
+    TVillageServer server;
+    server.ServeVillage();
     server.OnRequest = [](const std::string& Target) {
       if (Target == "/robots.txt") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     };
     TAppRig rig;
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Start();
+    rig.Main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.Main()));
+    QString atHelp;
+    const TOpenDocumentHandler viewer = SetOpenDocumentHandler([&](const QString&) {
+      atHelp = Text(rig.Main(), "EditDownloadingURL");
+      return true;
+    });
     Control<QLineEdit>(rig.Main(), "EditVid").setText("5");
     rig.PressStart();
-    // The close box, pressed while the request runs, takes effect after it.
     QString duringRequest;
-    bool openAfterClose = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(200, [&] {
       duringRequest = Text(rig.Main(), "EditDownloadingURL");
-      rig.Main().close();
-      openAfterClose = rig.Main().isVisible();
+      QTest::keyClick(rig.Main().windowHandle(), Qt::Key_F1);
     });
     rig.Main().TimerDownloadIntervalTimer();
     QCOMPARE(duringRequest, QString::fromStdString(server.Origin() + "/robots.txt"));
-    QVERIFY(openAfterClose);
-    QVERIFY(Text(rig.Main(), "EditDownloadingURL").startsWith(U8("[取得完了] ")));
-    QVERIFY(!rig.Main().isVisible());
+    QVERIFY(atHelp.isEmpty());
+    QTRY_VERIFY(!atHelp.isEmpty());
+    SetOpenDocumentHandler(viewer);
+    QVERIFY(atHelp.startsWith(U8("[取得完了] ")));
+    QVERIFY(rig.Timer().isActive());
   }
 
   void ABatchNumberThatIsNoIntegerIsShownAndStartUpGoesOn() {
@@ -378,6 +563,8 @@ class MainFormTest : public QObject {
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\nT1,5\n")});
     QCOMPARE(Text(rig.Main(), "REditBatchJob"), "T1,5");
+    // Without the abort the request would end at its time-out, and the test fail.
+    rig.Main().Engine().FHTTP->ReadTimeout = 3000;
 
     rig.PressStart();
     QCOMPARE(Text(rig.Main(), "REditBatchJob"), "");
@@ -431,21 +618,65 @@ class MainFormTest : public QObject {
     QVERIFY(!Command(rig, "ActEditPaste").isEnabled());
   }
 
-  void HelpOpensTheHelpFileOrSaysThereIsNone() {
+  // F1: the help file when it is there and the desktop has a viewer for it, the guide
+  // otherwise, and the status bar says what could not be opened.
+  void HelpOpensTheHelpFileOrTheGuide_data() {
+    QTest::addColumn<bool>("helpFile");
+    QTest::addColumn<QStringList>("viewers");  // the suffixes the desktop can open
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("status");
+    const QStringList both{"chm", "html"};
+    QTest::newRow("no help file") << false << both << QStringList{"guide"} << "";
+    QTest::newRow("help file and a viewer") << true << both << QStringList{"chm"} << "";
+    QTest::newRow("help file without a viewer")
+        << true << QStringList{"html"} << QStringList{"guide"}
+        << U8("ヘルプファイル naveko.chm を開けませんでした。");
+    QTest::newRow("no viewer at all")
+        << false << QStringList{} << QStringList{} << U8("ヘルプファイル %1 を開けませんでした。");
+  }
+  void HelpOpensTheHelpFileOrTheGuide() {
+    QFETCH(bool, helpFile);
+    QFETCH(QStringList, viewers);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, status);
     TAppRig rig;
     rig.Start();
-    TUrlRecorder viewer;
-    QDesktopServices::setUrlHandler("file", &viewer, "Open");
-    QAction& help = Command(rig, "ActHelpShowToC");
+    const QString chm =
+        helpFile ? QString::fromStdString(rig.Folder.WriteFile("naveko.chm", "help")) : "";
+    const QString guide = ToQString(FindGuide(ExecutableFolder()));
+    QStringList tried;
+    QStringList shown;
+    const TOpenDocumentHandler before = SetOpenDocumentHandler([&](const QString& Path) {
+      tried << Path;
+      if (!viewers.contains(QFileInfo(Path).suffix())) return false;
+      shown << (Path == guide ? "guide" : QFileInfo(Path).suffix());
+      return true;
+    });
+    Command(rig, "ActHelpShowToC").trigger();
+    SetOpenDocumentHandler(before);
 
-    help.trigger();
-    QVERIFY(viewer.Urls.isEmpty());
-    QVERIFY(rig.Main().statusBar()->currentMessage().contains("naveko.chm"));
+    QCOMPARE(shown, opened);
+    QCOMPARE(tried.first(), helpFile ? chm : guide);
+    QCOMPARE(rig.Main().statusBar()->currentMessage(), status.replace("%1", guide));
+  }
 
-    const std::string chm = rig.Folder.WriteFile("naveko.chm", "help");
-    help.trigger();
-    QDesktopServices::unsetUrlHandler("file");
-    QCOMPARE(viewer.Urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(chm))});
+  // The guide of a build tree lies beside the executable, the guide of an installed
+  // program in the prefix's documentation folder.
+  void TheGuideIsFoundInTheBuildTreeAndUnderTheInstallPrefix() {
+    const std::string built = FindGuide(ExecutableFolder());
+    QCOMPARE(built, ExecutableFolder() + GuideFileName);
+    const std::string page = FileBytes(built);
+    for (const char* topic : {"<html lang=\"ja\">", "バッチファイル", "!GET", "!EXIT", "naveko.ini",
+                              "QueryTurn", "XDG_DATA_HOME"})
+      QVERIFY2(page.find(topic) != std::string::npos, topic);
+
+    TProgramFolder prefix;
+    std::filesystem::create_directories(prefix.Dir() + "bin");
+    QCOMPARE(FindGuide(prefix.Dir() + "bin/"), "");
+    std::filesystem::create_directories(prefix.Dir() + "share/doc/naveko");
+    const std::string installed = prefix.WriteFile("share/doc/naveko/" + GuideFileName, page);
+    QCOMPARE(std::filesystem::canonical(FindGuide(prefix.Dir() + "bin/")),
+             std::filesystem::canonical(installed));
   }
 };
 

@@ -194,16 +194,21 @@ TEST_F(JobPlan, SwitchesTheModeAndAlwaysLeavesTheTimerOff) {
   }
 }
 
-TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesRunningModeWithoutAJob) {
+TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) {
   Rig.Engine.State.EditVid = "abc";
   EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Engine.ActExecuteDLExecute(); }),
             SJ("'abc' は整数ではありません"));
-  EXPECT_FALSE(Rig.Engine.FReady);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
-
-  Rig.Engine.ActExecuteDLExecute();
   EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_EQ(Rig.Window.Log, std::vector<std::string>{SJ("ダウンロードを中止しました。")});
+  EXPECT_EQ(Rig.Engine.State.ButtonExecuteDLCaption, SJ("実　行"));
+  EXPECT_TRUE(Rig.Engine.State.EditVidEnabled);
+  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_TRUE(Rig.Window.Log.empty());
+
+  // The number mended, the same button starts the job.
+  Rig.Engine.State.EditVid = "5";
+  Rig.Engine.ActExecuteDLExecute();
+  EXPECT_FALSE(Rig.Engine.FReady);
+  EXPECT_EQ(Rig.Engine.FVid, 5);
 }
 
 TEST_F(JobPlan, TheProgramStartsReadyAndWritesItsSettingsFileOnce) {
