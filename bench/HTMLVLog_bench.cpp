@@ -10,25 +10,14 @@
 #include <fstream>
 #include <string>
 
-#include "DownloadEngine.h"
-#include "HTMLVLog.h"
-#include "NVKTextCodec.h"
-#include "NVKWebUtils.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadJob.h"
+#include "engine/HTMLVLog.h"
+#include "engine/LocalPath.h"
+#include "engine/PageNames.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
-
-class TQuietWindow : public INVKMainWindow {
- public:
-  void Repaint(TMainControl) override {}
-  void ShowInformation(const std::string&) override {}
-  void ShowCounters(int, int, int, int, int) override {}
-  void AddHTTPLog(const std::string&) override {}
-  void ViewHTTPStatus(const std::string&) override {}
-  void CloseMainWindow() override {}
-  void MinimizeMainWindow() override {}
-  void RestoreMainWindow() override {}
-  void SetTimerEnabled(bool) override {}
-};
 
 // A day page: head with style sheet and script, a page navigation, then messages of 250
 // bytes, each with one link, and a face image in every eighth one.
@@ -76,38 +65,24 @@ void BM_DayPage(benchmark::State& state) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  TQuietWindow window;
-  TDownloadEngine engine(window);
-  engine.FIniFile = std::make_unique<TNVKIniFile>(folder + "/naveko.ini");
-  engine.FIniFile->LogPath = folder + "/log/";
-  engine.FServerID = "B";
-  engine.FBaseURL = "http://127.0.0.1:18461/kvr/";
-  engine.FVid = 5;
-  engine.FTaskID = 4;
-  engine.FTaskSubID = 1;
-  engine.FTurnNo = 1;
-  engine.FPageNo = 1;
-  const std::string path = engine.GetVLogLocalPath();
+  const std::string serverFolder = folder + "/log/B/";
+  const std::string baseURL = "http://127.0.0.1:18461/kvr/";
+  const std::string path = VLogLocalPath(serverFolder, baseURL, 5, DayPageName("1", "1"));
 
   ResetPeakResident();
   const size_t before = ResidentBytes("VmRSS:");
   const std::string fetched = DayPage(static_cast<size_t>(state.range(0)));
   size_t queued = 0;
   for (auto _ : state) {
-    THTMLVLog page;
-    page.FText = fetched;
-    const auto assets = page.GetAssetList(engine.FBaseURL, [&](const std::string& url) {
-      const TLocalPath local = engine.LocalAssetPath(url);
+    THTMLVLog page(fetched);
+    const auto assets = page.GetAssetList(baseURL, [&](const std::string& url) {
+      const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path);
       return local.Inside && FileExists(local.Path);
     });
     queued = assets.size();
-    THTMLElement title;
-    FindHTMLElement("h2", true, page.FText, 1, title);
-    engine.FindLastPage(page.FText);
-    page.FText = engine.RewriteVLogLinks(page.FText);
-    page.FText = engine.FixAssetPathDepth("img", page.FText, "src", "");
-    page.FText = engine.FixAssetPathDepth("link", page.FText, "href", "rel=\"stylesheet\"");
-    page.FText = engine.FixAssetPathDepth("script", page.FText, "src", "");
+    benchmark::DoNotOptimize(page.Title());
+    benchmark::DoNotOptimize(page.FindLastPage());
+    page.RewriteLinks();
     ForceDirectories(path.substr(0, path.rfind('/')));
     page.SaveToFile(path);
   }

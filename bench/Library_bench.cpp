@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "DownloadEngine.h"
-#include "LibraryIndex.h"
-#include "NVKTextCodec.h"
 #include "SavedLibrary.h"
+#include "archive/LibraryIndex.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadEngine.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void BM_ResumeDecisionOver2000Villages(benchmark::State& state) {
     engine.FormCreate(fixture.Program, {fixture.Program + "batch.txt"});
     engine.EndStarting();
     // Every line passed over, and the batch ended without starting a job.
-    if (window.Lines != kVillages + 1 || !engine.FReady || engine.FVid != 0)
+    if (window.Lines != kVillages + 1 || !engine.Ready() || engine.Counters().Vid != 0)
       state.SkipWithError("a village was not passed over");
   }
   state.counters["villages"] = kVillages;

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "NVKHTTP.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 

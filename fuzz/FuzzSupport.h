@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MainWindowState.h"
+#include "engine/MainWindowState.h"
 
 // A property that must hold for every input; a violation is a finding like a crash.
 #define FUZZ_CHECK(cond)                                                                  \

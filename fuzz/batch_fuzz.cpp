@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DownloadEngine.h"
 #include "FuzzSupport.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
+#include "engine/DownloadJob.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
@@ -33,9 +36,9 @@ const std::string& AppFolder() {
 bool IsGetLine(const std::string& line) { return UpperCase(line).starts_with("!GET "); }
 
 // One call of the runner; false when the conversion error left it.
-bool Run(TDownloadEngine& engine, void (TDownloadEngine::*call)()) {
+bool Run(TBatchRunner& runner, void (TBatchRunner::*call)()) {
   try {
-    (engine.*call)();
+    (runner.*call)();
     return true;
   } catch (const EConvertError&) {
     return false;
@@ -52,40 +55,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t exits = 0;
   for (const std::string& line : lines) exits += UpperCase(line) == "!EXIT";
 
+  // The main window's creation, as the engine's facade runs it.
   fuzz::TNullWindow window;
-  TDownloadEngine engine(window);
-  engine.FormCreate(AppFolder(), {batchPath});
+  TNVKIniFile settings(AppFolder() + "naveko.ini");
+  settings.Load(AppFolder());
+  TNVKHTTP http;
+  TDownloadJob job(window, settings, http);
+  TBatchRunner runner(job);
+  runner.BeginStarting();
+  job.SetCountdown(settings.DownloadInterval);
+  runner.LoadBatchJob({batchPath});
+  job.SetReady(true);
+  runner.ExecuteBatchJob();
   // Start-up carries out the window commands only and stops at the first job line.
-  FUZZ_CHECK(engine.FReady && !engine.State.TimerDownloadIntervalEnabled);
-  FUZZ_CHECK(engine.State.REditBatchJob.size() <= lines.size());
-  FUZZ_CHECK(engine.State.REditBatchJob.empty() || IsGetLine(engine.State.REditBatchJob.front()));
+  FUZZ_CHECK(job.Ready() && !job.State().TimerEnabled);
+  FUZZ_CHECK(runner.Lines().size() <= lines.size());
+  FUZZ_CHECK(runner.Lines().empty() || IsGetLine(runner.Lines().front()));
   FUZZ_CHECK(window.Informations.empty() && window.Closes == 0);
-  FUZZ_CHECK(engine.FBatchMode == !lines.empty());
+  FUZZ_CHECK(runner.BatchMode() == !lines.empty());
 
-  bool ended = Run(engine, &TDownloadEngine::EndStarting);
+  bool ended = Run(runner, &TBatchRunner::EndStarting);
   // The runner is called again at the end of every job (also of one the user starts after
   // a failure); each call takes at least one line, so a batch of n lines is over after at
   // most n + 1 calls.
-  for (size_t calls = 0; !engine.State.REditBatchJob.empty() || !engine.FReady || !ended; ++calls) {
+  for (size_t calls = 0; !runner.Lines().empty() || !job.Ready() || !ended; ++calls) {
     FUZZ_CHECK(calls <= lines.size());
-    if (!engine.FReady && ended) {
+    if (!job.Ready() && ended) {
       // A job runs: it was started for a configured server and waits for its first tick.
-      FUZZ_CHECK(engine.State.TimerDownloadIntervalEnabled);
-      FUZZ_CHECK(engine.State.EditURL.starts_with("http://127.0.0.1:9/kvr/sow.cgi?vid="));
+      FUZZ_CHECK(job.State().TimerEnabled);
+      FUZZ_CHECK(job.Plan().VillageURL().starts_with("http://127.0.0.1:9/kvr/sow.cgi?vid="));
       bool known = false;
-      for (const char* id : kIDs) known = known || engine.FServerID == id;
+      for (const char* id : kIDs) known = known || job.Plan().ServerID() == id;
       FUZZ_CHECK(known);
-      engine.SetTimer(false);
+      job.SetTimer(false);
     }
-    const size_t before = engine.State.REditBatchJob.size();
-    ended = Run(engine, &TDownloadEngine::ExecuteBatchJob);
-    FUZZ_CHECK(engine.State.REditBatchJob.size() < before || before == 0);
+    const size_t before = runner.Lines().size();
+    ended = Run(runner, &TBatchRunner::ExecuteBatchJob);
+    FUZZ_CHECK(runner.Lines().size() < before || before == 0);
   }
   // The end of the batch is reported once, and only "!EXIT" lines close the window.
   if (!lines.empty()) {
     FUZZ_CHECK(window.Informations.size() == 1 && window.Informations[0] == SBatchCompleted);
   }
   FUZZ_CHECK(static_cast<size_t>(window.Closes) <= exits);
-  FUZZ_CHECK(engine.State.EditInterval == "10");
+  FUZZ_CHECK(job.State().Countdown == 10);
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "FuzzSupport.h"
-#include "NVKHTTP.h"
-#include "NVKWebUtils.h"
+#include "net/NVKHTTP.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 
@@ -26,15 +26,14 @@ std::string Directory(const TURLElements& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = fuzz::AsText(data, size);
-  TURLString parser;
-  const TURLElements url = parser.SetURL(fuzz::CutLine(text));
+  const TURLElements url = SplitURL(fuzz::CutLine(text));
   const std::string authority = url.Host + (url.Port.empty() ? "" : ":" + url.Port);
   const std::string directory = Directory(url);
 
   TNVKHTTP http;
   http.AddFilterCookie("layoutfilter=1", url);
   http.AddFilterCookie("fixedfilter=0", url);
-  TNVKCookieManager& store = *http.CookieManager;
+  TNVKCookieManager& store = http.Cookies();
   for (const std::string& header : fuzz::Lines(text)) {
     const size_t before = store.Cookies().size();
     store.SetCookie(header, url.Host, directory, kNow);

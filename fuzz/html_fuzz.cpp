@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NVKIniFile.h"
-#include "NVKIniProfile.h"
-#include "NVKSecret.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKIniProfile.h"
+#include "config/NVKSecret.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

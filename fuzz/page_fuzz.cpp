@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DownloadEngine.h"
 #include "FuzzSupport.h"
-#include "HTMLVLog.h"
-#include "NVKHTTP.h"
-#include "RobotsTxt.h"
+#include "engine/DownloadJob.h"
+#include "engine/HTMLVLog.h"
+#include "engine/VLogLinks.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
@@ -90,17 +90,21 @@ void CheckSaved(const std::string& text, const std::string& saved) {
   FUZZ_CHECK(saved == expected);
 }
 
-TDownloadEngine& Engine() {
-  static fuzz::TNullWindow window;
-  static TDownloadEngine* engine = [] {
-    auto* e = new TDownloadEngine(window);
-    e->FIniFile = std::make_unique<TNVKIniFile>(fuzz::ScratchFolder() + "naveko.ini");
-    e->FIniFile->LogPath = fuzz::ScratchFolder() + "log/";
-    e->FHTTP = std::make_unique<TNVKHTTP>();
-    e->FRobotsTxt = std::make_unique<THTTPRobotsTxt>("NAVEKO");
-    return e;
+// The parts of a job on a window with no screen, in a scratch log folder.
+struct TParts {
+  fuzz::TNullWindow Window;
+  TNVKIniFile Settings{fuzz::ScratchFolder() + "naveko.ini"};
+  TNVKHTTP HTTP;
+  TDownloadJob Job{Window, Settings, HTTP};
+};
+
+TDownloadJob& Job() {
+  static TParts* parts = [] {
+    auto* p = new TParts;
+    p->Settings.LogPath = fuzz::ScratchFolder() + "log/";
+    return p;
   }();
-  return *engine;
+  return parts->Job;
 }
 
 }  // namespace
@@ -109,56 +113,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string page = fuzz::AsText(data, size);
   std::istringstream control(fuzz::CutLine(page));
   const std::string serverURL = fuzz::CutLine(page);
-  int counters[4] = {0, 0, 0, 0};
+  // The control line: how many tasks the plan moves on, then the last day and page.
+  int counters[3] = {0, 0, 0};
   for (int& c : counters)
     if (!(control >> c)) break;
 
-  TDownloadEngine& engine = Engine();
+  TDownloadJob& job = Job();
+  TJobPlan& plan = job.Plan();
   TKVRServer server;
   server.ID = kServerID;
   server.URL = serverURL;
-  engine.StartDownload(server, 120);
-  engine.FTaskID = counters[0];
-  engine.FTaskSubID = counters[1];
-  engine.FTurnNo = counters[2];
-  engine.FPageNo = counters[3];
-  const std::string folder = engine.ServerFolder();
-  FUZZ_CHECK(folder == engine.FIniFile->LogPath + kServerID + "/");
+  plan.StartDownload(server, 120);
+  plan.SetLastTurn(counters[1] % 8);
+  plan.SetLastPage(counters[2] % 8);
+  for (int step = 0; step < counters[0] % 64 && plan.NextTask(); ++step) {
+  }
+  const std::string folder = job.ServerFolder();
+  FUZZ_CHECK(folder == job.Settings().LogPath + kServerID + "/");
 
-  const std::string path = engine.GetVLogLocalPath();
+  const std::string path = job.GetVLogLocalPath();
   // A "#" in the server's path can leave the naming URL without a file name; the path is
   // then the server's folder itself, which the save refuses with an error below.
   FUZZ_CHECK(fuzz::InsideFolder(path, folder));
 
-  THTMLVLog vlog;
-  vlog.FText = page;
+  THTMLVLog vlog(page);
   (void)vlog.IsEnded();
-  const std::vector<std::string> assets =
-      vlog.GetAssetList(engine.FBaseURL, [&](const std::string& asset) {
-        const TLocalPath local = engine.LocalAssetPath(asset);
+  const std::vector<TQueueEntry> assets =
+      vlog.GetAssetList(plan.BaseURL(), [&](const std::string& asset) {
+        const TLocalPath local = job.LocalAssetPath(asset);
         FUZZ_CHECK(fuzz::InsideFolder(local.Path, folder));
         return local.Inside && FileExists(local.Path);
       });
-  FUZZ_CHECK(vlog.FText == page);
-  for (const std::string& line : assets) {
-    FUZZ_CHECK(line.starts_with("[Image], ") || line.starts_with("[CSS], ") ||
-               line.starts_with("[JS], "));
-    FUZZ_CHECK(
-        fuzz::InsideFolder(engine.LocalAssetPath(line.substr(line.find("], ") + 3)).Path, folder));
+  FUZZ_CHECK(vlog.Text() == page);
+  for (const TQueueEntry& entry : assets) {
+    FUZZ_CHECK(entry.Kind == TQueueKind::Image || entry.Kind == TQueueKind::CSS ||
+               entry.Kind == TQueueKind::JS);
+    FUZZ_CHECK(fuzz::InsideFolder(job.LocalAssetPath(entry.URL).Path, folder));
   }
 
-  THTMLElement title;
-  FindHTMLElement("h2", true, page, 1, title);
+  (void)vlog.Title();
   try {
-    engine.FindLastTurn(page);
-    FUZZ_CHECK(engine.FLastTurn >= -2);
-    engine.FindLastPage(page);
-    FUZZ_CHECK(engine.FLastPage == 0 || engine.FLastPage > 1);
+    FUZZ_CHECK(vlog.FindLastTurn() >= -2);
+    const int lastPage = vlog.FindLastPage();
+    FUZZ_CHECK(lastPage == 0 || lastPage > 1);
   } catch (const EConvertError&) {
     // A day or page number that is not an integer stops the page before its save.
   }
 
-  const std::string links = engine.RewriteVLogLinks(page);
+  const std::string links = RewriteVLogLinks(page);
   CheckValuesOnlyChanged(page, links, {"href"});
   // Addresses that lead off the village are kept, and no rewritten value leads off it.
   {
@@ -169,13 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(a[i].find("://") == std::string::npos && b[i].find("://") == std::string::npos);
     }
   }
-  const std::string images = engine.FixAssetPathDepth("img", links, "src", "");
+  const std::string images = FixAssetPathDepth("img", links, "src", "");
   CheckDepthFix(links, images, "src");
-  const std::string sheets = engine.FixAssetPathDepth("link", images, "href", "rel=\"stylesheet\"");
+  const std::string sheets = FixAssetPathDepth("link", images, "href", "rel=\"stylesheet\"");
   CheckDepthFix(images, sheets, "href");
-  const std::string scripts = engine.FixAssetPathDepth("script", sheets, "src", "");
+  const std::string scripts = FixAssetPathDepth("script", sheets, "src", "");
   CheckDepthFix(sheets, scripts, "src");
-  vlog.FText = scripts;
+  // The page's own rewriting does the same four changes in this order.
+  vlog.RewriteLinks();
+  FUZZ_CHECK(vlog.Text() == scripts);
 
   try {
     ForceDirectories(path.substr(0, path.rfind('/')));

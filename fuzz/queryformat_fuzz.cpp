@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NVKSysUtils.h"
-#include "QueryFormat.h"
+#include "config/NVKSysUtils.h"
+#include "engine/QueryFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "RobotsTxt.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 

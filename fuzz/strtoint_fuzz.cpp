@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
+#include "config/NVKSysUtils.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 

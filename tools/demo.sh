@@ -9,8 +9,7 @@ village=${1:-1}
 build="$top/build/release"
 
 bash "$top/tools/setup-debian.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target naveko-cli naveko-demo-server
+(cd "$top" && cmake --preset release && cmake --build --preset release --target naveko-cli naveko-demo-server)
 
 # A program folder of our own: naveko-cli writes its default naveko.ini there on first
 # start, with the demo server as server HN and the log folder <program folder>/log/.

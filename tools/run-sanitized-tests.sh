@@ -10,20 +10,14 @@ set -eu
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=build/sanitize
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DNAVEKO_SANITIZE=ON -DNAVEKO_FUZZ=ON \
-  -DNAVEKO_BUILD_APP=ON -DNAVEKO_BUILD_TESTS=ON -DNAVEKO_BUILD_BENCH=OFF \
-  -DNAVEKO_FUZZ_SECONDS="${NAVEKO_FUZZ_SECONDS:-20}"
-cmake --build "$build" -j "$jobs"
+cmake --preset sanitize -DNAVEKO_FUZZ_SECONDS="${NAVEKO_FUZZ_SECONDS:-20}"
+cmake --build --preset sanitize -j "$jobs"
 
 # A report ends the process that made it, with the whole stack. The leak suppressions name
 # only system libraries that keep memory until the process ends.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+ctest --preset sanitize -j "$jobs" "$@"

@@ -6,14 +6,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup-debian.sh"
-build="$top/build/release"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
+cd "$top"
+cmake --preset release
+cmake --build --preset release
 # Several tests mostly wait on loopback servers or the real 10-second interval, so run more
 # of them at once than there are cores.
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --preset release -j "$jobs"
 # The Debian package is built, installed and tried (tools/check-package.sh) beside the
 # sanitized run: most of its time is the real 10-second interval of one installed get.
 package_log="$top/build/check-package.log"

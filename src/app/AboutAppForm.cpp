@@ -1,4 +1,4 @@
-#include "AboutAppForm.h"
+#include "app/AboutAppForm.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
+#include "app/NVKAppUtils.h"
+#include "config/NVKConst.h"
 
 TFormAboutApp::TFormAboutApp(QWidget* Parent) : QDialog(Parent) {
   setObjectName("FormAboutApp");

@@ -1,4 +1,4 @@
-#include "DebugDownloadForm.h"
+#include "app/DebugDownloadForm.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "NVKAppUtils.h"
+#include "app/NVKAppUtils.h"
 
 TFormDebugDownload::TFormDebugDownload(QWidget* Parent,
                                        const std::function<void(TFormDebugDownload&)>& EndStarting)

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DownloadEngine.h"
-#include "MainWindowState.h"
+#include "app/MainFormLayout.h"
+#include "engine/DownloadEngine.h"
+#include "engine/MainWindowState.h"
 
 class QAction;
 class QComboBox;
@@ -26,7 +27,7 @@ class TFormOption;
 // The main window: the server and the village to fetch, the start and stop
 // button, and the state of the running job. It draws the engine's window state
 // and forwards its commands and the timer's ticks to the engine.
-class TFormMain : public QMainWindow, public INVKMainWindow {
+class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainFormControls {
   Q_OBJECT
 
  public:
@@ -68,11 +69,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
 
  private:
   void BuildActions();
-  void BuildMenu();
-  void BuildLayout();
+  // Keeps the cut, copy and paste commands in step with the focus and the clipboard.
+  void ConnectEditActions();
   void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
-  // The sizes of the layout as the least, grown to what the font in use needs.
-  void FitToContents();
   // Every command and tick goes through here: exceptions end in the error box,
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);
@@ -103,28 +102,5 @@ class TFormMain : public QMainWindow, public INVKMainWindow {
   bool FStopRequested = false;
   std::unique_ptr<TRequestInputGate> FRequestInput;
 
-  QAction* ActExecuteDL;
-  QAction* ActFileExit;
-  QAction* ActEditCut;
-  QAction* ActEditCopy;
-  QAction* ActEditPaste;
-  QAction* ActToolOption;
-  QAction* ActionToolShowDebugDL;
-  QAction* ActHelpShowToC;
-  QAction* ActHelpAbout;
-
-  QComboBox* ComboServerName;
-  QLineEdit* EditVid;
-  QLineEdit* EditURL;
-  QLineEdit* EditVTitle;
-  QPushButton* ButtonExecuteDL;
-  QPushButton* ButtonExit;
-  QLineEdit* EditDownloadingURL;
-  QLineEdit* EditInterval;
-  QPlainTextEdit* REditDownloadList;
-  QWidget* PanelBottom;
-  QSplitter* Splitter;
-  QWidget* SplitterMiddle;
-  QPlainTextEdit* REditBatchJob;
   QTimer* TimerDownloadInterval;
 };

@@ -1,13 +1,15 @@
-#include "NVKAppUtils.h"
+#include "app/NVKAppUtils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -15,13 +17,28 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "NVKConst.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 QString ToQString(const std::string& Text) { return QString::fromStdString(CP932ToUTF8(Text)); }
 
 std::string FromQString(const QString& Text) { return UTF8ToCP932(Text.toStdString()); }
+
+QString U8(const char* Text) { return QString::fromUtf8(Text); }
+
+void SetTextIfChanged(QLineEdit* Edit, const std::string& Text) {
+  const QString text = ToQString(Text);
+  if (Edit->text() == text) return;
+  Edit->setText(text);
+  // A long text shows its start: the "[取得完了] " mark, the scheme and host.
+  Edit->setCursorPosition(0);
+}
+
+void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines) {
+  const QString text = ToQString(Lines);
+  if (Box->toPlainText() != text) Box->setPlainText(text);
+}
 
 namespace {
 

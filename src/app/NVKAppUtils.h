@@ -11,6 +11,8 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
+class QPlainTextEdit;
 class QEvent;
 class QLabel;
 class QVBoxLayout;
@@ -19,6 +21,13 @@ class QWidget;
 // The window's edge for text: inside the program a text is CP932 bytes.
 QString ToQString(const std::string& Text);
 std::string FromQString(const QString& Text);
+// A caption or hint written in the source, UTF-8.
+QString U8(const char* Text);
+
+// A text shown anew only when it changed, so that a selection in it survives a redraw;
+// a line edit then shows the start of a long text.
+void SetTextIfChanged(QLineEdit* Edit, const std::string& Text);
+void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines);
 
 // A hint "short|long" shows its short text as the tooltip and its long text in
 // the main window's status bar; a hint without "|" is used for both.

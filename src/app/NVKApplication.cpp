@@ -1,4 +1,4 @@
-#include "NVKApplication.h"
+#include "app/NVKApplication.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,15 +7,15 @@
 #include <QTranslator>
 #include <optional>
 
-#include "AboutAppForm.h"
-#include "DebugDownloadForm.h"
-#include "MainForm.h"
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKSysUtils.h"
-#include "OptionForm.h"
+#include "app/AboutAppForm.h"
+#include "app/DebugDownloadForm.h"
+#include "app/MainForm.h"
+#include "app/NVKAppUtils.h"
+#include "app/OptionForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKSysUtils.h"
 
 TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
   // The icon lives in a static library, whose resources are linked in only on request.
@@ -31,7 +31,7 @@ TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::strin
         FormMain->FormDebugDownload = &Debug;
         FormMain->EndStarting();
       });
-  FormOption = std::make_unique<TFormOption>(FormMain.get(), *FormMain->Engine().FIniFile);
+  FormOption = std::make_unique<TFormOption>(FormMain.get(), FormMain->Engine().Settings());
   FormMain->FormOption = FormOption.get();
 }
 

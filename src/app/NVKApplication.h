@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 class TFormAboutApp;
 class TFormDebugDownload;

@@ -1,4 +1,4 @@
-#include "OptionForm.h"
+#include "app/OptionForm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,14 +11,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "NVKAppUtils.h"
-#include "NVKIniFile.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "app/NVKAppUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
-
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
 
 template <class TControl>
 TControl* Named(TControl* Control, const char* Name) {
@@ -31,11 +29,6 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
   button->setAutoDefault(false);  // Enter presses no button of this dialog
   PinSize(button, 75, 25);
   return button;
-}
-
-std::string WithTrailingDelimiter(std::string Path) {
-  if (Path.empty() || Path.back() != '/') Path += '/';
-  return Path;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "NVKApplication.h"
-#include "NVKSysUtils.h"
+#include "app/NVKApplication.h"
+#include "config/NVKSysUtils.h"
 
 int main(int argc, char** argv) { return RunNaveko(argc, argv, GetProgramFolders()); }

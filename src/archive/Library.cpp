@@ -1,13 +1,13 @@
-#include "Library.h"
+#include "archive/Library.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
-#include "NVKWebUtils.h"
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
+#include "web/NVKWebUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +69,12 @@ void FromFolder(const std::string& folder, TLibraryVillage& village) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> ServerNames(const std::vector<TKVRServer>& servers) {
+  std::map<std::string, std::string> names;
+  for (const TKVRServer& server : servers) names.emplace(server.ID, server.ServerName);
+  return names;
+}
 
 std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
                                          const std::map<std::string, std::string>& serverNames) {

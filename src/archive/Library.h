@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/NVKIniFile.h"
+
 struct TLibraryVillage {
   std::string ServerID;    // the server folder's name
   std::string ServerName;  // from the manifest, else the settings, else the ID
@@ -21,6 +23,9 @@ struct TLibraryVillage {
   long long Bytes = 0;
   std::time_t SavedAt = 0;
 };
+
+// The configured servers' names by their IDs (the first of an ID).
+std::map<std::string, std::string> ServerNames(const std::vector<TKVRServer>& servers);
 
 // logPath ends with "/"; serverNames maps a server ID to its name (CP932). Sorted by server
 // ID, then newest first.

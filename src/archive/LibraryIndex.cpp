@@ -1,12 +1,12 @@
-#include "LibraryIndex.h"
+#include "archive/LibraryIndex.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

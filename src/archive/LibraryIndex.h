@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Library.h"
+#include "archive/Library.h"
 
 inline const std::string LibraryIndexName = "index.html";
 

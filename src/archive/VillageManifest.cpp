@@ -1,4 +1,4 @@
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
 
 #include <sodium.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

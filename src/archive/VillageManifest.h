@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 inline const std::string VillageManifestName = "naveko-village.json";
 // The end page's local name; a folder that holds it is a village folder.

@@ -1,6 +1,6 @@
-#include "VillageRecord.h"
+#include "archive/VillageRecord.h"
 
-#include "NVKResourceString.h"
+#include "config/NVKResourceString.h"
 
 void TVillageRecord::Begin(const TVillageManifest& header, const std::string& serverFolder,
                            const std::string& villageFolder) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
 
 class TVillageRecord {
  public:

@@ -1,8 +1,8 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <algorithm>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ struct TCommandShape {
   size_t Operands;
 };
 
-constexpr TCommandShape kCommands[] = {
+constexpr TCommandShape CommandShapes[] = {
     {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
     {"servers", TCliCommandKind::Servers, 0}, {"index", TCliCommandKind::Index, 0},
     {"list", TCliCommandKind::List, 0},       {"--help", TCliCommandKind::Help, 0},
@@ -33,7 +33,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& given) {
     resume = option != args.end();
     if (resume) args.erase(option);
   }
-  for (const TCommandShape& shape : kCommands) {
+  for (const TCommandShape& shape : CommandShapes) {
     if (args[0] != shape.Name) continue;
     if (args.size() - 1 != shape.Operands)
       throw ECliUsage(UTF8ToCP932("wrong number of arguments for " + args[0]));

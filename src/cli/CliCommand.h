@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 enum class TCliCommandKind { Get, Batch, Servers, Index, List, Help, Version };
 

@@ -1,4 +1,4 @@
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <unistd.h>
 
@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <thread>
 
-#include "LibraryIndex.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "archive/LibraryIndex.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
-constexpr std::chrono::seconds kTick{1};
+constexpr std::chrono::seconds TickInterval{1};
 // How soon a stop signal ends a wait between two ticks.
-constexpr std::chrono::milliseconds kNap{100};
+constexpr std::chrono::milliseconds StopCheckInterval{100};
 
 // The errno value that keeps the batch file from being read, or 0.
 int UnreadableFileError(const std::string& path) {
@@ -26,13 +26,17 @@ int UnreadableFileError(const std::string& path) {
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kNap));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(until - now, StopCheckInterval));
 }
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
-  FWindow.Attach(FEngine.State);
+  FWindow.Attach([this] {
+    return TTerminalJobValues{FEngine.Queue().size(), FEngine.State().TimerEnabled,
+                              FEngine.State().Countdown};
+  });
 }
 
 int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) {
@@ -55,9 +59,9 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   }
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
   // In memory only: naveko-cli never saves the settings.
-  if (command.Resume) FEngine.FIniFile->SkipSavedVillages = true;
+  if (command.Resume) FEngine.Settings().SkipSavedVillages = true;
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
-  FEngine.OnTransferProgress = [this] { return FStopSignal != 0; };
+  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
   Call([&] { FEngine.EndStarting(); });
   if (command.Kind == TCliCommandKind::Get && !StartGet(command)) return CliExitUsage;
@@ -78,12 +82,13 @@ bool TCliRunner::Call(const std::function<void()>& entry) {
 }
 
 void TCliRunner::ListServers() {
-  for (const TKVRServer& server : FEngine.FIniFile->Servers)
+  for (const TKVRServer& server : FEngine.Servers())
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
 void TCliRunner::ListLibrary() {
-  for (const TLibraryVillage& v : ReadLibrary(FEngine.FIniFile->LogPath, FEngine.ServerNames())) {
+  for (const TLibraryVillage& v :
+       ReadLibrary(FEngine.Settings().LogPath, ServerNames(FEngine.Servers()))) {
     // One line each: a title never breaks the line or the columns.
     std::string title = v.Title;
     std::replace_if(
@@ -96,46 +101,44 @@ void TCliRunner::ListLibrary() {
 }
 
 bool TCliRunner::WriteIndex() {
-  const std::string& logPath = FEngine.FIniFile->LogPath;
-  if (!Call([&] { WriteLibraryIndex(logPath, FEngine.ServerNames()); })) return false;
+  const std::string& logPath = FEngine.Settings().LogPath;
+  if (!Call([&] { WriteLibraryIndex(logPath, ServerNames(FEngine.Servers())); })) return false;
   FWindow.WriteOutput(logPath + LibraryIndexName);
   return true;
 }
 
-// The server chosen by its ID and the village number typed, then the start button.
+// The server chosen by its ID and the village number, then the start command.
 bool TCliRunner::StartGet(const TCliCommand& command) {
-  const std::vector<TKVRServer>& servers = FEngine.FIniFile->Servers;
+  const std::vector<TKVRServer>& servers = FEngine.Servers();
   const auto found = std::find_if(servers.begin(), servers.end(),
                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
   if (found == servers.end()) {
     FWindow.ShowError(UTF8ToCP932("unknown server ID: ") + command.ID);
     return false;
   }
-  FEngine.State.ComboServerNameIndex = static_cast<int>(found - servers.begin());
-  FEngine.State.EditVid = command.Vid;
-  Call([&] { FEngine.ActExecuteDLExecute(); });
+  const int index = static_cast<int>(found - servers.begin());
+  Call([&] { FEngine.StartDownload(index, command.Vid); });
   return true;
 }
 
 void TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
-  ITickClock::TimePoint next = FClock.Now() + kTick;
-  while (FEngine.State.TimerDownloadIntervalEnabled && !FWindow.CloseRequested() &&
-         FStopSignal == 0) {
+  ITickClock::TimePoint next = FClock.Now() + TickInterval;
+  while (FEngine.State().TimerEnabled && !FWindow.CloseRequested() && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
     Call([&] { FEngine.TimerDownloadIntervalTimer(); });
     // A timer switched off for a request and on again counts its second from then.
-    next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
+    next = FWindow.TakeTimerStarted() ? FClock.Now() + TickInterval : next + TickInterval;
   }
   // A signal stops the job as the stop button does.
-  if (FStopSignal != 0 && !FEngine.FReady) Call([&] { FEngine.ActExecuteDLExecute(); });
+  if (FStopSignal != 0 && !FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
 }
 
 int TCliRunner::ExitStatus() const {
   if (FStopSignal != 0) return 128 + FStopSignal;
   // A job still in running mode was cut off by "!EXIT" or left by a failure.
-  return FFailed || FWindow.JobStopped() || !FEngine.FReady ? CliExitJobFailed : CliExitOK;
+  return FFailed || FWindow.WasJobStopped() || !FEngine.Ready() ? CliExitJobFailed : CliExitOK;
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "CliCommand.h"
-#include "DownloadEngine.h"
-#include "TerminalWindow.h"
+#include "cli/CliCommand.h"
+#include "cli/TerminalWindow.h"
+#include "engine/DownloadEngine.h"
 
 class ITickClock {
  public:

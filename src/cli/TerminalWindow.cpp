@@ -1,12 +1,12 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
+#include "engine/JobPlan.h"
 
 namespace {
 
 // Carriage return, then erase to the end of the line.
-constexpr const char* kEraseLine = "\r\x1b[K";
+constexpr const char* EraseLine = "\r\x1b[K";
 
 }  // namespace
 
@@ -28,10 +28,7 @@ void TTerminalWindow::ShowCounters(int vid, int taskID, int turnNo, int taskSubI
   if (FStatusShown) DrawStatus();
 }
 
-void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  if (line == SDownloadStopped) FJobStopped = true;
-  WriteLine(FOut, line);
-}
+void TTerminalWindow::AddHTTPLog(const std::string& line) { WriteLine(FOut, line); }
 
 // The status texts of the connection change several times a second during a request;
 // the log and the status line carry what the user needs.
@@ -53,18 +50,19 @@ bool TTerminalWindow::TakeTimerStarted() {
 
 std::string TTerminalWindow::StatusText() const {
   std::string text = "village " + std::to_string(FVid) + "  task " + std::to_string(FTaskID);
-  if (FTaskID == 4) {
+  if (static_cast<TTask>(FTaskID) == TTask::Days) {
     text += "  day " + std::to_string(FTurnNo);
-    text += FTaskSubID == 1   ? "  page " + std::to_string(FPageNo)
-            : FTaskSubID == 2 ? "  memo"
-            : FTaskSubID == 3 ? "  history"
-                              : "";
+    const TSubTask sub = static_cast<TSubTask>(FTaskSubID);
+    text += sub == TSubTask::Page      ? "  page " + std::to_string(FPageNo)
+            : sub == TSubTask::Memo    ? "  memo"
+            : sub == TSubTask::History ? "  history"
+                                       : "";
   }
-  if (FState != nullptr) {
-    text += "  queued " + std::to_string(FState->REditDownloadList.size());
-    text += FState->TimerDownloadIntervalEnabled
-                ? "  next request in " + FState->EditInterval + " s"
-                : "  requesting";
+  if (FValues) {
+    const TTerminalJobValues values = FValues();
+    text += "  queued " + std::to_string(values.Queued);
+    text += values.TimerEnabled ? "  next request in " + std::to_string(values.Countdown) + " s"
+                                : "  requesting";
   }
   return text;
 }
@@ -74,7 +72,7 @@ void TTerminalWindow::DrawStatus() {
   std::string text = StatusText();
   // A line that wraps could not be redrawn in place.
   if (FWidth > 1 && static_cast<int>(text.size()) > FWidth - 1) text.resize(FWidth - 1);
-  FOut << kEraseLine << text << std::flush;
+  FOut << EraseLine << text << std::flush;
   FStatusShown = true;
 }
 
@@ -84,7 +82,7 @@ void TTerminalWindow::ClearStatus() {
 }
 
 void TTerminalWindow::EraseStatus() {
-  if (FStatusShown) FOut << kEraseLine << std::flush;
+  if (FStatusShown) FOut << EraseLine << std::flush;
 }
 
 void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {

@@ -4,18 +4,27 @@
 // redrawn in place; elsewhere the output holds the lines alone, without control codes.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
-#include "MainWindowState.h"
+#include "engine/MainWindowState.h"
+
+// What the status line shows of the engine besides the counters.
+struct TTerminalJobValues {
+  std::size_t Queued = 0;
+  bool TimerEnabled = false;
+  int Countdown = 0;
+};
 
 class TTerminalWindow : public INVKMainWindow {
  public:
   // statusLine: the output is a terminal of `width` columns.
   TTerminalWindow(std::ostream& out, std::ostream& err, bool statusLine, int width);
 
-  // The engine's state, which the status line shows.
-  void Attach(const TMainWindowState& state) { FState = &state; }
+  // Where the status line reads the engine's values.
+  void Attach(std::function<TTerminalJobValues()> values) { FValues = std::move(values); }
 
   void Repaint(TMainControl control) override;
   void ShowInformation(const std::string& text) override;
@@ -27,6 +36,7 @@ class TTerminalWindow : public INVKMainWindow {
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   void SetTimerEnabled(bool enabled) override;
+  void JobStopped() override { FJobStopped = true; }
 
   // The application's error box.
   void ShowError(const std::string& text);
@@ -40,7 +50,7 @@ class TTerminalWindow : public INVKMainWindow {
 
   bool CloseRequested() const { return FCloseRequested; }
   // The stop routine ran: a job was stopped before its end.
-  bool JobStopped() const { return FJobStopped; }
+  bool WasJobStopped() const { return FJobStopped; }
   // True once after each time the timer was switched on.
   bool TakeTimerStarted();
 
@@ -52,7 +62,7 @@ class TTerminalWindow : public INVKMainWindow {
   std::ostream& FErr;
   const bool FStatusLine;
   const int FWidth;
-  const TMainWindowState* FState = nullptr;
+  std::function<TTerminalJobValues()> FValues;
   bool FStatusShown = false;
   bool FCloseRequested = false;
   bool FJobStopped = false;

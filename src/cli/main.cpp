@@ -6,13 +6,13 @@
 #include <iostream>
 #include <optional>
 
-#include "CliCommand.h"
-#include "CliRunner.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKTextCodec.h"
-#include "TerminalWindow.h"
+#include "cli/CliCommand.h"
+#include "cli/CliRunner.h"
+#include "cli/TerminalWindow.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 inline const std::string AppTitle = UTF8ToCP932("NAVEKO -霧笛譚村ログダウンローダ-");
 inline const std::string AppVersion = "Version 1.01";

@@ -1,11 +1,11 @@
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 #include <algorithm>
 
-#include "NVKConst.h"
-#include "NVKIniProfile.h"
-#include "NVKSecret.h"
-#include "NVKSysUtils.h"
+#include "config/NVKConst.h"
+#include "config/NVKIniProfile.h"
+#include "config/NVKSecret.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   const TNVKIniProfile ini(FileName);
   Version = ini.ReadInteger(SectionGlobal, "Version", 1);
   LogPath = ini.ReadString(SectionGlobal, "LogPath", appDir + "log");
-  if (LogPath.empty() || LogPath.back() != '/') LogPath += '/';
+  LogPath = WithTrailingDelimiter(LogPath);
   DownloadInterval = std::max(10, ini.ReadInteger(SectionGlobal, "DownloadInterval", 10));
   ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
   ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");

@@ -1,7 +1,8 @@
-#include "NVKIniProfile.h"
+#include "config/NVKIniProfile.h"
 
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKChars.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ bool KeyLine(const std::string& text, std::string& key, std::string& value) {
   if (key.empty() || key[0] == ';') return false;
   value = Trim(text.substr(eq + 1));
   return true;
-}
-
-bool HasLineBreak(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 #define NVK_RESOURCE_STRING(name, utf8) inline const std::string name = UTF8ToCP932(utf8)
 

@@ -1,4 +1,4 @@
-#include "NVKSecret.h"
+#include "config/NVKSecret.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

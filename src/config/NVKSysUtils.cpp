@@ -1,4 +1,4 @@
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,18 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKChars.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string DiskPath(const std::string& path) { return CP932ToUTF8(path); }
 
@@ -45,7 +39,8 @@ bool TryStrToInt(const std::string& text, int& value) {
   // Hex covers the 32 bits and wraps into the negative range; decimal must fit.
   const uint64_t limit = hex ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
   for (; i < text.size(); ++i) {
-    int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    int digit =
+        hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + digit;
     if (magnitude > limit) return false;
@@ -123,6 +118,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string SysErrorMessage(int errorCode) {
   char buffer[256];
   return UTF8ToCP932(strerror_r(errorCode, buffer, sizeof buffer));
+}
+
+std::string WithTrailingDelimiter(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
 }
 
 bool FileExists(const std::string& path) {

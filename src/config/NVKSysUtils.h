@@ -43,6 +43,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 std::string SysErrorMessage(int errorCode);
 
 bool FileExists(const std::string& path);  // anything but a folder
+// The folder path with one "/" at its end.
+std::string WithTrailingDelimiter(std::string path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder and every missing folder above it; throws Exception.
 void ForceDirectories(const std::string& path);

@@ -1,4 +1,4 @@
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 #include <iconv.h>
 

@@ -1,44 +1,47 @@
-// The batch runner: the lines of a batch file carried out one after another, and the end
-// of every job.
+#include "engine/BatchJob.h"
 
 #include <algorithm>
 
-#include "DownloadEngine.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKIniFile.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
 const std::string GetCommand = "!GET ";
 // The ID starts at the sixth character of a "!GET " line.
-constexpr size_t kIDStart = 5;
+constexpr size_t IDStart = 5;
 
 }  // namespace
 
-void TDownloadEngine::LoadBatchJob(const std::vector<std::string>& args) {
-  State.REditBatchJob.clear();
+TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
+
+void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
+  FLines.clear();
   FBatchMode = false;
   if (!args.empty() && FileExists(args[0])) {
     if (std::optional<std::string> text = ReadFileBytes(args[0]))
-      for (std::string& line : SplitLines(*text)) State.REditBatchJob.push_back(std::move(line));
+      for (std::string& line : SplitLines(*text)) FLines.push_back(std::move(line));
   }
-  FBatchMode = !State.REditBatchJob.empty();
-  State.PanelBottomVisible = FBatchMode;
+  FBatchMode = !FLines.empty();
+  FPanelVisible = FBatchMode;
 }
 
-void TDownloadEngine::ExecuteBatchJob() {
+void TBatchRunner::ExecuteBatchJob() {
+  INVKMainWindow& window = FJob.Window();
   for (;;) {
-    if (State.REditBatchJob.empty()) {
-      SetReady(true);
+    if (FLines.empty()) {
+      FJob.SetReady(true);
       if (!FStarting) {
-        FWindow.AddHTTPLog(SDownloadCompleted);
-        FWindow.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
+        window.AddHTTPLog(SDownloadCompleted);
+        window.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
+        window.BatchEnded();
       }
-      State.EditInterval = std::to_string(FIniFile->DownloadInterval);
+      FJob.SetCountdown(FJob.Settings().DownloadInterval);
       return;
     }
-    std::string line = State.REditBatchJob.front();
-    State.REditBatchJob.pop_front();
+    std::string line = FLines.front();
+    FLines.pop_front();
     // An empty line has no first character to read; it is dropped like an unknown command.
     // A line of blanks is not empty: it is read in the short form like any other line.
     if (line.empty()) continue;
@@ -47,36 +50,37 @@ void TDownloadEngine::ExecuteBatchJob() {
 
     if (command == "!EXIT") {
       // Before start-up has ended the window is not yet the program's main window.
-      if (!FStarting) FWindow.CloseMainWindow();
+      if (!FStarting) window.CloseMainWindow();
     } else if (command == "!MINI") {
-      FWindow.MinimizeMainWindow();
+      window.MinimizeMainWindow();
     } else if (command == "!RESTORE") {
-      FWindow.RestoreMainWindow();
+      window.RestoreMainWindow();
     } else if (command.starts_with(GetCommand)) {
       if (FStarting) {
-        State.REditBatchJob.push_front(line);
+        FLines.push_front(line);
         return;
       }
-      size_t comma = line.find(',', kIDStart);
-      std::string id = comma == std::string::npos ? "" : line.substr(kIDStart, comma - kIDStart);
+      size_t comma = line.find(',', IDStart);
+      std::string id = comma == std::string::npos ? "" : line.substr(IDStart, comma - IDStart);
       std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
       int vid = StrToInt(number);
-      const auto server = std::find_if(FIniFile->Servers.begin(), FIniFile->Servers.end(),
+      const std::vector<TKVRServer>& servers = FJob.Settings().Servers;
+      const auto server = std::find_if(servers.begin(), servers.end(),
                                        [&](const TKVRServer& s) { return s.ID == id; });
-      if (server != FIniFile->Servers.end() && !SkipSavedVillage(*server, vid)) {
-        StartDownload(*server, vid);
-        SetReady(false);
-        SetTimer(true);
+      if (server != servers.end() && !FJob.SkipSavedVillage(*server, vid)) {
+        FJob.StartDownload(*server, vid);
+        FJob.SetReady(false);
+        FJob.SetTimer(true);
         return;
       }
     }
   }
 }
 
-void TDownloadEngine::EndStarting() {
+void TBatchRunner::EndStarting() {
   FStarting = false;
   if (FBatchMode) {
-    State.EditInterval = FirstCountdown;
+    FJob.SetCountdown(TDownloadJob::FirstCountdown);
     ExecuteBatchJob();
   }
 }

@@ -1,74 +1,99 @@
-// The engine's life: the main window's creation sequence and the start and stop button.
+#include "engine/DownloadEngine.h"
 
-#include "DownloadEngine.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "RobotsTxt.h"
-
-EDownloadAborted::EDownloadAborted() : Exception(SDownloadStopped) {}
-
-TDownloadEngine::TDownloadEngine(INVKMainWindow& window) : FWindow(window) {}
-
-TDownloadEngine::~TDownloadEngine() {
-  FRobotsTxt.reset();
-  FHTTP.reset();
-  FIniFile.reset();
+TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
+    : FWindow(window),
+      FHTTP(std::make_unique<TNVKHTTP>()),
+      FRobotsTxt(std::make_unique<THTTPRobotsTxt>(AppUserAgent)) {
+  FHTTP->SetOnStatus([this](const std::string& text) { FWindow.ViewHTTPStatus(text); });
+  FHTTP->SetOnProgress([this](long long) {
+    if (FTransferProgress && FTransferProgress()) throw EDownloadAborted();
+  });
+  MakeParts(std::make_unique<TNVKIniFile>(""));
 }
+
+void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
+  FStep.reset();
+  FBatch.reset();
+  FJob.reset();
+  FIniFile = std::move(settings);
+  FJob = std::make_unique<TDownloadJob>(FWindow, *FIniFile, *FHTTP);
+  FBatch = std::make_unique<TBatchRunner>(*FJob);
+  FStep = std::make_unique<TDownloadStep>(*FJob, *FHTTP, *FRobotsTxt,
+                                          [this] { FBatch->ExecuteBatchJob(); });
+}
+
+TDownloadEngine::~TDownloadEngine() = default;
 
 void TDownloadEngine::FormCreate(const TProgramFolders& folders,
                                  const std::vector<std::string>& args) {
-  FStarting = true;
   FAppDir = folders.Settings;
-  FIniFile = std::make_unique<TNVKIniFile>(FAppDir + IniFileName);
+  MakeParts(std::make_unique<TNVKIniFile>(FAppDir + IniFileName));
+  FBatch->BeginStarting();
   FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
-  State.EditDownloadingURL.clear();
-  State.EditInterval = std::to_string(FIniFile->DownloadInterval);
-  SetTimer(false);
-  State.REditDownloadList.clear();
-
-  LoadBatchJob(args);
-  SetReady(true);
-  FTaskID = 0;
-  FTurnNo = 0;
-  FPageNo = 0;
-  State.ComboServerNameIndex = 0;
-  State.EditVid = std::to_string(1);
-  State.EditURL.clear();
-  State.EditVTitle.clear();
-
-  FHTTP = std::make_unique<TNVKHTTP>();
-  FHTTP->OnStatus = [this](const std::string& text) { FWindow.ViewHTTPStatus(text); };
-  FHTTP->OnProgress = [this](long long) {
-    if (OnTransferProgress && OnTransferProgress()) throw EDownloadAborted();
-  };
-  FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
-
-  ExecuteBatchJob();
+  FJob->SetCountdown(FIniFile->DownloadInterval);
+  FJob->SetTimer(false);
+  FBatch->LoadBatchJob(args);
+  FJob->SetReady(true);
+  FBatch->ExecuteBatchJob();
 }
 
-void TDownloadEngine::ActExecuteDLExecute() {
+void TDownloadEngine::EndStarting() { FBatch->EndStarting(); }
+
+void TDownloadEngine::StopDownload() {
+  FJob->SetReady(true);
+  FBatch->ClearBatchMode();
+  FJob->SetTimer(false);
+  FJob->StopDownload();
+  FBatch->ClearLines();
+}
+
+void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
   // A village number that is no integer starts nothing: the window stays ready.
-  const int vid = FReady ? StrToInt(State.EditVid) : 0;
-  SetReady(!FReady);
-  FBatchMode = false;
-  SetTimer(false);
-  if (FReady) {
-    StopDownload();
-    State.REditBatchJob.clear();
+  const int vid = StrToInt(vidText);
+  FJob->SetReady(false);
+  FBatch->ClearBatchMode();
+  FJob->SetTimer(false);
+  TKVRServer server = FIniFile->Servers.at(serverIndex);
+  if (FJob->SkipSavedVillage(server, vid)) {
+    FJob->SetReady(true);
+    FJob->Window().ShowInformation(
+        FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
     return;
   }
-  TKVRServer server = FIniFile->Servers.at(State.ComboServerNameIndex);
-  if (SkipSavedVillage(server, vid)) {
-    SetReady(true);
-    FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
-    return;
-  }
-  StartDownload(server, vid);
-  State.EditInterval = FirstCountdown;
-  SetTimer(true);
+  FJob->StartDownload(server, vid);
+  FJob->SetCountdown(TDownloadJob::FirstCountdown);
+  FJob->SetTimer(true);
 }
+
+void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
+
+void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {
+  FTransferProgress = std::move(abort);
+}
+
+void TDownloadEngine::SetReadTimeout(long milliseconds) {
+  TNVKHTTPOptions options = FHTTP->Options();
+  options.ReadTimeout = milliseconds;
+  FHTTP->SetOptions(options);
+}
+
+const std::vector<TKVRServer>& TDownloadEngine::Servers() const { return FIniFile->Servers; }
+
+const TMainWindowState& TDownloadEngine::State() const { return FJob->State(); }
+const std::string& TDownloadEngine::VillageURL() const { return FJob->Plan().VillageURL(); }
+const std::deque<TQueueEntry>& TDownloadEngine::Queue() const { return FJob->Plan().Queue(); }
+const std::deque<std::string>& TDownloadEngine::BatchLines() const { return FBatch->Lines(); }
+bool TDownloadEngine::BatchPanelVisible() const { return FBatch->PanelVisible(); }
+bool TDownloadEngine::BatchMode() const { return FBatch->BatchMode(); }
+TJobCounters TDownloadEngine::Counters() const { return FJob->Plan().Counters(); }

@@ -1,186 +1,184 @@
-// The download step: the countdown tick, one request per step, and the stop routine.
+#include "engine/DownloadStep.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <ctime>
-#include <map>
 
-#include "DownloadEngine.h"
-#include "LibraryIndex.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
-#include "RobotsTxt.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/HTMLVLog.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 
-const std::string RobotsTag = "[robots], ";
-const std::string VLogTag = "[VLog], ";
-
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+// A path that names a folder cannot take a file.
+void RefuseFolder(const std::string& path) {
+  if (path.back() == '/' || DirectoryExists(path))
+    throw Exception(FormatS(SFCreateError, path, SysErrorMessage(EISDIR)));
+}
 
 }  // namespace
 
-void TDownloadEngine::TimerDownloadIntervalTimer() {
-  int n = StrToInt(State.EditInterval);
+TDownloadStep::TDownloadStep(TDownloadJob& job, TNVKHTTP& http, THTTPRobotsTxt& robots,
+                             std::function<void()> onJobEnd)
+    : FJob(job), FHTTP(http), FRobotsTxt(robots), FOnJobEnd(std::move(onJobEnd)) {}
+
+void TDownloadStep::TimerDownloadIntervalTimer() {
+  int n = FJob.State().Countdown;
   if (n > 0) {
     --n;
-    State.EditInterval = std::to_string(n);
-    FWindow.Repaint(TMainControl::EditInterval);
+    FJob.SetCountdown(n);
+    FJob.Window().Repaint(TMainControl::EditInterval);
   }
   if (n == 0) {
-    SetTimer(false);
+    FJob.SetTimer(false);
     DownloadStep();
   }
 }
 
-void TDownloadEngine::DownloadStep() {
-  // Lines that need no request are worked through here, within the same tick.
+void TDownloadStep::DownloadStep() {
+  // Entries that need no request are worked through here, within the same tick.
   for (;;) {
-    if (State.REditDownloadList.empty()) {
-      NextTask();
-      AddTaskURLs();
-      if (FTaskID == 5) {
-        CompleteVillage();
-        ExecuteBatchJob();
+    if (FJob.Plan().Queue().empty()) {
+      FJob.PlanNextTask();
+      if (FJob.Plan().Task() == TTask::Done) {
+        FJob.CompleteVillage();
+        FJob.Window().JobCompleted();
+        FOnJobEnd();
         return;
       }
     }
-    std::string tag = TakeNextURL();
-    State.EditInterval = std::to_string(FIniFile->DownloadInterval);
-    if (State.EditDownloadingURL.empty()) {
-      FWindow.AddHTTPLog(SEmptyURL);
+    const TQueueKind kind = FJob.TakeNextURL().Kind;
+    if (FJob.State().CurrentURL.empty()) {
+      FJob.Window().AddHTTPLog(SEmptyURL);
       continue;
     }
-    bool requested = tag == RobotsTag ? RobotsTxtStep()
-                     : tag == VLogTag ? VLogPageStep()
-                                      : AssetStep();
+    bool requested = kind == TQueueKind::Robots ? RobotsTxtStep()
+                     : kind == TQueueKind::VLog ? VLogPageStep()
+                                                : AssetStep();
     if (requested) return;
   }
 }
 
-void TDownloadEngine::StopDownload() {
-  SetReady(true);
-  State.REditDownloadList.clear();
-  FWindow.AddHTTPLog(SDownloadStopped);
+void TDownloadStep::RepaintBeforeRequest() {
+  FJob.Window().Repaint(TMainControl::REditDownloadList);
+  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
 }
 
-void TDownloadEngine::RepaintBeforeRequest() {
-  FWindow.Repaint(TMainControl::REditDownloadList);
-  FWindow.Repaint(TMainControl::EditDownloadingURL);
-}
-
-bool TDownloadEngine::RobotsTxtStep() {
-  const std::string url = State.EditDownloadingURL;
-  AddHTTPLog(SGetting, url);
-  RepaintBeforeRequest();
+bool TDownloadStep::FetchOrStop(const std::function<void()>& fetch, bool errorStatusStops) {
   try {
-    FRobotsTxt->Parse(FHTTP->GetText(url));
-    FHTTP->Disconnect();
+    fetch();
+    FHTTP.Disconnect();
+    return true;
   } catch (const EIdHTTPProtocolException&) {
-    // No robots.txt: the rules already held stay in force.
+    if (!errorStatusStops) return false;
+    FJob.StopDownload();
+    throw;
   } catch (const EDownloadAborted&) {
     throw;  // the front end that asked for it stops the job
   } catch (...) {
-    StopDownload();
+    FJob.StopDownload();
     throw;
   }
-  AddHTTPLog(SGot, url);
-  State.EditDownloadingURL = SDownloadedMark + url;
-  if (FRobotsTxt->IsAllowed(State.EditURL)) {
-    SetTimer(true);
+}
+
+bool TDownloadStep::RobotsTxtStep() {
+  const std::string url = FJob.State().CurrentURL;
+  FJob.AddHTTPLog(SGetting, url);
+  RepaintBeforeRequest();
+  // No robots.txt (an error status): the rules already held stay in force.
+  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(url)); }, false);
+  FJob.AddHTTPLog(SGot, url);
+  FJob.MarkFetched();
+  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
+    FJob.SetTimer(true);
   } else {
-    StopDownload();
-    FWindow.ShowInformation(SRobotsDenied);
+    FJob.StopDownload();
+    FJob.Window().ShowInformation(SRobotsDenied);
   }
   return true;
 }
 
-bool TDownloadEngine::VLogPageStep() {
+bool TDownloadStep::VLogPageStep() {
   RepaintBeforeRequest();
   ProcessVLogPage();
-  if (!FReady) SetTimer(true);
+  if (!FJob.Ready()) FJob.SetTimer(true);
   return true;
 }
 
-bool TDownloadEngine::AssetStep() {
-  const std::string url = State.EditDownloadingURL;
-  TLocalPath local = LocalAssetPath(url);
+bool TDownloadStep::AssetStep() {
+  const std::string url = FJob.State().CurrentURL;
+  TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
-    AddHTTPLog(SSkipOutside, url);
+    FJob.AddHTTPLog(SSkipOutside, url);
     return false;
   }
   ForceDirectories(FolderOf(local.Path));
   const std::string fileName = LocalFileName(local.Path);
   if (FileExists(local.Path)) {
-    FVillageRecord.Add(url, local.Path);
-    AddHTTPLog(SSkipExisting, fileName);
+    FJob.VillageRecord().Add(url, local.Path);
+    FJob.AddHTTPLog(SSkipExisting, fileName);
     return false;
   }
-  if (!FRobotsTxt->IsAllowed(url)) {
-    AddHTTPLog(SSkipRobots, url);
+  if (!FRobotsTxt.IsAllowed(url)) {
+    FJob.AddHTTPLog(SSkipRobots, url);
     return false;
   }
-  // A path that names a folder cannot take the file.
-  if (local.Path.back() == '/' || DirectoryExists(local.Path))
-    throw Exception(FormatS(SFCreateError, local.Path, SysErrorMessage(EISDIR)));
+  RefuseFolder(local.Path);
   // The asset is fetched under a temporary name and renamed when complete, so a file at
   // the final name always holds a whole fetch.
-  FVillageRecord.BeforeWrite();
+  FJob.VillageRecord().BeforeWrite();
   TAtomicFile file(local.Path);
-  AddHTTPLog(SGetting, url);
+  FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
-  try {
-    FHTTP->GetFile(url, file.Stream());
-    FHTTP->Disconnect();
-  } catch (const EDownloadAborted&) {
-    throw;  // the front end that asked for it stops the job
-  } catch (...) {
-    StopDownload();
-    throw;
-  }
-  AddHTTPLog(SGot, fileName);
-  AddHTTPLog(SSaved, local.Path);
-  State.EditDownloadingURL = SDownloadedMark + url;
+  FetchOrStop([&] { FHTTP.GetFile(url, file.Stream()); });
+  FJob.AddHTTPLog(SGot, fileName);
+  FJob.AddHTTPLog(SSaved, local.Path);
+  FJob.MarkFetched();
   file.Commit();
-  FVillageRecord.Add(url, local.Path);
-  SetTimer(true);
+  FJob.VillageRecord().Add(url, local.Path);
+  FJob.SetTimer(true);
   return true;
 }
 
-void TDownloadEngine::AddHTTPLog(const std::string& message, const std::string& arg) {
-  FWindow.AddHTTPLog(FormatS(message, arg));
-}
+void TDownloadStep::ProcessVLogPage() {
+  const std::string path = FJob.GetVLogLocalPath();
+  const std::string url = FJob.State().CurrentURL;
+  if (!FRobotsTxt.IsAllowed(url)) {
+    FJob.StopDownload();
+    FJob.Window().ShowInformation(SRobotsDenied);
+    return;
+  }
+  FJob.AddHTTPLog(SGetting, url);
+  THTMLVLog page;
+  FetchOrStop([&] { page = THTMLVLog(FHTTP.GetText(url)); });
+  FJob.AddHTTPLog(SGot, url);
+  FJob.MarkFetched();
+  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
+  TJobPlan& plan = FJob.Plan();
+  if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
+    FJob.StopDownload();
+    throw ENotEndedVLog();
+  }
 
-std::string TDownloadEngine::ServerFolder() const { return ServerFolderOf(FServerID); }
+  plan.Append(page.GetAssetList(plan.BaseURL(), [this](const std::string& asset) {
+    const TLocalPath local = FJob.LocalAssetPath(asset);
+    const bool saved = local.Inside && FileExists(local.Path);
+    if (saved) FJob.VillageRecord().Add(asset, local.Path);
+    return saved;
+  }));
+  if (plan.Task() == TTask::EndPage) {
+    FJob.SetVTitle(page.Title());
+    plan.SetLastTurn(page.FindLastTurn());
+  }
+  if (plan.Task() == TTask::Days && plan.PageNo() == 1) plan.SetLastPage(page.FindLastPage());
 
-std::string TDownloadEngine::ServerFolderOf(const std::string& serverID) const {
-  return FIniFile->LogPath + serverID + "/";
-}
-
-void TDownloadEngine::CompleteVillage() {
-  FVillageRecord.Complete(State.EditVTitle, std::max(FLastTurn, 0), std::time(nullptr));
-  WriteLibraryIndex(FIniFile->LogPath, ServerNames());
-}
-
-std::map<std::string, std::string> TDownloadEngine::ServerNames() const {
-  std::map<std::string, std::string> names;
-  for (const TKVRServer& server : FIniFile->Servers) names.emplace(server.ID, server.ServerName);
-  return names;
-}
-
-bool TDownloadEngine::SkipSavedVillage(const TKVRServer& server, int vid) {
-  if (!FIniFile->SkipSavedVillages) return false;
-  const std::string serverFolder = ServerFolderOf(server.ID);
-  const std::string folder =
-      VillageFolderOf(serverFolder, VillageAddress(server, vid).BaseURL, vid);
-  if (!IsVillageSaved(serverFolder, folder, server.ID, vid)) return false;
-  FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
-  return true;
-}
-
-TLocalPath TDownloadEngine::LocalAssetPath(const std::string& url) const {
-  TURLString u;
-  return ResolveLocalPath(ServerFolder(), u.SetURL(url).Path);
+  page.RewriteLinks();
+  ForceDirectories(FolderOf(path));
+  RefuseFolder(path);
+  FJob.VillageRecord().BeforeWrite();
+  page.SaveToFile(path);
+  FJob.VillageRecord().Add(url, path);
+  FJob.AddHTTPLog(SSaved, path);
 }

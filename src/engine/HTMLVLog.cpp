@@ -1,16 +1,15 @@
-#include "HTMLVLog.h"
+#include "engine/HTMLVLog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
-#include "NVKResourceString.h"
+#include "config/NVKResourceString.h"
+#include "engine/VLogLinks.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 
-const std::string ImageTag = "[Image], ";
-const std::string CSSTag = "[CSS], ";
-const std::string JSTag = "[JS], ";
 const std::string StyleSheetFilter = "rel=\"stylesheet\"";
 
 // "終了" in code page 932: a page in any other encoding never passes the end check.
@@ -32,14 +31,12 @@ size_t LineEnd(const std::string& text, size_t pos) {
   return pos + (cr ? static_cast<const char*>(cr) - begin : lfAt);
 }
 
-// A queue line for every open tag named tagName that holds filter (when not empty) and
+// A queue entry for every open tag named tagName that holds filter (when not empty) and
 // attrName="; the value is appended to baseURL as it stands.
 void AddElementAssets(const std::string& text, const std::string& tagName,
-                      const std::string& filter, const std::string& attrName,
-                      const std::string& queueTag, const std::string& baseURL,
-                      std::vector<std::string>& list) {
+                      const std::string& filter, const std::string& attrName, TQueueKind kind,
+                      const std::string& baseURL, std::vector<TQueueEntry>& list) {
   const std::string key = attrName + "=\"";
-  TURLString url;
   THTMLElement element;
   THTMLElement value;
   for (FindHTMLElement(tagName, false, text, 1, element); element.Length > 0;
@@ -47,13 +44,15 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
     if (!filter.empty() && element.Text.find(filter) == std::string::npos) continue;
     if (element.Text.find(key) == std::string::npos) continue;
     FindHTMLAttribute(attrName, element.Text, value);
-    list.push_back(queueTag + url.NormalizeText(baseURL + value.Text));
+    list.push_back({kind, NormalizeURLText(baseURL + value.Text)});
   }
 }
 
 }  // namespace
 
 ENotEndedVLog::ENotEndedVLog() : Exception(SNotEndedVLog) {}
+
+THTMLVLog::THTMLVLog(std::string text) : FText(std::move(text)) {}
 
 bool THTMLVLog::IsEnded() const {
   const size_t title = FText.find(TitleOpen);
@@ -100,91 +99,36 @@ std::string THTMLVLog::NextImageSrc() {
   return FText.substr(src + 5, quote - src - 5);
 }
 
-std::vector<std::string> THTMLVLog::GetAssetList(
+std::vector<TQueueEntry> THTMLVLog::GetAssetList(
     const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) {
-  std::vector<std::string> list;
-  TURLString url;
+  std::vector<TQueueEntry> list;
   // A page shows the same faces again and again; the disk is asked once for each address.
   std::unordered_map<std::string, bool> saved;
   FImagePos = 1;
   for (std::string src = NextImageSrc(); !src.empty(); src = NextImageSrc()) {
-    std::string address = url.NormalizeText(baseURL + src);
+    std::string address = NormalizeURLText(baseURL + src);
     auto [known, added] = saved.try_emplace(address, false);
     if (added) known->second = isSaved(address);
-    if (!known->second) list.push_back(ImageTag + address);
+    if (!known->second) list.push_back({TQueueKind::Image, address});
   }
-  AddElementAssets(FText, "link", StyleSheetFilter, "href", CSSTag, baseURL, list);
-  AddElementAssets(FText, "script", "", "src", JSTag, baseURL, list);
+  AddElementAssets(FText, "link", StyleSheetFilter, "href", TQueueKind::CSS, baseURL, list);
+  AddElementAssets(FText, "script", "", "src", TQueueKind::JS, baseURL, list);
   return list;
 }
 
-THTMLRewriteWalk::THTMLRewriteWalk(const std::string& text, const std::string& tagName)
-    : FSource(text), FOpenText("<" + tagName) {
-  // Room for the values to grow a little without the text being moved again.
-  FHead.reserve(text.size() + text.size() / 8 + 64);
+std::string THTMLVLog::Title() const {
+  THTMLElement title;
+  FindHTMLElement("h2", true, FText, 1, title);
+  return title.InnerText;
 }
 
-size_t THTMLRewriteWalk::Size() const { return FHead.size() + FSource.size() - FSourcePos; }
+int THTMLVLog::FindLastTurn() const { return ::FindLastTurn(FText); }
 
-size_t THTMLRewriteWalk::Find(const std::string& pattern, size_t from) const {
-  const size_t headSize = FHead.size();
-  if (from < headSize) {
-    size_t found = FHead.find(pattern, from);
-    if (found != std::string::npos) return found;
-    // A match may begin in the changed part and end in the unchanged rest.
-    if (pattern.size() > 1) {
-      const size_t seamStart = std::max(from, headSize - std::min(headSize, pattern.size() - 1));
-      const std::string seam =
-          FHead.substr(seamStart) + FSource.substr(FSourcePos, pattern.size() - 1);
-      found = seam.find(pattern);
-      if (found != std::string::npos) return seamStart + found;
-    }
-    from = headSize;
-  }
-  const size_t found = FSource.find(pattern, FSourcePos + (from - headSize));
-  return found == std::string::npos ? found : headSize + (found - FSourcePos);
-}
+int THTMLVLog::FindLastPage() const { return ::FindLastPage(FText); }
 
-std::string THTMLRewriteWalk::Copy(size_t from, size_t count) const {
-  std::string text;
-  if (from >= Size()) return text;
-  if (from < FHead.size()) text.append(FHead, from, count);
-  if (text.size() < count)
-    text.append(FSource, FSourcePos + (from + text.size() - FHead.size()), count - text.size());
-  return text;
-}
-
-void THTMLRewriteWalk::Extend(size_t end) {
-  if (end <= FHead.size()) return;
-  const size_t count = std::min(end - FHead.size(), FSource.size() - FSourcePos);
-  FHead.append(FSource, FSourcePos, count);
-  FSourcePos += count;
-}
-
-bool THTMLRewriteWalk::Next(THTMLElement& element) {
-  ClearHTMLElement(element);
-  if (FDone) return false;
-  const size_t open = Find(FOpenText, FNextStart);
-  const size_t close = open == std::string::npos ? open : Find(">", open + 1);
-  if (close == std::string::npos) {
-    FDone = true;
-    return false;
-  }
-  element.Position = static_cast<std::int32_t>(open + 1);
-  element.Length = static_cast<std::int32_t>(close - open + 2);
-  element.Text = Copy(open, element.Length);
-  FNextStart = open + 1;
-  return true;
-}
-
-void THTMLRewriteWalk::Replace(int position, int length, const std::string& value) {
-  const size_t from = std::min(static_cast<size_t>(position - 1), Size());
-  Extend(from + length);
-  FHead.replace(from, length, value);
-}
-
-std::string THTMLRewriteWalk::Finish() {
-  Extend(Size());
-  FDone = true;
-  return std::move(FHead);
+void THTMLVLog::RewriteLinks() {
+  FText = RewriteVLogLinks(FText);
+  FText = FixAssetPathDepth("img", FText, "src", "");
+  FText = FixAssetPathDepth("link", FText, "href", StyleSheetFilter);
+  FText = FixAssetPathDepth("script", FText, "src", "");
 }

@@ -1,18 +1,13 @@
-// The job plan: starting a job, the task counters, the queue lines of each task and the
-// switch between ready and running mode.
+#include "engine/JobPlan.h"
 
-#include "DownloadEngine.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKWebUtils.h"
-#include "QueryFormat.h"
+#include "engine/PageNames.h"
+#include "engine/QueryFormat.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 
-const std::string QueueTagSeparator = "], ";
 // Rows asked of the server for every page.
-constexpr int kRowCount = 200;
+constexpr int RowCount = 200;
 
 // Nothing when the server URL's first "?" is its last character, "?" when it has none or
 // starts with it, "&" inside a query.
@@ -26,141 +21,141 @@ std::string VidSeparator(const std::string& url) {
 
 }  // namespace
 
-TVillageAddress VillageAddress(const TKVRServer& server, int vid) {
-  TURLString url;
+TVillageURLs VillageURLs(const TKVRServer& server, int vid) {
   TURLElements elements =
-      url.SetURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
+      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
   elements.Fragment.clear();
-  return {url.Normalize(elements), url.BaseDirectory(elements)};
+  return {NormalizeURL(elements), URLBaseDirectory(elements)};
 }
 
-void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
+std::string QueueLine(const TQueueEntry& entry) {
+  switch (entry.Kind) {
+    case TQueueKind::Robots:
+      return "[robots], " + entry.URL;
+    case TQueueKind::VLog:
+      return "[VLog], " + entry.URL;
+    case TQueueKind::Image:
+      return "[Image], " + entry.URL;
+    case TQueueKind::CSS:
+      return "[CSS], " + entry.URL;
+    case TQueueKind::JS:
+      return "[JS], " + entry.URL;
+  }
+  return entry.URL;
+}
+
+void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FServer = server;
   FServerID = server.ID;
-  FTaskID = 0;
+  FTaskID = TTask::None;
   FTurnNo = 0;
-  FTaskSubID = 1;
+  FTaskSubID = TSubTask::Page;
   FPageNo = 1;
   FLastTurn = 0;
   FLastPage = 0;
   FVid = vid;
-  ShowCounters();
 
-  const TVillageAddress address = VillageAddress(server, vid);
-  State.EditURL = address.URL;
-  FWindow.Repaint(TMainControl::EditURL);
-
-  FHTTP->ProxyParams.Clear();
-  if (FIniFile->ProxyEnabled) {
-    FHTTP->ProxyParams.ProxyServer = FIniFile->ProxyAddress;
-    FHTTP->ProxyParams.ProxyPort = FIniFile->ProxyPort;
-    FHTTP->ProxyParams.ProxyUsername = FIniFile->ProxyUserName;
-    FHTTP->ProxyParams.ProxyPassword = FIniFile->ProxyPassword;
-  }
-
-  FHTTP->ResetCookies();
-  bool layout = server.FilterLayout == 1 || server.FilterLayout == 2;
-  bool fixed = server.FilterLayout == 2;
-  FHTTP->AddFilterCookie(layout ? "layoutfilter=1" : "layoutfilter=0", State.EditURL);
-  FHTTP->AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", State.EditURL);
-  FHTTP->AllowCookies = true;
-
-  FBaseURL = address.BaseURL;
-
-  TVillageManifest header;
-  header.ServerID = server.ID;
-  header.ServerName = server.ServerName;
-  header.VillageURL = State.EditURL;
-  header.Vid = vid;
-  header.StartedAt = FormatISO8601(std::time(nullptr));
-  header.ProgramVersion = AppVersion;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder());
+  TVillageURLs urls = VillageURLs(server, vid);
+  FVillageURL = std::move(urls.VillageURL);
+  FBaseURL = std::move(urls.BaseURL);
 }
 
-void TDownloadEngine::SetReady(bool ready) {
-  FReady = ready;
-  State.ButtonExecuteDLCaption = ready ? SButtonExecuteCaption : SButtonStopCaption;
-  State.ButtonExecuteDLHint = ready ? SButtonExecuteHint : SButtonStopHint;
-  State.ComboServerNameEnabled = ready;
-  FWindow.Repaint(TMainControl::ComboServerName);
-  State.EditVidEnabled = ready;
-  FWindow.Repaint(TMainControl::EditVid);
-  SetTimer(false);
-}
-
-void TDownloadEngine::NextTask() {
-  if (FTaskID == 5) return;
-  if (FTaskID < 4) {
-    ++FTaskID;
-  } else if (FTaskSubID == 1) {
-    ++FPageNo;
-    if (FPageNo > FLastPage) FTaskSubID = 2;
-  } else if (FTaskSubID == 2) {
-    FTaskSubID = 3;
-  } else {
-    ++FTurnNo;
-    FPageNo = 1;
-    FTaskSubID = 1;
-    if (FTurnNo > FLastTurn) FTaskID = 5;
-  }
-  ShowCounters();
-}
-
-void TDownloadEngine::AddTaskURLs() {
-  const std::string& village = State.EditURL;
-  std::string line;
+bool TJobPlan::NextTask() {
   switch (FTaskID) {
-    case 1: {
-      TURLString url;
-      TURLElements elements = url.SetURL(village);
+    case TTask::Done:
+      return false;
+    case TTask::Days:
+      if (FTaskSubID == TSubTask::Page) {
+        ++FPageNo;
+        if (FPageNo > FLastPage) FTaskSubID = TSubTask::Memo;
+      } else if (FTaskSubID == TSubTask::Memo) {
+        FTaskSubID = TSubTask::History;
+      } else {
+        ++FTurnNo;
+        FPageNo = 1;
+        FTaskSubID = TSubTask::Page;
+        if (FTurnNo > FLastTurn) FTaskID = TTask::Done;
+      }
+      return true;
+    default:
+      FTaskID = static_cast<TTask>(static_cast<int>(FTaskID) + 1);
+      return true;
+  }
+}
+
+void TJobPlan::AddTaskURLs() {
+  const std::string& village = FVillageURL;
+  switch (FTaskID) {
+    case TTask::Robots: {
+      TURLElements elements = SplitURL(village);
       elements.Path = "/robots.txt";
       elements.Query.clear();
       elements.Fragment.clear();
-      line = "[robots], " + url.Normalize(elements);
-      break;
+      FQueue.push_back({TQueueKind::Robots, NormalizeURL(elements)});
+      return;
     }
-    case 2:
-      line = "[VLog], " + village;
-      break;
-    case 3:
-      line = "[VLog], " + village + "&cmd=vinfo";
-      break;
-    case 4: {
+    case TTask::EndPage:
+      FQueue.push_back({TQueueKind::VLog, village});
+      return;
+    case TTask::VInfo:
+      FQueue.push_back({TQueueKind::VLog, village + "&cmd=vinfo"});
+      return;
+    case TTask::Days: {
       const std::string& turn = FServer.QueryTurn;
       const std::string& row = FServer.QueryRow;
-      if (FTaskSubID == 1)
-        line = "[VLog], " + village + "&" +
-               ExpandQueryFormat(turn + "&" + FServer.QueryPageNo + "&" + row,
-                                 {FTurnNo, FPageNo, kRowCount});
+      std::string query;
+      if (FTaskSubID == TSubTask::Page)
+        query = ExpandQueryFormat(turn + "&" + FServer.QueryPageNo + "&" + row,
+                                  {FTurnNo, FPageNo, RowCount});
       else
-        line = "[VLog], " + village + "&" +
-               ExpandQueryFormat(turn + "&" + row, {FTurnNo, kRowCount}) +
-               (FTaskSubID == 2 ? "&cmd=memo" : "&cmd=hist");
+        query = ExpandQueryFormat(turn + "&" + row, {FTurnNo, RowCount}) +
+                (FTaskSubID == TSubTask::Memo ? "&cmd=memo" : "&cmd=hist");
+      FQueue.push_back({TQueueKind::VLog, village + "&" + query});
+      return;
+    }
+    case TTask::None:
+    case TTask::Done:
+      return;
+  }
+}
+
+TQueueEntry TJobPlan::TakeNextURL() {
+  TQueueEntry entry = std::move(FQueue.front());
+  FQueue.pop_front();
+  return entry;
+}
+
+void TJobPlan::Append(const std::vector<TQueueEntry>& entries) {
+  FQueue.insert(FQueue.end(), entries.begin(), entries.end());
+}
+
+std::string TJobPlan::PageName() const {
+  switch (FTaskID) {
+    case TTask::EndPage:
+      return EndPageName;
+    case TTask::VInfo:
+      return VInfoName;
+    case TTask::Days: {
+      const std::string turn = std::to_string(FTurnNo);
+      switch (FTaskSubID) {
+        case TSubTask::Page:
+          return DayPageName(turn, std::to_string(FPageNo));
+        case TSubTask::Memo:
+          return DayPageName(turn, MemoName);
+        case TSubTask::History:
+          return DayPageName(turn, MemoHistName);
+      }
       break;
     }
     default:
-      return;
+      break;
   }
-  State.REditDownloadList.push_back(line);
+  return ErrorPageName;
 }
 
-std::string TDownloadEngine::TakeNextURL() {
-  std::string line = std::move(State.REditDownloadList.front());
-  State.REditDownloadList.pop_front();
-  size_t p = line.find(QueueTagSeparator);
-  if (p == std::string::npos) {
-    State.EditDownloadingURL = line;
-    return "";
-  }
-  State.EditDownloadingURL = line.substr(p + QueueTagSeparator.size());
-  return line.substr(0, p + QueueTagSeparator.size());
-}
-
-void TDownloadEngine::SetTimer(bool enabled) {
-  State.TimerDownloadIntervalEnabled = enabled;
-  FWindow.SetTimerEnabled(enabled);
-}
-
-void TDownloadEngine::ShowCounters() {
-  FWindow.ShowCounters(FVid, FTaskID, FTurnNo, FTaskSubID, FPageNo);
+TJobCounters TJobPlan::Counters() const {
+  return {FVid,     static_cast<int>(FTaskID),
+          FTurnNo,  static_cast<int>(FTaskSubID),
+          FPageNo,  FLastTurn,
+          FLastPage};
 }

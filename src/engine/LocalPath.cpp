@@ -1,23 +1,15 @@
-#include "LocalPath.h"
+#include "engine/LocalPath.h"
 
 #include <vector>
 
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath) {
   TLocalPath result;
   const std::vector<std::string> pieces = SplitPathSegments(urlPath);
-  std::vector<std::string> segments;
-  for (const std::string& segment : pieces) {
-    if (segment == "..") {
-      if (segments.empty())
-        result.Inside = false;
-      else
-        segments.pop_back();
-    } else if (!segment.empty() && segment != ".") {
-      segments.push_back(segment);
-    }
-  }
+  bool climbed = false;
+  const std::vector<std::string> segments = ApplyDotSegments(pieces, false, climbed);
+  result.Inside = !climbed;
 
   result.Path = folder;
   for (size_t i = 0; i < segments.size(); ++i) {

@@ -1,11 +1,14 @@
 #pragma once
-// What the main window shows of a download job, and the one interface through which the
-// engine reaches the window. The engine keeps the texts here and reads them back as data
-// (the village URL, the current URL, the countdown, the queue, the batch list); a front end
-// only draws them and writes its two inputs before it calls the engine.
+// What the main window shows of a download job, the texts made from it, and the one
+// interface through which the engine reaches the window. The engine keeps typed values;
+// a front end turns them into texts with the functions here and never hands text back.
 
 #include <deque>
 #include <string>
+
+#include "config/NVKSysUtils.h"
+
+struct TQueueEntry;
 
 // The controls the engine asks to have drawn at once while a request blocks the thread.
 enum class TMainControl {
@@ -20,24 +23,33 @@ enum class TMainControl {
   EditVid,
 };
 
+// A snapshot of the window's job values (texts CP932). The village URL, the queue and the
+// batch lines are the engine's own (TDownloadEngine::VillageURL, Queue, BatchLines).
 struct TMainWindowState {
-  // Written by the engine, read back by it; all texts CP932.
-  std::string EditURL;                        // the village URL
-  std::string EditDownloadingURL;             // the current URL
-  std::string EditInterval;                   // the countdown, a decimal text of seconds
-  std::string EditVTitle;                     // the village title
-  std::deque<std::string> REditDownloadList;  // the download queue, first line first
-  std::deque<std::string> REditBatchJob;      // the batch lines not yet carried out
-  std::string ButtonExecuteDLCaption;
-  std::string ButtonExecuteDLHint;  // "short|long" or one text for both
-  bool ComboServerNameEnabled = true;
-  bool EditVidEnabled = true;
-  bool TimerDownloadIntervalEnabled = false;
-  bool PanelBottomVisible = false;  // the batch panel and its splitter
+  std::string CurrentURL;       // the address of the current queue entry
+  bool CurrentFetched = false;  // its request has completed
+  int Countdown = 0;            // seconds until the next step
+  std::string VTitle;           // the village title
+  bool Ready = true;            // no job runs: the server and village can be chosen
+  bool TimerEnabled = false;    // the one-second tick is on
+};
 
-  // Written by the window: its inputs, read when a job is started from the button.
-  int ComboServerNameIndex = 0;  // index into the settings' Servers
-  std::string EditVid = "1";     // the village number as typed
+// EditDownloadingURL: the current URL, marked "[取得完了] " once fetched.
+std::string DownloadingURLText(const TMainWindowState& state);
+// ButtonExecuteDL: "実　行" / "ダウンロードを実行" when ready, "中　止" / "ダウンロードを中止" when
+// running.
+std::string ExecuteButtonCaption(bool ready);
+std::string ExecuteButtonHint(bool ready);
+// REditDownloadList: one line per entry, joined by "\n".
+std::string QueueText(const std::deque<TQueueEntry>& queue);
+// REditBatchJob: the batch lines joined by "\n".
+std::string BatchText(const std::deque<std::string>& lines);
+
+// A request ended at once because the front end asked for it (the transfer-progress hook of
+// TDownloadEngine); the message is "ダウンロードを中止しました。".
+class EDownloadAborted : public Exception {
+ public:
+  EDownloadAborted();
 };
 
 class INVKMainWindow {
@@ -60,6 +72,13 @@ class INVKMainWindow {
   virtual void MinimizeMainWindow() = 0;
   // Application restored, then the main window state normal.
   virtual void RestoreMainWindow() = 0;
-  // Switch the one-second timer; the engine has already set TimerDownloadIntervalEnabled.
+  // Switch the one-second timer; the engine's state already says so.
   virtual void SetTimerEnabled(bool enabled) = 0;
+
+  // Events of a job's end, after its log lines: the stop routine ran (the button, a failed
+  // request, a refusal); a job fetched its last file; the batch list ran empty at the end of
+  // a job and the end was reported.
+  virtual void JobStopped() {}
+  virtual void JobCompleted() {}
+  virtual void BatchEnded() {}
 };

@@ -1,15 +1,16 @@
-#include "QueryFormat.h"
+#include "engine/QueryFormat.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "NVKResourceString.h"
-#include "NVKSysUtils.h"
+#include "config/NVKChars.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
-constexpr int kMaxWidth = 4096;
+constexpr int MaxWidth = 4096;
 
 class TFormatReader {
  public:
@@ -55,7 +56,7 @@ class TFormatReader {
     int n = 0;
     while (IsDigit(Peek())) {
       n = n * 10 + (FFormat[FPos++] - '0');
-      if (n > kMaxWidth) Fail();
+      if (n > MaxWidth) Fail();
     }
     return n;
   }
@@ -74,11 +75,11 @@ class TFormatReader {
       left = true;
       n = Number();
     }
-    int width = std::min(n.value_or(0), kMaxWidth);
+    int width = std::min(n.value_or(0), MaxWidth);
     int precision = 0;
     if (Peek() == '.') {
       ++FPos;
-      precision = std::min(Number().value_or(0), kMaxWidth);
+      precision = std::min(Number().value_or(0), MaxWidth);
     }
     char type = Peek();
     if (type == '\0') Fail();
@@ -94,7 +95,7 @@ class TFormatReader {
     unsigned base = type == 'x' ? 16 : 10;
     std::string digits;
     do {
-      digits.insert(digits.begin(), "0123456789ABCDEF"[magnitude % base]);
+      digits.insert(digits.begin(), HexDigitChar(static_cast<unsigned>(magnitude % base)));
       magnitude /= base;
     } while (magnitude != 0);
     if (precision > static_cast<int>(digits.size()))

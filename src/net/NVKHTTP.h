@@ -14,105 +14,38 @@
 #include <string>
 #include <vector>
 
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
-
-// Base of the client's failures.
-class EIdException : public Exception {
- public:
-  using Exception::Exception;
-};
-
-// Name lookup, connect, TLS, send, receive or time-out failure. GetText and
-// GetFile always raise it with the message "接続に失敗しました。".
-class EIdSocketError : public EIdException {
- public:
-  using EIdException::EIdException;
-};
-
-// The server closed the connection before its answer was complete;
-// the message is "Connection Closed Gracefully.".
-class EIdConnClosedGracefully : public EIdException {
- public:
-  using EIdException::EIdException;
-};
-
-// An answer with an error status. Message is the status line as received
-// ("HTTP/1.1 404 Not Found"), ErrorCode the status code and ErrorMessage the
-// body of the error answer.
-class EIdHTTPProtocolException : public EIdException {
- public:
-  EIdHTTPProtocolException(int errorCode, std::string statusLine, std::string body)
-      : EIdException(std::move(statusLine)), ErrorCode(errorCode), ErrorMessage(std::move(body)) {}
-
-  int ErrorCode;
-  std::string ErrorMessage;
-};
-
-// Writing the body into the caller's file failed (disk full, ...).
-class EWriteError : public Exception {
- public:
-  using Exception::Exception;
-};
-
-// An HTTP proxy at host ProxyServer (a name or numeric address, nothing more)
-// and ProxyPort; an empty ProxyServer means direct connections. ProxyPassword
-// is a secret: it goes to the proxy only and is never logged or shown.
-struct TIdProxyConnectionInfo {
-  std::string ProxyServer;
-  int ProxyPort = 0;
-  std::string ProxyUsername;
-  std::string ProxyPassword;
-
-  void Clear();
-};
+#include "config/NVKSysUtils.h"
+#include "net/NVKCookies.h"
+#include "net/NVKHTTPErrors.h"
+#include "net/RequestURL.h"
+#include "web/NVKWebUtils.h"
 
 struct TIdHTTPRequest {
   std::string UserAgent;
 };
 
-struct TNVKCookie {
-  std::string Name;
-  std::string Value;
-  std::string Domain;  // host, or host ":" port for a filter cookie
-  std::string Path;
-  bool Secure = false;
-  bool HasExpires = false;
-  std::time_t Expires = 0;
-};
+// The client's settings. The constructor gives them the program's creation values (user
+// agent "NAVEKO/KVRDownloader/1.0 (Indy Library)"); a job start sets the proxy and
+// AllowCookies.
+struct TNVKHTTPOptions {
+  // Limits of one request; the program keeps these, tests may set them shorter.
+  static constexpr long DefaultConnectTimeout = 30000;  // ms until connected
+  static constexpr long DefaultReadTimeout = 120000;    // ms without any byte received
 
-// The cookie store: cookies in the order in which they were stored; a cookie
-// replaces the one of the same name under the same domain in place.
-class TNVKCookieManager {
- public:
-  // A Set-Cookie text: name=value before the first ";", then attributes
-  // (Expires, Max-Age, Domain, Path, Secure). Without Domain or Path the
-  // defaults given apply. `now` dates Max-Age.
-  void SetCookie(const std::string& setCookie, const std::string& defaultDomain,
-                 const std::string& defaultPath, std::time_t now);
-  void AddCookie(const TNVKCookie& cookie);
-  // Drops every cookie that has expired at `now`.
-  void RemoveExpired(std::time_t now);
-  // The value of the "Cookie" header for a request: every cookie whose domain
-  // occurs in `authority`, whose path is a leading part of `directory`, whose
-  // value is not empty and that is not secure (secure ones only when
-  // `secureRequest`), as name=value joined by "; ". Empty when none.
-  std::string CookieHeader(const std::string& authority, const std::string& directory,
-                           bool secureRequest) const;
-
-  const std::vector<TNVKCookie>& Cookies() const { return FCookies; }
-
- private:
-  std::vector<TNVKCookie> FCookies;
+  int MaxAuthRetries = 5;       // 0: no credentials are offered on 401 or 407
+  bool HandleRedirects = true;  // false: a redirect answer is an error status
+  int RedirectMaximum = 5;
+  TIdProxyConnectionInfo ProxyParams;
+  TIdHTTPRequest Request;
+  bool AllowCookies = true;  // store the cookies of the answers
+  long ConnectTimeout = DefaultConnectTimeout;
+  long ReadTimeout = DefaultReadTimeout;
+  // The CA certificates for HTTPS; empty means the system's CA store. For tests.
+  std::string CAFile;
 };
 
 class TNVKHTTP {
  public:
-  // Limits of one request; the program keeps these, tests may set the
-  // client's fields shorter.
-  static constexpr long DefaultConnectTimeout = 30000;  // ms until connected
-  static constexpr long DefaultReadTimeout = 120000;    // ms without any byte received
-
   TNVKHTTP();
   ~TNVKHTTP();
   TNVKHTTP(const TNVKHTTP&) = delete;
@@ -138,38 +71,43 @@ class TNVKHTTP {
   void AddFilterCookie(const std::string& cookie, const std::string& url);
   void AddFilterCookie(const std::string& cookie, const TURLElements& url);
 
-  // Settings: the constructor gives them the program's creation values (user
-  // agent "NAVEKO/KVRDownloader/1.0 (Indy Library)"); a job start sets the
-  // proxy, the cookie store and AllowCookies.
-  int MaxAuthRetries = 5;       // 0: no credentials are offered on 401 or 407
-  bool HandleRedirects = true;  // false: a redirect answer is an error status
-  int RedirectMaximum = 5;
-  TIdProxyConnectionInfo ProxyParams;
-  TIdHTTPRequest Request;
-  bool AllowCookies = true;  // store the cookies of the answers
-  std::unique_ptr<TNVKCookieManager> CookieManager;
+  const TNVKHTTPOptions& Options() const { return FOptions; }
+  void SetOptions(const TNVKHTTPOptions& options) { FOptions = options; }
+  // The cookie store, filled with the cookies of the answers while AllowCookies is on.
+  TNVKCookieManager& Cookies() { return FCookies; }
 
   // The status texts of the connection's phases (CP932): "Resolving hostname
   // %s.", "Connecting to %s.", "Connected.", "Disconnecting.", "Disconnected.",
   // "Chunk Started".
-  std::function<void(const std::string&)> OnStatus;
-  // Called often while a transfer runs, also while no data arrives (about
-  // once a second then), with the body bytes received so far for the answer
-  // being read. Keep it cheap.
-  std::function<void(long long bytesSoFar)> OnProgress;
-
-  long ConnectTimeout = DefaultConnectTimeout;
-  long ReadTimeout = DefaultReadTimeout;
-  // The CA certificates for HTTPS; empty means the system's CA store. For tests.
-  std::string CAFile;
+  void SetOnStatus(std::function<void(const std::string&)> onStatus) {
+    FOnStatus = std::move(onStatus);
+  }
+  // Called often while a transfer runs, also while no data arrives (about once a second
+  // then), with the body bytes received so far for the answer being read. Keep it cheap.
+  // An exception it throws ends the transfer and leaves GetText or GetFile.
+  void SetOnProgress(std::function<void(long long bytesSoFar)> onProgress) {
+    FOnProgress = std::move(onProgress);
+  }
 
  private:
-  class TBodySink;
+  // Where the body of a successful answer goes.
+  class TBodySink {
+   public:
+    virtual ~TBodySink() = default;
+    virtual void Expect(long long /*size*/) {}
+    virtual bool Write(const char* data, size_t size) = 0;
+  };
   class TTransfer;
   friend class TTransfer;
 
+  // The request, and the redirect answers followed (HTTPTransfer.cpp).
   void Get(const std::string& url, TBodySink& sink);
   void DoStatus(const std::string& text);
+
+  TNVKHTTPOptions FOptions;
+  TNVKCookieManager FCookies;
+  std::function<void(const std::string&)> FOnStatus;
+  std::function<void(long long bytesSoFar)> FOnProgress;
 
   void* FCurl = nullptr;  // CURL*, kept between requests for connection reuse
   int FSocket = -1;       // the connected socket, -1 when none

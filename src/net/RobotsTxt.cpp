@@ -1,9 +1,10 @@
-#include "RobotsTxt.h"
+#include "net/RobotsTxt.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "NVKSysUtils.h"
+#include "config/NVKChars.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' |
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
 }
 
 const std::string RobotsTxtPath = "/robots.txt";
@@ -51,9 +46,7 @@ std::string THTTPRobotsTxt::CutComment(const std::string& text) {
   return text.substr(0, text.find('#'));
 }
 
-bool THTTPRobotsTxt::IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool THTTPRobotsTxt::IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
 
 std::string THTTPRobotsTxt::DecodePercent(const std::string& text) {
   std::string result;
@@ -61,7 +54,7 @@ std::string THTTPRobotsTxt::DecodePercent(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) &&
         IsHexDigit(text[i + 2])) {
-      const int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+      const int value = HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]);
       // An encoded "/" is kept encoded: it does not separate path segments.
       if (value != '/') {
         result += static_cast<char>(value);

@@ -1,9 +1,9 @@
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 #include <limits>
 
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -109,16 +109,10 @@ std::string TURLString::Compose(const TURLElements& elements) {
 }
 
 std::string TURLString::NormalizePath(const std::string& path) {
-  // The kept segments form a stack: a ".." pops whatever stands before it,
-  // another ".." included, and stays only when nothing does.
-  std::vector<std::string> kept;
-  for (std::string& segment : SplitAt(path, "/")) {
-    if (segment == ".." && !kept.empty())
-      kept.pop_back();
-    else if (segment != "." && !segment.empty())
-      kept.push_back(std::move(segment));
-  }
-  std::string result = Join(kept, '/');
+  // A ".." pops whatever stands before it, another ".." included, and stays only when
+  // nothing does.
+  bool climbed = false;
+  std::string result = Join(ApplyDotSegments(SplitAt(path, "/"), true, climbed), '/');
   if (!path.empty() && path.back() == '/') result += '/';
   return result;
 }
@@ -139,11 +133,37 @@ std::string TURLString::BaseDirectory(TURLElements elements) {
   return Normalize(elements);
 }
 
+TURLElements SplitURL(const std::string& url) { return TURLString().SetURL(url); }
+
+std::string NormalizeURL(const TURLElements& elements) { return TURLString().Normalize(elements); }
+
+std::string NormalizeURLText(const std::string& url) { return TURLString().NormalizeText(url); }
+
+std::string URLBaseDirectory(const TURLElements& elements) {
+  return TURLString().BaseDirectory(elements);
+}
+
 TNVKHashedStringList TURLString::SplitQuery(const TURLElements& elements, bool AmpEntity) {
   TNVKHashedStringList list;
   for (const std::string& piece : SplitAt(elements.Query, AmpEntity ? "&amp;" : "&"))
     list.Add(piece);
   return list;
+}
+
+std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
+                                          bool keepUnmatched, bool& climbed) {
+  std::vector<std::string> kept;
+  for (const std::string& segment : segments) {
+    if (segment == ".." && !kept.empty()) {
+      kept.pop_back();
+    } else if (segment == "..") {
+      climbed = true;
+      if (keepUnmatched) kept.push_back(segment);
+    } else if (segment != "." && !segment.empty()) {
+      kept.push_back(segment);
+    }
+  }
+  return kept;
 }
 
 std::vector<std::string> SplitPathSegments(const std::string& text) {

@@ -58,8 +58,19 @@ struct TURLString {
 // ends a double-byte character (ソ, 表) separates nothing; every "/" separates, since no
 // character ends in one. n separators give n + 1 pieces.
 std::vector<std::string> SplitPathSegments(const std::string& text);
+// The segments with "." and empty ones dropped and each ".." taking away the segment
+// before it. A ".." with nothing before it sets climbed and stays when keepUnmatched,
+// or is dropped otherwise.
+std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
+                                          bool keepUnmatched, bool& climbed);
 
 // Every separator of SplitPathSegments turned into "\\", respectively "/".
+// The URL operations for a caller that keeps no URL text of its own.
+TURLElements SplitURL(const std::string& url);               // TURLString::SetURL
+std::string NormalizeURL(const TURLElements& elements);      // TURLString::Normalize
+std::string NormalizeURLText(const std::string& url);        // TURLString::NormalizeText
+std::string URLBaseDirectory(const TURLElements& elements);  // TURLString::BaseDirectory
+
 std::string SlashToBackslash(const std::string& text);
 std::string BackslashToSlash(const std::string& text);
 

@@ -13,8 +13,8 @@
 #include <QTranslator>
 
 #include "AppRig.h"
-#include "MainForm.h"
-#include "NVKTextCodec.h"
+#include "app/MainForm.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -26,33 +26,14 @@
 #include <thread>
 
 #include "AppRig.h"
-#include "MainForm.h"
-#include "NVKAppUtils.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKSysUtils.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
+#include "app/MainForm.h"
+#include "app/NVKAppUtils.h"
+#include "config/NVKConst.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
-
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
-
-std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The files of the saved village as the engine tests keep them.
-std::vector<std::string> SavedVillageFiles() {
-  const std::filesystem::path saved = std::string(NAVEKO_TEST_DATA) + "/saved";
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(saved))
-    if (!entry.is_directory()) files.push_back(std::filesystem::relative(entry.path(), saved));
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 QAction& Command(const TAppRig& Rig, const char* Name) {
   return Control<QAction>(Rig.Main(), Name);
@@ -221,7 +202,7 @@ class MainFormTest : public QObject {
     const std::string ini = rig.Folder.Dir() + "naveko.ini";
     rig.Start();
     QVERIFY(std::filesystem::exists(ini));
-    const std::string written = FileBytes(ini);
+    const std::string written = ReadFile(ini);
     QVERIFY(written.find("[Grobal]") != std::string::npos);
     // Without a server section the list holds the default server alone.
     auto& servers = Control<QComboBox>(rig.Main(), "ComboServerName");
@@ -231,7 +212,7 @@ class MainFormTest : public QObject {
 
     const auto stamp = std::filesystem::last_write_time(ini);
     rig.Start();
-    QCOMPARE(FileBytes(ini), written);
+    QCOMPARE(ReadFile(ini), written);
     QCOMPARE(std::filesystem::last_write_time(ini), stamp);
     QVERIFY(!std::filesystem::exists(rig.Folder.Dir() + "naveko.bak"));
   }
@@ -298,12 +279,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Text(rig.Main(), "REditDownloadList"), "");
     QCOMPARE(server.Requests(), VillageRequestOrder());
     QVERIFY(status.Texts.contains("Connected."));
-    // The whole job also leaves the village's manifest and the library's index.
-    std::vector<std::string> files = SavedVillageFiles();
-    files.insert(files.begin(), "T1/kvr/5/naveko-village.json");
-    files.push_back("index.html");
-    std::sort(files.begin(), files.end());
-    QCOMPARE(rig.Folder.LogFiles(), files);
+    QCOMPARE(rig.Folder.LogFiles(), WholeVillageFiles());
     // A long address shows its start: the scheme, the host and the "[取得完了] " mark.
     for (const char* name : {"EditURL", "EditDownloadingURL", "EditVTitle"})
       QCOMPARE(Control<QLineEdit>(rig.Main(), name).cursorPosition(), 0);
@@ -474,7 +450,7 @@ class MainFormTest : public QObject {
     rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\nT1,5\n")});
     QCOMPARE(Text(rig.Main(), "REditBatchJob"), "T1,5");
     // Without the abort the request would end at its time-out, and the test fail.
-    rig.Main().Engine().FHTTP->ReadTimeout = 3000;
+    rig.Main().Engine().SetReadTimeout(3000);
 
     QElapsedTimer sincePress;
     QStringList whileStalled;
@@ -564,7 +540,7 @@ class MainFormTest : public QObject {
     rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\nT1,5\n")});
     QCOMPARE(Text(rig.Main(), "REditBatchJob"), "T1,5");
     // Without the abort the request would end at its time-out, and the test fail.
-    rig.Main().Engine().FHTTP->ReadTimeout = 3000;
+    rig.Main().Engine().SetReadTimeout(3000);
 
     rig.PressStart();
     QCOMPARE(Text(rig.Main(), "REditBatchJob"), "");
@@ -665,7 +641,7 @@ class MainFormTest : public QObject {
   void TheGuideIsFoundInTheBuildTreeAndUnderTheInstallPrefix() {
     const std::string built = FindGuide(ExecutableFolder());
     QCOMPARE(built, ExecutableFolder() + GuideFileName);
-    const std::string page = FileBytes(built);
+    const std::string page = ReadFile(built);
     for (const char* topic : {"<html lang=\"ja\">", "バッチファイル", "!GET", "!EXIT", "naveko.ini",
                               "QueryTurn", "XDG_DATA_HOME"})
       QVERIFY2(page.find(topic) != std::string::npos, topic);

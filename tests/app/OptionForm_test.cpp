@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "AppRig.h"
-#include "MainForm.h"
-#include "NVKConst.h"
-#include "NVKIniFile.h"
+#include "TestFiles.h"
+#include "app/MainForm.h"
+#include "config/NVKConst.h"
+#include "config/NVKIniFile.h"
 
 namespace {
-
-std::string FileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The program's windows with a settings file whose proxy is off but filled in.
 struct TOptionRig : TAppRig {
@@ -31,10 +25,10 @@ struct TOptionRig : TAppRig {
     Settings().ProxyAddress = "proxy.local";
     Settings().ProxyPort = 8080;
     Settings().Save();
-    SavedFile = FileBytes(IniPath());
+    SavedFile = ReadFile(IniPath());
   }
 
-  TNVKIniFile& Settings() const { return *Main().Engine().FIniFile; }
+  TNVKIniFile& Settings() const { return Main().Engine().Settings(); }
   std::string IniPath() const { return Folder.Dir() + "naveko.ini"; }
   // The settings as the file holds them.
   TNVKIniFile Reloaded() const {
@@ -143,7 +137,7 @@ class OptionFormTest : public QObject {
     rig.Click("ButtonSubmit");
 
     QVERIFY(rig.Boxes.empty());
-    const std::string saved = FileBytes(rig.IniPath());
+    const std::string saved = ReadFile(rig.IniPath());
     QVERIFY(saved.find(kept) != std::string::npos);
     QVERIFY(saved.find("ProxyPort=3128\r\n") != std::string::npos);
   }
@@ -188,7 +182,7 @@ class OptionFormTest : public QObject {
     QVERIFY(rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyAddress, "cache.example");
     QCOMPARE(rig.Settings().ProxyPort, 8080);
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void CancelTakesNothing() {
@@ -204,7 +198,7 @@ class OptionFormTest : public QObject {
     QCOMPARE(rig.Settings().LogPath, logPath);
     QVERIFY(!rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyPort, 8080);
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void EnterAndEscapeCloseNothing() {
@@ -218,7 +212,7 @@ class OptionFormTest : public QObject {
         QVERIFY(rig.Option().isVisible());
       }
     }
-    QCOMPARE(FileBytes(rig.IniPath()), rig.SavedFile);
+    QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
   }
 
   void AFolderChosenInTheBrowserStaysAfterCancel() {

@@ -1,13 +1,13 @@
 // The library read from a log folder of two servers, and its index page.
-#include "Library.h"
+#include "archive/Library.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "LibraryIndex.h"
-#include "NVKTextCodec.h"
 #include "SavedLibrary.h"
+#include "archive/LibraryIndex.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The manifest as a file: its JSON read back, the files it lists compared with the disk,
 // and the record a job keeps of its files.
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 
-#include "NVKTextCodec.h"
 #include "SavedLibrary.h"
-#include "VillageRecord.h"
+#include "archive/VillageRecord.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

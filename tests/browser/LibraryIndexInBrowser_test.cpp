@@ -9,9 +9,9 @@
 #include <map>
 
 #include "HeadlessChromium.h"
-#include "LibraryIndex.h"
-#include "NVKTextCodec.h"
 #include "SavedLibrary.h"
+#include "archive/LibraryIndex.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -22,25 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using TJson = nlohmann::json;
 
-// The demo server as a process on a port the system picks.
-class TDemoServer {
- public:
-  TDemoServer() : FProcess({NAVEKO_DEMO_SERVER, "--port", "0"}, Options()) {
-    std::string line;
-    if (FProcess.ReadLine(line, 10s)) Port = std::atoi(line.c_str());
-  }
-  int Stop() { return FProcess.Stop(SIGTERM, 5s); }
-  int Port = 0;
-
- private:
-  static TChildProcess::TOptions Options() {
-    TChildProcess::TOptions options;
-    options.PipeStdout = true;
-    return options;
-  }
-  TChildProcess FProcess;
-};
-
 // "file:///a/b%20c.html#x" to "/a/b c.html"; the query and fragment dropped.
 std::string FilePath(const std::string& url) {
   std::string path = url.substr(7, url.find_first_of("?#") - 7);
@@ -188,13 +169,12 @@ TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) 
 
   TEngineRig rig;
   {
-    TDemoServer server;
-    ASSERT_GT(server.Port, 0) << "the demo server did not tell its port";
+    TDemoServerProcess server;
+    ASSERT_GT(server.Port(), 0) << "the demo server did not tell its port";
     rig.Folder.WriteIni(TProgramFolder::ServerSection(
-        "HN", "http://127.0.0.1:" + std::to_string(server.Port) + "/kvr/"));
+        "HN", "http://127.0.0.1:" + std::to_string(server.Port()) + "/kvr/"));
     rig.Create();
-    rig.Engine.State.EditVid = "1";
-    rig.Engine.ActExecuteDLExecute();
+    rig.Engine.StartDownload(0, "1");
     ASSERT_EQ(rig.Run(), "");
     ASSERT_EQ(rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
     // Stopped before the browser opens the pages, so that an address the engine left

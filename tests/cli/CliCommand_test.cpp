@@ -1,8 +1,8 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct TParseCase {
   bool Resume = false;
 };
 
-TEST(CliCommandTest, CommandsAndTheirOperands) {
+TEST(CliCommand, CommandsAndTheirOperands) {
   const TParseCase cases[] = {
       {{"get", "HN", "12"}, TCliCommandKind::Get, "HN", "12", ""},
       // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
@@ -37,7 +37,7 @@ TEST(CliCommandTest, CommandsAndTheirOperands) {
   }
 }
 
-TEST(CliCommandTest, UsageErrors) {
+TEST(CliCommand, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"fetch"},

@@ -5,11 +5,11 @@
 #include <csignal>
 #include <sstream>
 
-#include "CliRunner.h"
 #include "CliTestSupport.h"
-#include "LibraryIndex.h"
-#include "NVKTextCodec.h"
 #include "SavedLibrary.h"
+#include "archive/LibraryIndex.h"
+#include "cli/CliRunner.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKSingleInstance.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -23,7 +23,7 @@ namespace {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
-class CliProcessTest : public ::testing::Test {
+class CliProcess : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli"); }
 
@@ -32,7 +32,7 @@ class CliProcessTest : public ::testing::Test {
   std::unique_ptr<TChildProcess> Start(std::vector<std::string> args) {
     args.insert(args.begin(), (Program.Path() / "naveko-cli").string());
     return std::make_unique<TChildProcess>(
-        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()});
+        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
   }
   std::vector<std::string> Saved() { return ListFiles(Program.Path() / "log"); }
   std::string ServerLog() { return ReadFile(Logs.Path() / "server.log"); }
@@ -40,8 +40,8 @@ class CliProcessTest : public ::testing::Test {
   TTempFolder Program, Runtime, Logs;
 };
 
-TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
+TEST_F(CliProcess, GetArchivesTheVillageIntoTheProgramFolder) {
+  TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"});
   ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Err();
@@ -52,7 +52,7 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
                                       "TEST/kvr/1/naveko-village.json", "TEST/kvr/1/vinfo.html",
                                       "TEST/kvr/img/mark.png", "index.html"}));
   EXPECT_EQ(ReadFile(Program.Path() / "log/TEST/kvr/img/mark.png"),
-            ReadFile(TestVillageData() + "/files/kvr/img/mark.png"));
+            ReadFile(TestData("cli/data") + "/files/kvr/img/mark.png"));
   // The saved end page links the saved day page.
   EXPECT_NE(ReadFile(Program.Path() / "log/TEST/kvr/1/endpage.html").find("0_1.html"),
             std::string::npos);
@@ -72,8 +72,8 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
 
 // Window commands, unknown commands and servers are passed over; the job of a village that
 // has not ended stops the batch, and the line after it is not carried out.
-TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
-  TDemoServerProcess server(TestVillageData(), (Logs.Path() / "server.log").string());
+TEST_F(CliProcess, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
+  TDemoServerProcess server(TestData("cli/data"), (Logs.Path() / "server.log").string());
   WriteTestIni(Program.Path(), server.Port());
   WriteFile(Logs.Path() / "jobs.txt",
             "!MINI\r\n!exit\r\n!Bogus\r\nXX,1\r\ntest,1\r\n!get TEST,2\r\nTEST,1\r\n");
@@ -86,7 +86,7 @@ TEST_F(CliProcessTest, BatchOfMixedLinesStopsAtAVillageThatHasNotEnded) {
   EXPECT_EQ(Saved(), std::vector<std::string>{});
 }
 
-TEST_F(CliProcessTest, UsageErrorsAndUnknownServerExitWithTwo) {
+TEST_F(CliProcess, UsageErrorsAndUnknownServerExitWithTwo) {
   WriteTestIni(Program.Path(), 1);
   const std::vector<std::vector<std::string>> cases = {
       {}, {"fetch"}, {"get", "TEST"}, {"get", "NOPE", "1"}, {"batch", "no-such-file"}};
@@ -98,7 +98,7 @@ TEST_F(CliProcessTest, UsageErrorsAndUnknownServerExitWithTwo) {
   }
 }
 
-TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
+TEST_F(CliProcess, SecondCopyExitsWithThree) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";
   setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
@@ -149,7 +149,7 @@ class TSignalServer {
   std::atomic<bool> FStarted{false}, FStopping{false};
 };
 
-TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
+TEST_F(CliProcess, SignalsStopTheJobAndLeaveNoFile) {
   struct TCase {
     int Signal;
     bool MidTransfer;

@@ -1,6 +1,6 @@
 // naveko-cli's runner in-process: the engine driven by a fake clock, so that whole jobs at
 // the real interval take no time, against the demo server's handlers on loopback.
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,9 +13,9 @@
 
 #include "CliTestSupport.h"
 #include "DemoVillage.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,7 +63,7 @@ class TTestServer {
           return httplib::Server::HandlerResponse::Unhandled;
         });
     if (extra) extra(FServer);
-    demo::ServeDemo(FServer, TestVillageData());
+    demo::ServeDemo(FServer, TestData("cli/data"));
     FPort = FServer.bind_to_any_port("127.0.0.1");
     FThread = std::thread([this] { FServer.listen_after_bind(); });
     while (!FServer.is_running()) std::this_thread::sleep_for(1ms);
@@ -103,7 +103,7 @@ const std::vector<std::string> kVillage1 = {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
-class CliRunnerTest : public ::testing::Test {
+class CliRunner : public ::testing::Test {
  public:
   // Runs a command to its end as naveko-cli would, with the settings written first.
   int Run(const TCliCommand& command, bool terminal = false, int interval = 10,
@@ -114,7 +114,7 @@ class CliRunnerTest : public ::testing::Test {
     TTerminalWindow window(Out, Err, terminal, 80);
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
-    Ready = runner.Engine().FReady;
+    Ready = runner.Engine().Ready();
     return status;
   }
   TCliCommand Get(const std::string& id, const std::string& vid) {
@@ -134,7 +134,7 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
-TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
+TEST_F(CliRunner, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   // An interval below ten seconds in the settings still waits ten; the wait counts from the
   // end of the request before, which here takes 2.5 seconds.
   ASSERT_EQ(Run(Get("TEST", "1"), false, 3, {}, 2500ms), CliExitOK) << Err.str();
@@ -158,7 +158,7 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
 
 struct TExitCase {
   const char* Name;
-  std::function<TCliCommand(CliRunnerTest&)> Command;
+  std::function<TCliCommand(CliRunner&)> Command;
   int Status;
   std::vector<std::string> Targets;
   std::string OutEnd;   // UTF-8; the end of the standard output
@@ -167,9 +167,9 @@ struct TExitCase {
 
 void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
 
-class CliRunnerExitTest : public CliRunnerTest, public ::testing::WithParamInterface<TExitCase> {};
+class CliRunnerExit : public CliRunner, public ::testing::WithParamInterface<TExitCase> {};
 
-TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
+TEST_P(CliRunnerExit, ExitStatusOutputAndRequests) {
   const TExitCase& c = GetParam();
   EXPECT_EQ(Run(c.Command(*this)), c.Status);
   EXPECT_EQ(Server->Targets(), c.Targets);
@@ -184,15 +184,15 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CliRunnerExitTest,
+    Cases, CliRunnerExit,
     ::testing::Values(
         TExitCase{"BatchEndsWithExitAfterItsLastJob",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1\n!EXIT\n"); }, CliExitOK, kVillage1,
+                  [](CliRunner& t) { return t.Batch("TEST,1\n!EXIT\n"); }, CliExitOK, kVillage1,
                   U(SBatchCompleted) + "\n", ""},
         // Window commands do nothing here, and lines that name no command or no server (an
         // ID in another letter case, a blank before the comma) are dropped.
         TExitCase{"BatchDropsUnknownLinesAndRunsTheRest",
-                  [](CliRunnerTest& t) {
+                  [](CliRunner& t) {
                     return t.Batch(
                         "!mini\n!EXIT\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
                   },
@@ -200,48 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
         // "!EXIT" ends the program when the runner's pass returns, cutting off the job that
         // the line after it started.
         TExitCase{"ExitCutsOffTheJobStartedAfterIt",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); },
-                  CliExitJobFailed, kVillage1, "0_memohist.html に保存しました。\n", ""},
+                  [](CliRunner& t) { return t.Batch("TEST,1\n!EXIT\nTEST,1\n"); }, CliExitJobFailed,
+                  kVillage1, "0_memohist.html に保存しました。\n", ""},
         // A stopped job ends the batch; the lines after it are not carried out.
         TExitCase{"BatchStopsAtAVillageThatHasNotEnded",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); },
+                  [](CliRunner& t) { return t.Batch("TEST,2\nTEST,1\n"); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=2"},
                   kStopped,
                   U(SNotEndedVLog) + "\n"},
         TExitCase{"BatchVillageNumberThatIsNoInteger",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n"); },
+                  [](CliRunner& t) { return t.Batch("TEST,1 \nTEST,1\n"); },
                   CliExitJobFailed,
                   {},
                   "",
                   "'1 ' は整数ではありません\n"},
         TExitCase{"GetVillageRefusedByRobotsTxt",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "3"); },
+                  [](CliRunner& t) { return t.Get("TEST", "3"); },
                   CliExitJobFailed,
                   {"/robots.txt"},
                   kStopped + U(SRobotsDenied) + "\n",
                   ""},
         TExitCase{"GetFailedRequest",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "9"); },
+                  [](CliRunner& t) { return t.Get("TEST", "9"); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=9"},
                   kStopped,
                   "HTTP/1.1 404 Not Found\n"},
         TExitCase{"GetVillageNumberThatIsNoInteger",
-                  [](CliRunnerTest& t) { return t.Get("TEST", "abc"); },
+                  [](CliRunner& t) { return t.Get("TEST", "abc"); },
                   CliExitJobFailed,
                   {},
                   "",
                   "'abc' は整数ではありません\n"},
         // IDs are compared exactly, letter case included.
         TExitCase{"GetUnknownServerID",
-                  [](CliRunnerTest& t) { return t.Get("test", "1"); },
+                  [](CliRunner& t) { return t.Get("test", "1"); },
                   CliExitUsage,
                   {},
                   "",
                   "unknown server ID: test\n"},
         TExitCase{"BatchFileMissing",
-                  [](CliRunnerTest& t) {
+                  [](CliRunner& t) {
                     return TCliCommand{TCliCommandKind::Batch, "", "", t.Folder.Dir() + "none"};
                   },
                   CliExitUsage,
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "none: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(CliRunnerTest, ServersListsTheSettingsInOrderAndFirstStartWritesThem) {
+TEST_F(CliRunner, ServersListsTheSettingsInOrderAndFirstStartWritesThem) {
   TTerminalWindow window(Out, Err, false, 80);
   TCliRunner runner(window, Clock, Stop);
   WriteTestIni(Folder.Path(), 1, {"B", "A", "C"});
@@ -269,7 +269,7 @@ TEST_F(CliRunnerTest, ServersListsTheSettingsInOrderAndFirstStartWritesThem) {
   EXPECT_TRUE(fs::exists(fresh.Path() / "naveko.ini"));
 }
 
-TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAsTheStopButton) {
+TEST_F(CliRunner, SignalBetweenRequestsStopsTheJobAsTheStopButton) {
   Clock.OnSleep = [this](double seconds) {
     if (seconds >= 5) Stop = SIGTERM;
   };
@@ -280,7 +280,7 @@ TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAsTheStopButton) {
   EXPECT_TRUE(Ready);
 }
 
-TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
+TEST_F(CliRunner, SignalDuringATransferEndsItAndLeavesNoFile) {
   auto slowImage = [&](httplib::Server& server) {
     server.Get("/kvr/img/mark.png", [&](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(
@@ -301,7 +301,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
   EXPECT_TRUE(Ready);
 }
 
-TEST_F(CliRunnerTest, TerminalShowsTheCountdownBelowTheLogEverySecond) {
+TEST_F(CliRunner, TerminalShowsTheCountdownBelowTheLogEverySecond) {
   ASSERT_EQ(Run(Get("TEST", "1"), true), CliExitOK);
   const std::string out = Out.str();
   // After robots.txt: nine seconds to wait, then eight, ..., then one.

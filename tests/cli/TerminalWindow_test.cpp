@@ -1,11 +1,11 @@
-#include "TerminalWindow.h"
+#include "cli/TerminalWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -13,18 +13,18 @@ const std::string kErase = "\r\x1b[K";
 
 struct WindowFixture {
   WindowFixture(bool terminal, int width = 80) : Window(Out, Err, terminal, width) {
-    State.REditDownloadList = {"[VLog], a", "b"};
-    State.EditInterval = "7";
-    State.TimerDownloadIntervalEnabled = true;
-    Window.Attach(State);
+    Values.Queued = 2;
+    Values.Countdown = 7;
+    Values.TimerEnabled = true;
+    Window.Attach([this] { return Values; });
     Window.ShowCounters(12, 4, 2, 1, 3);
   }
   std::ostringstream Out, Err;
-  TMainWindowState State;
+  TTerminalJobValues Values;
   TTerminalWindow Window;
 };
 
-TEST(TerminalWindowTest, WithoutTerminalOnlyTheLinesInUTF8) {
+TEST(TerminalWindow, WithoutTerminalOnlyTheLinesInUTF8) {
   WindowFixture f(false);
   f.Window.DrawStatus();
   f.Window.AddHTTPLog(UTF8ToCP932("村 を取得します..."));
@@ -36,13 +36,13 @@ TEST(TerminalWindowTest, WithoutTerminalOnlyTheLinesInUTF8) {
   EXPECT_EQ(f.Err.str(), "指定した村はまだ終了していません。\n");
 }
 
-TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
+TEST(TerminalWindow, StatusLineStaysBelowTheLog) {
   WindowFixture f(true);
   const std::string status = "village 12  task 4  day 2  page 3  queued 2  next request in 7 s";
   f.Window.DrawStatus();
   EXPECT_EQ(f.Out.str(), kErase + status);
   f.Window.AddHTTPLog("a");
-  f.State.EditInterval = "6";
+  f.Values.Countdown = 6;
   f.Window.Repaint(TMainControl::EditInterval);
   f.Window.ShowError("e");
   EXPECT_EQ(f.Out.str(), kErase + status + kErase + "a\n" + kErase + status + kErase +
@@ -55,13 +55,13 @@ TEST(TerminalWindowTest, StatusLineStaysBelowTheLog) {
   EXPECT_EQ(f.Out.str(), kErase + "b\n");
 }
 
-TEST(TerminalWindowTest, StatusLineIsCutToTheTerminalWidth) {
+TEST(TerminalWindow, StatusLineIsCutToTheTerminalWidth) {
   WindowFixture f(true, 20);
   f.Window.DrawStatus();
   EXPECT_EQ(f.Out.str(), kErase + "village 12  task 4 ");
 }
 
-TEST(TerminalWindowTest, StatusTextByTask) {
+TEST(TerminalWindow, StatusTextByTask) {
   struct TCase {
     int TaskID, TurnNo, TaskSubID, PageNo;
     bool Timer;
@@ -73,17 +73,18 @@ TEST(TerminalWindowTest, StatusTextByTask) {
   };
   for (const TCase& c : cases) {
     WindowFixture f(true);
-    f.State.TimerDownloadIntervalEnabled = c.Timer;
+    f.Values.TimerEnabled = c.Timer;
     f.Window.ShowCounters(12, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
     EXPECT_EQ(f.Window.StatusText(), c.Text);
   }
 }
 
-TEST(TerminalWindowTest, RecordsTheStopCloseAndTimerStart) {
+TEST(TerminalWindow, RecordsTheStopCloseAndTimerStart) {
   WindowFixture f(false);
-  EXPECT_FALSE(f.Window.JobStopped());
   f.Window.AddHTTPLog(SDownloadStopped);
-  EXPECT_TRUE(f.Window.JobStopped());
+  EXPECT_FALSE(f.Window.WasJobStopped());
+  f.Window.JobStopped();
+  EXPECT_TRUE(f.Window.WasJobStopped());
   f.Window.CloseMainWindow();
   EXPECT_TRUE(f.Window.CloseRequested());
   f.Window.SetTimerEnabled(false);

@@ -1,4 +1,4 @@
-#include "NVKIniFile.h"
+#include "config/NVKIniFile.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,10 @@
 
 #include <functional>
 
-#include "NVKSecret.h"
-#include "NVKSysUtils.h"
-#include "TestFolder.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "config/NVKSecret.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 
@@ -19,23 +20,23 @@ const std::string DefaultNameCP932 =
     "\x82\xD9\x82\xCC\x8A\x4A\x94\xAD\x8E\xBA\x83\x65\x83\x58\x83\x67\x83\x54\x81\x5B\x83\x6F";
 
 // Every test gets its own folder for the settings and its own key folder.
-class IniFileTest : public ::testing::Test {
+class IniFile : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1); }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
   std::string IniPath() const { return Dir / "naveko.ini"; }
   TNVKIniFile Loaded(const std::string& bytes) const {
-    WriteBytes(IniPath(), bytes);
+    WriteFile(IniPath(), bytes);
     return LoadedAsIs();
   }
   TNVKIniFile LoadedAsIs() const {
     TNVKIniFile ini(IniPath());
-    ini.Load(Dir.Path());
+    ini.Load(Dir.Dir());
     return ini;
   }
 
-  TTestFolder Dir;
+  TTempFolder Dir;
 };
 
 std::string DefaultFileBytes(const std::string& appDir) {
@@ -62,7 +63,7 @@ std::string DefaultFileBytes(const std::string& appDir) {
          "QueryRow=\"row=%d\"\r\n";
 }
 
-TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
+TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   TNVKIniFile ini = LoadedAsIs();
   EXPECT_EQ(ini.FileName, IniPath());
   EXPECT_EQ(ini.Version, 1);
@@ -84,12 +85,12 @@ TEST_F(IniFileTest, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   EXPECT_FALSE(FileExists(IniPath()));
 
   EXPECT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+  EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
   EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
 }
 
-TEST_F(IniFileTest, ReadsGlobalValuesByTheirRules) {
+TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   using Get = std::function<std::string(const TNVKIniFile&)>;
   const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval); };
   const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
@@ -165,7 +166,7 @@ const char* const ServerFixture =
     "QueryPageNo=p=%d\r\n"
     "QueryRow=r=%d\r\n";
 
-TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
+TEST_F(IniFile, ServerSectionsNeedThePrefixANameAndAURL) {
   const TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_EQ(ini.Servers.size(), 3u);
   EXPECT_EQ(ini.Servers[0].ID, "A");
@@ -181,10 +182,10 @@ TEST_F(IniFileTest, ServerSectionsNeedThePrefixANameAndAURL) {
   EXPECT_EQ(q.QueryVid + q.QueryTurn + q.QueryPageNo + q.QueryRow, "v=%dt=%dp=%dr=%d");
 }
 
-TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
+TEST_F(IniFile, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   TNVKIniFile ini = Loaded(ServerFixture);
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   // The sections that were passed over stand as they were.
   for (const char* kept :
        {"; servers\r\n[Grobal]\r\nVersion=1\r\nLogPath=",
@@ -203,24 +204,24 @@ TEST_F(IniFileTest, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   // Saving the same values again changes no byte.
   TNVKIniFile again = LoadedAsIs();
   ASSERT_TRUE(again.Save());
-  EXPECT_EQ(ReadBytes(IniPath()), saved);
+  EXPECT_EQ(ReadFile(IniPath()), saved);
 }
 
-TEST_F(IniFileTest, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
+TEST_F(IniFile, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
   const std::string bytes =
       "[Server_X]\r\nServerName=only a name\r\n[server_y]\r\nServerName=a\r\nURL=b\r\n";
   TNVKIniFile ini = Loaded(bytes);
   ASSERT_EQ(ini.Servers.size(), 1u);
   EXPECT_EQ(ini.Servers[0].ID, "HN");
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind(bytes, 0), 0u);
   EXPECT_NE(saved.find("[Grobal]\r\nVersion=1\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[Server_HN]\r\nServerName=\"" + DefaultNameCP932 + "\""),
             std::string::npos);
 }
 
-TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
+TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
   TNVKIniFile ini = LoadedAsIs();
   ini.LogPath = Dir / " with \"quotes\" and blanks /";
   ini.ProxyAddress = "  proxy.test  ";
@@ -243,67 +244,67 @@ TEST_F(IniFileTest, TextValuesReadBackExactlyAfterASave) {
   EXPECT_EQ(back.Servers[0].FilterLayout, -2);
 }
 
-TEST_F(IniFileTest, VersionZeroMovesTheOldFileToTheBackupOnce) {
+TEST_F(IniFile, VersionZeroMovesTheOldFileToTheBackupOnce) {
   const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   EXPECT_EQ(ini.Version, 0);
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
-  EXPECT_EQ(ReadBytes(IniPath()), DefaultFileBytes(Dir.Path()));
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
+  EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
 
   ini.ProxyPort = 3128;
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), old);
-  EXPECT_NE(ReadBytes(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
+  EXPECT_NE(ReadFile(IniPath()).find("ProxyPort=3128\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
-  WriteBytes(Dir / "naveko.bak", "older backup");
+TEST_F(IniFile, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
+  WriteFile(Dir / "naveko.bak", "older backup");
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   ASSERT_TRUE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  EXPECT_EQ(ReadBytes(Dir / "naveko.bak"), "older backup");
-  const std::string saved = ReadBytes(IniPath());
+  EXPECT_EQ(ReadFile(Dir / "naveko.bak"), "older backup");
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
 }
 
-TEST_F(IniFileTest, AMissingVersionMakesNoBackup) {
+TEST_F(IniFile, AMissingVersionMakesNoBackup) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nStale=1\r\n");
   ASSERT_TRUE(ini.Save());
   EXPECT_FALSE(FileExists(Dir / "naveko.bak"));
-  EXPECT_NE(ReadBytes(IniPath()).find("Stale=1\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(IniPath()).find("Stale=1\r\n"), std::string::npos);
 }
 
-TEST_F(IniFileTest, AFailingWriteEndsTheSaveWithFalse) {
+TEST_F(IniFile, AFailingWriteEndsTheSaveWithFalse) {
   // The settings file's folder does not exist.
   TNVKIniFile lost(Dir / "missing/naveko.ini");
-  lost.Load(Dir.Path());
+  lost.Load(Dir.Dir());
   EXPECT_FALSE(lost.Save());
   EXPECT_FALSE(DirectoryExists(Dir / "missing"));
 
   // A folder stands where the file should be.
   ForceDirectories(IniPath());
   TNVKIniFile blocked(IniPath());
-  blocked.Load(Dir.Path());
+  blocked.Load(Dir.Dir());
   EXPECT_FALSE(blocked.Save());
   EXPECT_TRUE(DirectoryExists(IniPath()));
 }
 
 // The default file stays as it always was; the key appears once the option is on, and stays.
-TEST_F(IniFileTest, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
+TEST_F(IniFile, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
   TNVKIniFile ini = LoadedAsIs();
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find("SkipSavedVillages"), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find("SkipSavedVillages"), std::string::npos);
   ini.SkipSavedVillages = true;
   ASSERT_TRUE(ini.Save());
-  EXPECT_NE(ReadBytes(IniPath()).find("ProxyPassword=\"\"\r\nSkipSavedVillages=1\r\n[Server_HN]"),
+  EXPECT_NE(ReadFile(IniPath()).find("ProxyPassword=\"\"\r\nSkipSavedVillages=1\r\n[Server_HN]"),
             std::string::npos);
   EXPECT_TRUE(LoadedAsIs().SkipSavedVillages);
   ini.SkipSavedVillages = false;
   ASSERT_TRUE(ini.Save());
-  EXPECT_NE(ReadBytes(IniPath()).find("SkipSavedVillages=0\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(IniPath()).find("SkipSavedVillages=0\r\n"), std::string::npos);
   EXPECT_FALSE(LoadedAsIs().SkipSavedVillages);
 }
 
@@ -333,37 +334,37 @@ int AsAnUnprivilegedUser(const std::vector<std::string>& owned, const std::funct
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+TEST_F(IniFile, AFileTheUserMayNotWriteIsNotReplaced) {
   const std::string before = "[Grobal]\r\nProxyPort=1\r\n";
   ForceDirectories(Dir / "real");
-  WriteBytes(Dir / "real/naveko.ini", before);
+  WriteFile(Dir / "real/naveko.ini", before);
   chmod((Dir / "real/naveko.ini").c_str(), 0444);
-  WriteBytes(IniPath(), before);
+  WriteFile(IniPath(), before);
   chmod(IniPath().c_str(), 0444);
   ASSERT_EQ(symlink("real/naveko.ini", (Dir / "link.ini").c_str()), 0);
-  chmod(Dir.Path().c_str(), 0755);
+  chmod(Dir.Dir().c_str(), 0755);
   chmod((Dir / "real").c_str(), 0755);
   for (const std::string& path : {IniPath(), Dir / "link.ini"}) {
     SCOPED_TRACE(path);
     const int status = AsAnUnprivilegedUser(
-        {Dir.Path(), Dir / "real", Dir / "real/naveko.ini", IniPath(), Dir / "link.ini"}, [&] {
+        {Dir.Dir(), Dir / "real", Dir / "real/naveko.ini", IniPath(), Dir / "link.ini"}, [&] {
           TNVKIniFile ini(path);
-          ini.Load(Dir.Path());
+          ini.Load(Dir.Dir());
           ini.ProxyPort = 2;
           return ini.Save() ? 1 : 0;
         });
     EXPECT_EQ(status, 0);
   }
-  EXPECT_EQ(ReadBytes(IniPath()), before);
-  EXPECT_EQ(ReadBytes(Dir / "real/naveko.ini"), before);
+  EXPECT_EQ(ReadFile(IniPath()), before);
+  EXPECT_EQ(ReadFile(Dir / "real/naveko.ini"), before);
   EXPECT_EQ(ModeOf(IniPath()), 0444u);
   EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
 }
 
-TEST_F(IniFileTest, SaveWritesThroughASymbolicLinkAndKeepsIt) {
+TEST_F(IniFile, SaveWritesThroughASymbolicLinkAndKeepsIt) {
   ForceDirectories(Dir / "real");
-  WriteBytes(Dir / "real/naveko.ini", "[Grobal]\r\nStale=1\r\n");
+  WriteFile(Dir / "real/naveko.ini", "[Grobal]\r\nStale=1\r\n");
   ASSERT_EQ(symlink("real/naveko.ini", IniPath().c_str()), 0);
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPort = 3128;
@@ -371,32 +372,32 @@ TEST_F(IniFileTest, SaveWritesThroughASymbolicLinkAndKeepsIt) {
   struct stat st {};
   ASSERT_EQ(lstat(IniPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  const std::string saved = ReadBytes(Dir / "real/naveko.ini");
+  const std::string saved = ReadFile(Dir / "real/naveko.ini");
   EXPECT_EQ(saved.rfind("[Grobal]\r\nStale=1\r\nVersion=1\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("ProxyPort=3128\r\n"), std::string::npos);
   EXPECT_FALSE(FileExists(Dir / "real/naveko.ini" + AtomicTempSuffix));
   EXPECT_FALSE(FileExists(IniPath() + AtomicTempSuffix));
 }
 
-TEST_F(IniFileTest, KeysBeforeTheFailingWriteStayAndNoneFollow) {
+TEST_F(IniFile, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   TNVKIniFile ini = LoadedAsIs();
   ini.Servers.push_back(ini.Servers[0]);
   ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
   ini.Servers[1].ID = "Later";
   EXPECT_FALSE(ini.Save());
   EXPECT_EQ(ini.Version, 1);
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_NE(saved.find("ProxyPassword=\"\"\r\n[Server_HN]\r\nServerName=\""), std::string::npos);
   EXPECT_EQ(saved.find("URL="), std::string::npos);
   EXPECT_EQ(saved.find("Server_Later"), std::string::npos);
   EXPECT_EQ(ini.Servers[0].URL, "http://x.test/\nbroken");
 }
 
-TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
+TEST_F(IniFile, ThePasswordIsStoredProtectedAndReadBack) {
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "s3cret \"pw\"";
   ASSERT_TRUE(ini.Save());
-  const std::string saved = ReadBytes(IniPath());
+  const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.find("s3cret"), std::string::npos);
   EXPECT_NE(saved.find("ProxyPassword=\"NVKSB1:"), std::string::npos);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "s3cret \"pw\"");
@@ -406,20 +407,20 @@ TEST_F(IniFileTest, ThePasswordIsStoredProtectedAndReadBack) {
   EXPECT_EQ(SecretKeyPath(), Dir / "config/naveko/secret.key");
 }
 
-TEST_F(IniFileTest, APlainPasswordIsUsedAndProtectedByTheNextSave) {
+TEST_F(IniFile, APlainPasswordIsUsedAndProtectedByTheNextSave) {
   TNVKIniFile ini = Loaded("[Grobal]\r\nProxyPassword=\"plain pw\"\r\n");
   EXPECT_EQ(ini.ProxyPassword, "plain pw");
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find("plain pw"), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find("plain pw"), std::string::npos);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "plain pw");
 }
 
-TEST_F(IniFileTest, AnEmptyPasswordNeedsNoKey) {
+TEST_F(IniFile, AnEmptyPasswordNeedsNoKey) {
   ASSERT_TRUE(LoadedAsIs().Save());
   EXPECT_FALSE(FileExists(Dir / "config/naveko/secret.key"));
 }
 
-TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
+TEST_F(IniFile, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   const std::string sealed = ProtectPassword("pw").value();
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
@@ -437,7 +438,7 @@ TEST_F(IniFileTest, AProtectedValueThatCannotBeOpenedReadsAsEmpty) {
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "");
 }
 
-TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
+TEST_F(IniFile, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
   const std::string sealed = ProtectPassword("pw").value();
   std::string damaged = sealed;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
@@ -451,13 +452,13 @@ TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
     ini.ProxyPort = 8080;
     ASSERT_TRUE(ini.Save());
     ASSERT_TRUE(LoadedAsIs().Save());
-    const std::string saved = ReadBytes(IniPath());
+    const std::string saved = ReadFile(IniPath());
     EXPECT_NE(saved.find(line), std::string::npos) << saved;
     EXPECT_NE(saved.find("ProxyPort=8080\r\n"), std::string::npos) << saved;
   }
 
   // With its key back, the kept password opens again.
-  WriteBytes(IniPath(), "[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n");
+  WriteFile(IniPath(), "[Grobal]\r\nProxyPassword=\"" + sealed + "\"\r\n");
   ASSERT_TRUE(LoadedAsIs().Save());
   setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "pw");
@@ -467,18 +468,18 @@ TEST_F(IniFileTest, APasswordThatCannotBeOpenedIsKeptUntilANewOneIsTyped) {
   TNVKIniFile typed = LoadedAsIs();
   typed.ProxyPassword = "new";
   ASSERT_TRUE(typed.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find(sealed), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find(sealed), std::string::npos);
   EXPECT_EQ(LoadedAsIs().ProxyPassword, "new");
 }
 
-TEST_F(IniFileTest, AKeyThatOthersCanReadIsNotUsed) {
+TEST_F(IniFile, AKeyThatOthersCanReadIsNotUsed) {
   ASSERT_TRUE(ProtectPassword("pw").has_value());
   chmod((Dir / "config/naveko/secret.key").c_str(), 0644);
   EXPECT_FALSE(ProtectPassword("pw").has_value());
   TNVKIniFile ini = LoadedAsIs();
   ini.ProxyPassword = "pw";
   EXPECT_FALSE(ini.Save());
-  EXPECT_EQ(ReadBytes(IniPath()).find("pw"), std::string::npos);
+  EXPECT_EQ(ReadFile(IniPath()).find("pw"), std::string::npos);
 }
 
 }  // namespace

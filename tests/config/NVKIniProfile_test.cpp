@@ -1,9 +1,10 @@
-#include "NVKIniProfile.h"
+#include "config/NVKIniProfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TestFolder.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ const char* const ReadFixture =
     "k=dbcs\r\n";
 
 TEST(IniProfile, ReadsTextValuesByTheProfileRules) {
-  TTestFolder dir;
-  WriteBytes(dir / "a.ini", ReadFixture);
+  TTempFolder dir;
+  WriteFile(dir / "a.ini", ReadFixture);
   const TNVKIniProfile ini(dir / "a.ini");
   const struct {
     const char* Section;
@@ -64,8 +65,8 @@ TEST(IniProfile, ReadsTextValuesByTheProfileRules) {
 }
 
 TEST(IniProfile, ReadsIntegersAndBooleansWithDefaults) {
-  TTestFolder dir;
-  WriteBytes(dir / "a.ini", ReadFixture);
+  TTempFolder dir;
+  WriteFile(dir / "a.ini", ReadFixture);
   const TNVKIniProfile ini(dir / "a.ini");
   EXPECT_EQ(ini.ReadInteger("Grobal", "Hex", 5), 32);
   EXPECT_EQ(ini.ReadInteger("Grobal", "Word", 5), 5);
@@ -77,25 +78,25 @@ TEST(IniProfile, ReadsIntegersAndBooleansWithDefaults) {
 }
 
 TEST(IniProfile, ReadsAtMost2047BytesOfAValue) {
-  TTestFolder dir;
+  TTempFolder dir;
   const std::string longText(3000, 'v');
-  WriteBytes(dir / "a.ini", "[S]\nplain=" + longText + "\nquoted=\"" + longText + "\"\n");
+  WriteFile(dir / "a.ini", "[S]\nplain=" + longText + "\nquoted=\"" + longText + "\"\n");
   const TNVKIniProfile ini(dir / "a.ini");
   EXPECT_EQ(ini.ReadString("S", "plain", ""), std::string(2047, 'v'));
   EXPECT_EQ(ini.ReadString("S", "quoted", ""), std::string(2047, 'v'));
 }
 
 TEST(IniProfile, MissingFileReadsAsEmpty) {
-  TTestFolder dir;
+  TTempFolder dir;
   const TNVKIniProfile ini(dir / "none.ini");
   EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
   EXPECT_TRUE(ini.ReadSections().empty());
-  EXPECT_TRUE(ReadBytes(dir / "none.ini").empty());
+  EXPECT_TRUE(ReadFile(dir / "none.ini").empty());
 }
 
 TEST(IniProfile, ListsSectionsInFileOrderAsFarAsTheBufferHolds) {
-  TTestFolder dir;
-  WriteBytes(dir / "a.ini", "k=before any section\n[B]\n[a]\n x=1\n[B]\n[ C d ]\n");
+  TTempFolder dir;
+  WriteFile(dir / "a.ini", "k=before any section\n[B]\n[a]\n x=1\n[B]\n[ C d ]\n");
   using L = std::vector<std::string>;
   EXPECT_EQ(TNVKIniProfile(dir / "a.ini").ReadSections(), (L{"B", "a", "B", "C d"}));
 
@@ -105,30 +106,30 @@ TEST(IniProfile, ListsSectionsInFileOrderAsFarAsTheBufferHolds) {
     std::string bytes;
     for (char c = 'a'; c < 'a' + 15; ++c) bytes += "[" + std::string(1023, c) + "]\n";
     bytes += "[" + std::string(lastLength, 'z') + "]\n";
-    WriteBytes(dir / "b.ini", bytes);
+    WriteFile(dir / "b.ini", bytes);
     const L names = TNVKIniProfile(dir / "b.ini").ReadSections();
     EXPECT_EQ(names.size(), lastLength == 1022 ? 16u : 15u) << lastLength;
   }
 }
 
 TEST(IniProfile, WritesInPlaceAndKeepsEveryOtherLine) {
-  TTestFolder dir;
+  TTempFolder dir;
   const std::string path = dir / "a.ini";
-  WriteBytes(path,
-             "; my settings\r\n"
-             "[Grobal]\r\n"
-             "  Version = 0\r\n"
-             "Extra=keep  me\r\n"
-             "\r\n"
-             "[Server_X]\r\n"
-             "ServerName=x");
+  WriteFile(path,
+            "; my settings\r\n"
+            "[Grobal]\r\n"
+            "  Version = 0\r\n"
+            "Extra=keep  me\r\n"
+            "\r\n"
+            "[Server_X]\r\n"
+            "ServerName=x");
   chmod(path.c_str(), 0600);
   TNVKIniProfile ini(path);
   EXPECT_TRUE(ini.WriteInteger("grobal", "VERSION", 1));
   EXPECT_TRUE(ini.WriteString("Grobal", "New", "\"n\""));
   EXPECT_TRUE(ini.WriteBool("Server_X", "Flag", true));
   EXPECT_TRUE(ini.WriteString("Added", "K", "v"));
-  EXPECT_EQ(ReadBytes(path),
+  EXPECT_EQ(ReadFile(path),
             "; my settings\r\n"
             "[Grobal]\r\n"
             "Version=1\r\n"
@@ -148,30 +149,30 @@ TEST(IniProfile, WritesInPlaceAndKeepsEveryOtherLine) {
 }
 
 TEST(IniProfile, NewLinesFollowTheFilesLineEnds) {
-  TTestFolder dir;
-  WriteBytes(dir / "lf.ini", "[A]\nk=1");
+  TTempFolder dir;
+  WriteFile(dir / "lf.ini", "[A]\nk=1");
   TNVKIniProfile lf(dir / "lf.ini");
   EXPECT_TRUE(lf.WriteString("A", "j", "2"));
-  EXPECT_EQ(ReadBytes(dir / "lf.ini"), "[A]\nk=1\nj=2\n");
+  EXPECT_EQ(ReadFile(dir / "lf.ini"), "[A]\nk=1\nj=2\n");
 
   TNVKIniProfile created(dir / "new.ini");
   EXPECT_TRUE(created.WriteString("S", "k", "v"));
   EXPECT_TRUE(created.WriteString("S", "k", "w"));
-  EXPECT_EQ(ReadBytes(dir / "new.ini"), "[S]\r\nk=w\r\n");
+  EXPECT_EQ(ReadFile(dir / "new.ini"), "[S]\r\nk=w\r\n");
 }
 
 TEST(IniProfile, FailedWriteChangesNothing) {
-  TTestFolder dir;
+  TTempFolder dir;
   TNVKIniProfile lost(dir / "no/such/folder/a.ini");
   EXPECT_FALSE(lost.WriteString("S", "k", "v"));
   EXPECT_EQ(lost.ReadString("S", "k", "d"), "d");
 
-  WriteBytes(dir / "a.ini", "[S]\r\nk=old\r\n");
+  WriteFile(dir / "a.ini", "[S]\r\nk=old\r\n");
   TNVKIniProfile ini(dir / "a.ini");
   // A line break would make a line that reads back as something else.
   EXPECT_FALSE(ini.WriteString("S", "k", "x\r\nk2=injected"));
   EXPECT_FALSE(ini.WriteString("S\n", "k", "x"));
-  EXPECT_EQ(ReadBytes(dir / "a.ini"), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(ReadFile(dir / "a.ini"), "[S]\r\nk=old\r\n");
   EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
 }
 

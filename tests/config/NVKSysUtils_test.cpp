@@ -1,4 +1,4 @@
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "NVKResourceString.h"
-#include "TestFolder.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "config/NVKResourceString.h"
 
 namespace {
 
@@ -108,25 +109,25 @@ TEST(TextHelpers, UpperCaseTrimAndSplitLines) {
 }
 
 TEST(FileSystem, PathsAreCP932InsideAndUTF8OnDisk) {
-  TTestFolder dir;
+  TTempFolder dir;
   const std::string cp932Name = "\x8F\x49\x97\xB9";  // 終了
-  WriteBytes(dir / "終了", "x");
-  EXPECT_TRUE(FileExists(dir.Path() + cp932Name));
-  EXPECT_EQ(ReadFileBytes(dir.Path() + cp932Name), "x");
-  EXPECT_FALSE(FileExists(dir.Path()));
-  EXPECT_TRUE(DirectoryExists(dir.Path()));
+  WriteFile(dir / "終了", "x");
+  EXPECT_TRUE(FileExists(dir.Dir() + cp932Name));
+  EXPECT_EQ(ReadFileBytes(dir.Dir() + cp932Name), "x");
+  EXPECT_FALSE(FileExists(dir.Dir()));
+  EXPECT_TRUE(DirectoryExists(dir.Dir()));
   EXPECT_FALSE(ReadFileBytes(dir / "missing").has_value());
-  EXPECT_TRUE(DeleteFile(dir.Path() + cp932Name));
-  EXPECT_FALSE(DeleteFile(dir.Path() + cp932Name));
+  EXPECT_TRUE(DeleteFile(dir.Dir() + cp932Name));
+  EXPECT_FALSE(DeleteFile(dir.Dir() + cp932Name));
 }
 
 TEST(FileSystem, ForceDirectoriesMakesEveryMissingFolder) {
-  TTestFolder dir;
+  TTempFolder dir;
   ForceDirectories(dir / "a/b/c/");
   EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
   ForceDirectories(dir / "a/b");  // existing: nothing to do
 
-  WriteBytes(dir / "file", "");
+  WriteFile(dir / "file", "");
   try {
     ForceDirectories(dir / "file/sub");
     FAIL() << "no exception";
@@ -136,15 +137,15 @@ TEST(FileSystem, ForceDirectoriesMakesEveryMissingFolder) {
 }
 
 TEST(FileSystem, RenameNoReplaceNeverReplaces) {
-  TTestFolder dir;
-  WriteBytes(dir / "a", "A");
-  WriteBytes(dir / "b", "B");
+  TTempFolder dir;
+  WriteFile(dir / "a", "A");
+  WriteFile(dir / "b", "B");
   EXPECT_FALSE(RenameNoReplace(dir / "a", dir / "b"));
-  EXPECT_EQ(ReadBytes(dir / "a"), "A");
-  EXPECT_EQ(ReadBytes(dir / "b"), "B");
+  EXPECT_EQ(ReadFile(dir / "a"), "A");
+  EXPECT_EQ(ReadFile(dir / "b"), "B");
   EXPECT_TRUE(RenameNoReplace(dir / "a", dir / "c"));
   EXPECT_FALSE(FileExists(dir / "a"));
-  EXPECT_EQ(ReadBytes(dir / "c"), "A");
+  EXPECT_EQ(ReadFile(dir / "c"), "A");
   EXPECT_FALSE(RenameNoReplace(dir / "missing", dir / "d"));
 }
 
@@ -208,12 +209,12 @@ TEST(ProgramFolders, InstalledRunUsesTheUsersFoldersUnlessAnIniStandsBeside) {
   };
   for (const TFolderCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TTestFolder dir;
+    TTempFolder dir;
     ForceDirectories(dir / "usr/bin");
     ForceDirectories(dir / "unpacked/bin");
     ForceDirectories(dir / "home");
     ASSERT_EQ(symlink((dir / "usr/bin").c_str(), (dir / "bin-link").c_str()), 0);
-    if (c.IniBeside) WriteBytes(dir / c.ExeDir + "naveko.ini", "");
+    if (c.IniBeside) WriteFile(dir / c.ExeDir + "naveko.ini", "");
     auto xdg = [&](const char* value) {
       return value == nullptr               ? std::optional<std::string>()
              : std::string(value) == "/rel" ? std::optional<std::string>("relative/path")
@@ -238,25 +239,25 @@ TEST(ProgramFolders, InstalledRunUsesTheUsersFoldersUnlessAnIniStandsBeside) {
 }
 
 TEST(AtomicFile, FinalNameChangesOnlyAtCommit) {
-  TTestFolder dir;
+  TTempFolder dir;
   const std::string target = dir / "page.html";
-  WriteBytes(target, "old");
+  WriteFile(target, "old");
   chmod(target.c_str(), 0640);
   {
     TAtomicFile file(target);
     file.Write("new ");
     fputs("bytes", file.Stream());
-    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(ReadFile(target), "old");
     EXPECT_TRUE(FileExists(target + AtomicTempSuffix));
     file.Commit();
   }
-  EXPECT_EQ(ReadBytes(target), "new bytes");
+  EXPECT_EQ(ReadFile(target), "new bytes");
   EXPECT_EQ(ModeOf(target), 0640u);
   EXPECT_FALSE(FileExists(target + AtomicTempSuffix));
 }
 
 TEST(AtomicFile, UncommittedFileLeavesNothing) {
-  TTestFolder dir;
+  TTempFolder dir;
   {
     TAtomicFile file(dir / "new.bin");
     file.Write("partial");
@@ -266,7 +267,7 @@ TEST(AtomicFile, UncommittedFileLeavesNothing) {
 }
 
 TEST(AtomicFile, NewFileGetsTheUsualMode) {
-  TTestFolder dir;
+  TTempFolder dir;
   const mode_t old = umask(022);
   {
     TAtomicFile file(dir / "f");
@@ -277,7 +278,7 @@ TEST(AtomicFile, NewFileGetsTheUsualMode) {
 }
 
 TEST(AtomicFile, FailuresRaiseTheSystemsMessages) {
-  TTestFolder dir;
+  TTempFolder dir;
   const std::string missing = dir / "no/such/file";
   try {
     TAtomicFile file(missing);

@@ -1,8 +1,8 @@
-#include "NVKTextCodec.h"
+#include "config/NVKTextCodec.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKConst.h"
+#include "config/NVKConst.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "EngineRig.h"
 #include "VillageServer.h"
+#include "engine/BatchJob.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
@@ -60,13 +62,12 @@ TEST_P(BatchJob, RunsItsLines) {
   const TBatchCase& c = GetParam();
   StartProgram(c.File);
   if (c.UserStartsAJob) {
-    Rig.Engine.State.EditVid = "5";
-    Note(TEngineRig::ErrorOf([this] { Rig.Engine.ActExecuteDLExecute(); }));
+    Note(TEngineRig::ErrorOf([this] { Rig.Engine.StartDownload(0, "5"); }));
     Note(Rig.Run());
   }
   EXPECT_EQ(Outline(), c.Outline);
-  EXPECT_EQ(Rig.Engine.FReady, c.Ready);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(Rig.Engine.Ready(), c.Ready);
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
 }
 
 const std::string BatchDone = "Info " + SJ("バッチ処理を完了しました。");
@@ -119,15 +120,19 @@ class BatchStart : public BatchJob {};
 
 TEST_F(BatchStart, ShowsTheFileLinesThenPutsTheFirstJobBackInItsLongForm) {
   const std::string path = Rig.Folder.WriteFile("batch.txt", "!mini\r\nt1,5\r\n!exit\r\n");
-  Rig.Engine.LoadBatchJob({path, "ignored"});
-  EXPECT_EQ(Rig.Engine.State.REditBatchJob, (std::deque<std::string>{"!mini", "t1,5", "!exit"}));
+  TNVKIniFile settings("");
+  TNVKHTTP http;
+  TDownloadJob job(Rig.Window, settings, http);
+  TBatchRunner batch(job);
+  batch.LoadBatchJob({path, "ignored"});
+  EXPECT_EQ(batch.Lines(), (std::deque<std::string>{"!mini", "t1,5", "!exit"}));
 
   Rig.Engine.FormCreate(Rig.Folder.Dir(), {path});
-  EXPECT_EQ(Rig.Engine.State.REditBatchJob, (std::deque<std::string>{"!GET t1,5", "!exit"}));
-  EXPECT_TRUE(Rig.Engine.FBatchMode);
-  EXPECT_TRUE(Rig.Engine.State.PanelBottomVisible);
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_EQ(Rig.Engine.State.EditInterval, "10");
+  EXPECT_EQ(Rig.Engine.BatchLines(), (std::deque<std::string>{"!GET t1,5", "!exit"}));
+  EXPECT_TRUE(Rig.Engine.BatchMode());
+  EXPECT_TRUE(Rig.Engine.BatchPanelVisible());
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_EQ(Rig.Engine.State().Countdown, 10);
 }
 
 TEST_F(BatchStart, NoBatchWithoutAnExistingFile) {
@@ -135,8 +140,8 @@ TEST_F(BatchStart, NoBatchWithoutAnExistingFile) {
        {std::vector<std::string>{}, {Rig.Folder.Dir() + "missing.txt"}}) {
     Rig.Engine.FormCreate(Rig.Folder.Dir(), args);
     Rig.Engine.EndStarting();
-    EXPECT_FALSE(Rig.Engine.FBatchMode);
-    EXPECT_FALSE(Rig.Engine.State.PanelBottomVisible);
+    EXPECT_FALSE(Rig.Engine.BatchMode());
+    EXPECT_FALSE(Rig.Engine.BatchPanelVisible());
     EXPECT_TRUE(Rig.Window.Information.empty());
     EXPECT_TRUE(Rig.Window.Log.empty());
   }
@@ -146,15 +151,15 @@ TEST_F(BatchStart, TheStopButtonEndsTheBatch) {
   Rig.Engine.FormCreate(Rig.Folder.Dir(), {Rig.Folder.WriteFile("batch.txt", "T1,5\nT1,5")});
   Rig.Engine.EndStarting();
   ASSERT_EQ(Rig.Run(15), "");
-  Rig.Engine.ActExecuteDLExecute();
+  Rig.Engine.StopDownload();
 
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(Rig.Engine.FBatchMode);
-  EXPECT_TRUE(Rig.Engine.State.REditBatchJob.empty());
-  EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(Rig.Engine.BatchMode());
+  EXPECT_TRUE(Rig.Engine.BatchLines().empty());
+  EXPECT_TRUE(Rig.Engine.Queue().empty());
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
-  EXPECT_EQ(Rig.Engine.State.ButtonExecuteDLCaption, SJ("実　行"));
+  EXPECT_EQ(ExecuteButtonCaption(Rig.Engine.Ready()), SJ("実　行"));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <mutex>
 
 #include "EngineRig.h"
-#include "NVKSysUtils.h"
-#include "NVKWebUtils.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKSysUtils.h"
+#include "engine/LocalPath.h"
+#include "web/NVKWebUtils.h"
 
 namespace {
 
@@ -32,8 +34,7 @@ class DownloadJob : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -48,25 +49,6 @@ class DownloadJob : public testing::Test {
   std::vector<int> Stamps;  // the tick at which each request came in
 };
 
-std::vector<std::string> SavedFixtureFiles() {
-  std::vector<std::string> files;
-  const std::string root = std::string(NAVEKO_TEST_DATA) + "/saved/";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (!entry.is_directory())
-      files.push_back(std::filesystem::relative(entry.path(), root).string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
-  return a;
-}
-
-// A whole job leaves the village's manifest and the library's index beside the saved files.
-const std::vector<std::string> LibraryFiles = {"T1/kvr/5/naveko-village.json", "index.html"};
-
 TEST_F(DownloadJob, ArchivesAWholeVillage) {
   CreateFor(Origin() + "/kvr/index.cgi");
   ASSERT_EQ(RunVillage(), "");
@@ -76,9 +58,9 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Stamps[0], 1);
   for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
 
-  ASSERT_EQ(Rig.Folder.LogFiles(), Plus(SavedFixtureFiles(), LibraryFiles));
-  for (const std::string& file : SavedFixtureFiles())
-    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), ReadTestData("saved/" + file)) << file;
+  ASSERT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
+  for (const std::string& file : SavedVillageFiles())
+    EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), EngineData("saved/" + file)) << file;
 
   const std::string url = Origin() + V;
   auto page = [&](const std::string& query, const std::string& name) {
@@ -118,15 +100,15 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Rig.Window.Log, log);
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
 
-  const TMainWindowState& state = Rig.Engine.State;
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(state.TimerDownloadIntervalEnabled);
-  EXPECT_EQ(state.EditInterval, "10");
-  EXPECT_EQ(state.EditVTitle, SJ("5 テスト村"));
-  EXPECT_EQ(state.EditURL, url);
-  EXPECT_EQ(state.ButtonExecuteDLCaption, SJ("実　行"));
-  EXPECT_EQ(Rig.Engine.FTaskID, 5);
-  EXPECT_EQ(Rig.Engine.FLastTurn, 1);
+  const TMainWindowState& state = Rig.Engine.State();
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(state.TimerEnabled);
+  EXPECT_EQ(state.Countdown, 10);
+  EXPECT_EQ(state.VTitle, SJ("5 テスト村"));
+  EXPECT_EQ(Rig.Engine.VillageURL(), url);
+  EXPECT_EQ(ExecuteButtonCaption(state.Ready), SJ("実　行"));
+  EXPECT_EQ(Rig.Engine.Counters().TaskID, 5);
+  EXPECT_EQ(Rig.Engine.Counters().LastTurn, 1);
 }
 
 TEST_F(DownloadJob, ASecondRunFetchesThePagesAgainAndSkipsSavedAssetsWithinTheTick) {
@@ -168,7 +150,7 @@ TEST_F(DownloadJob, AnAssetThatRobotsTxtForbidsIsSkippedAndTheJobGoesOn) {
   ASSERT_EQ(RunVillage(), "");
 
   const std::vector<std::string> images = {"/kvr/img/a.png", "/kvr/img/b.png"};
-  std::vector<std::string> requests = VillageRequestOrder(), files = SavedFixtureFiles();
+  std::vector<std::string> requests = VillageRequestOrder(), files = WholeVillageFiles();
   for (const std::string& image : images) {
     std::erase(requests, image);
     std::erase(files, "T1" + image);
@@ -179,7 +161,7 @@ TEST_F(DownloadJob, AnAssetThatRobotsTxtForbidsIsSkippedAndTheJobGoesOn) {
         << image;
   }
   EXPECT_EQ(Server.Requests(), requests);
-  EXPECT_EQ(Rig.Folder.LogFiles(), Plus(files, LibraryFiles));
+  EXPECT_EQ(Rig.Folder.LogFiles(), files);
   EXPECT_TRUE(DirectoryExists(Saved("kvr/img")));
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
 }
@@ -206,7 +188,7 @@ TEST_F(DownloadJob, KeepsDoubleByteNamesWhoseSecondByteIsABackslash) {
   const std::string folder = SJ("/表/");
   Server.ServeVillage(folder);
   const std::string village = VillageTarget(V, folder);
-  Server.Serve(village, ReadTestData("village/end.html") +
+  Server.Serve(village, EngineData("village/end.html") +
                             SJ("<img src=\"./img/ソ.png\"><img src=\"./img/表.png\">"
                                "<link rel=\"stylesheet\" href=\"./css/十.css\">"));
   const std::vector<std::string> assets = {"img/ソ.png", "img/表.png", "css/十.css"};
@@ -218,15 +200,13 @@ TEST_F(DownloadJob, KeepsDoubleByteNamesWhoseSecondByteIsABackslash) {
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(requests.size(), VillageRequestOrder().size() + assets.size() + 1);
   std::vector<std::string> files = {"T1/kvr/img/a.png"};
-  for (std::string file : SavedFixtureFiles())
+  for (std::string file : WholeVillageFiles())
     files.push_back(file.starts_with("T1/kvr/") ? file.replace(3, 3, "表") : file);
   for (const std::string& asset : assets) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), folder + SJ(asset)), 1) << asset;
     EXPECT_EQ(ReadFileBytes(Saved(SJ("表/" + asset))), asset);
     files.push_back("T1/表/" + asset);
   }
-  files.push_back("T1/表/5/naveko-village.json");
-  files.push_back("index.html");
   std::sort(files.begin(), files.end());
   EXPECT_EQ(Rig.Folder.LogFiles(), files);
   for (const std::string& file : files) {
@@ -250,6 +230,12 @@ struct TFailureCase {
 
 const std::vector<std::string> Assets = {"T1/common/style.css", "T1/kvr/img/a.png",
                                          "T1/kvr/js/app.js"};
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
 
 std::vector<std::string> Prefix(size_t n) {
   return {VillageRequestOrder().begin(), VillageRequestOrder().begin() + n};
@@ -283,8 +269,7 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true,
-       Plus(SavedFixtureFiles(), LibraryFiles)},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
@@ -315,7 +300,7 @@ std::vector<TFailureCase> FailureCases() {
       // An asset may have the name that another one's temporary file would once have had.
       {"AnAssetNamedLikeATemporaryFile",
        [](TVillageServer& s, std::string&) {
-         std::string end = ReadTestData("village/end.html");
+         std::string end = EngineData("village/end.html");
          end.insert(end.find("<img "), "<img src=\"./img/a.png.#nvk-tmp?x\">");
          s.Serve(V, end);
          // The test server cuts a target at its "#"; the client sends it whole.
@@ -327,18 +312,17 @@ std::vector<TFailureCase> FailureCases() {
          r.insert(r.begin() + 2, "/kvr/img/a.png.");
          return r;
        }(),
-       true, Plus(Plus(SavedFixtureFiles(), LibraryFiles), {"T1/kvr/img/a.png.#nvk-tmp"})},
+       true, Plus(WholeVillageFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
-         s.Serve(V, ReadTestData("village/end.html") +
+         s.Serve(V, EngineData("village/end.html") +
                         "<img src=\"./img\\..\\..\\..\\x.png\">"
                         "<img src=\"..\\..\\..\\w.png\">"
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true,
-       Plus(SavedFixtureFiles(), LibraryFiles)},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
   };
 }
 
@@ -357,14 +341,14 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
                                         ? std::vector<std::string>{}
                                         : std::vector<std::string>{c.Information});
   EXPECT_EQ(Server.Requests(), c.Requests);
-  EXPECT_EQ(Rig.Engine.FReady, c.Ready);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_EQ(Rig.Engine.Ready(), c.Ready);
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
     EXPECT_EQ(entry.path().string().find(AtomicTempSuffix), std::string::npos) << entry.path();
   if (c.Ready && c.Information != SJ("ダウンロードを完了しました。")) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
-    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+    EXPECT_TRUE(Rig.Engine.Queue().empty());
   }
 }
 

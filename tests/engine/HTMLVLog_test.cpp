@@ -1,27 +1,23 @@
 // The village page holder (end check, save, asset list) and the rewriting walk.
 
-#include "HTMLVLog.h"
+#include "engine/HTMLVLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
 #include "ProgramFolder.h"
+#include "TestFiles.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/HTMLRewriteWalk.h"
 
 namespace {
 
-THTMLVLog Page(const std::string& text) {
-  THTMLVLog page;
-  page.FText = text;
-  return page;
-}
+THTMLVLog Page(const std::string& text) { return THTMLVLog(text); }
 
-std::string FileBytes(const std::string& path) { return ReadFileBytes(path).value_or("<none>"); }
-
-TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
+TEST(HTMLVLog, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   const std::string ended = UTF8ToCP932("終了");
   struct {
     std::string text;
@@ -41,7 +37,7 @@ TEST(HTMLVLogTest, IsEndedOnlyWithTheEndMarkRightAfterTheFirstTitle) {
   for (const auto& c : cases) EXPECT_EQ(Page(c.text).IsEnded(), c.ended) << c.text;
 }
 
-TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
+TEST(HTMLVLog, SaveToFileEndsEveryLineWithCRLF) {
   std::string many;
   std::string manyExpected;
   for (int i = 0; i < 50000; ++i) {
@@ -65,12 +61,12 @@ TEST(HTMLVLogTest, SaveToFileEndsEveryLineWithCRLF) {
   const std::string path = folder.Dir() + "page.html";
   for (const auto& c : cases) {
     Page(c.text).SaveToFile(path);
-    EXPECT_EQ(FileBytes(path), c.saved) << c.text.substr(0, 20);
+    EXPECT_EQ(ReadFile(path), c.saved) << c.text.substr(0, 20);
     EXPECT_FALSE(std::filesystem::exists(path + AtomicTempSuffix));
   }
 }
 
-TEST(HTMLVLogTest, SaveToFileThatCannotBeCreatedLeavesNothing) {
+TEST(HTMLVLog, SaveToFileThatCannotBeCreatedLeavesNothing) {
   TProgramFolder folder;
   const std::string path = folder.Dir() + "missing/page.html";
   try {
@@ -84,7 +80,7 @@ TEST(HTMLVLogTest, SaveToFileThatCannotBeCreatedLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.Dir() + "missing"));
 }
 
-TEST(HTMLVLogTest, GetAssetListListsImagesThenStyleSheetsThenScripts) {
+TEST(HTMLVLog, GetAssetListListsImagesThenStyleSheetsThenScripts) {
   const std::string base = "http://h:8/kvr/";
   struct {
     std::string name;
@@ -116,19 +112,21 @@ TEST(HTMLVLogTest, GetAssetListListsImagesThenStyleSheetsThenScripts) {
   };
   for (const auto& c : cases) {
     THTMLVLog page = Page(c.text);
-    const auto lines =
-        page.GetAssetList(base, [&](const std::string& url) { return url == base + "saved.png"; });
+    std::vector<std::string> lines;
+    for (const TQueueEntry& entry :
+         page.GetAssetList(base, [&](const std::string& url) { return url == base + "saved.png"; }))
+      lines.push_back(QueueLine(entry));
     EXPECT_EQ(lines, c.lines) << c.name;
   }
 }
 
-TEST(HTMLVLogTest, NextImageSrcFindsNothingOnceTheWalkHasEnded) {
+TEST(HTMLVLog, NextImageSrcFindsNothingOnceTheWalkHasEnded) {
   THTMLVLog page = Page("<img src=\"a.png\"> <img src=\"b.png\">");
-  page.FImagePos = 1;
+  page.RewindImages();
   EXPECT_EQ(page.NextImageSrc(), "a.png");
   EXPECT_EQ(page.NextImageSrc(), "b.png");
   EXPECT_EQ(page.NextImageSrc(), "");
-  EXPECT_EQ(page.FImagePos, 0);
+  EXPECT_EQ(page.ImagePos(), 0);
   EXPECT_EQ(page.NextImageSrc(), "");
 }
 
@@ -164,7 +162,7 @@ std::string SplicedWalk(const std::string& text, const std::string& tag,
   return walk.Finish();
 }
 
-TEST(HTMLVLogTest, RewriteWalkMatchesTheInPlaceWalk) {
+TEST(HTMLVLog, RewriteWalkMatchesTheInPlaceWalk) {
   // Tokens that make tags begin, end and nest inside one another and inside new values.
   const std::vector<std::string> tokens = {"<a", " href=\"", "\"",     ">",    "x",   "<",
                                            "a",  "\r\n",     "<abbr>", "</a>", "=\"", "<a>"};
@@ -191,7 +189,7 @@ TEST(HTMLVLogTest, RewriteWalkMatchesTheInPlaceWalk) {
   }
 }
 
-TEST(HTMLVLogTest, RewriteWalkGivesTheTagsOfAnUnchangedText) {
+TEST(HTMLVLog, RewriteWalkGivesTheTagsOfAnUnchangedText) {
   const std::string text = "<a href=\"1\">x</a><abbr><a\n>last";
   std::vector<std::string> seen;
   SplicedWalk(text, "a", [&](const THTMLElement& e) {

@@ -1,4 +1,4 @@
-#include "LocalPath.h"
+#include "engine/LocalPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "QueryFormat.h"
+#include "engine/QueryFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "NVKSysUtils.h"
+#include "config/NVKSysUtils.h"
 
 namespace {
 

@@ -7,64 +7,86 @@
 #include <random>
 #include <tuple>
 
-#include "DownloadEngine.h"
-#include "HTMLVLog.h"
-#include "NVKConst.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
-#include "NVKTextCodec.h"
 #include "ProgramFolder.h"
 #include "RecorderWindow.h"
-#include "RobotsTxt.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "engine/HTMLVLog.h"
+#include "engine/PageNames.h"
+#include "engine/VLogLinks.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
 
 namespace {
 
-std::string FileBytes(const std::string& path) { return ReadFileBytes(path).value_or("<none>"); }
-
-class VLogPageTest : public ::testing::Test {
+// A program folder, and the parts of a job on a recorder window: the plan, the step with
+// its client and policy.
+class VLogPage : public ::testing::Test {
  protected:
-  VLogPageTest() : engine(window) {
-    engine.FIniFile = std::make_unique<TNVKIniFile>(folder.Dir() + "naveko.ini");
-    engine.FIniFile->LogPath = folder.LogDir();
-    engine.FServerID = "T1";
-    engine.FVid = 120;
-    engine.FBaseURL = "http://127.0.0.1:8080/game/";
+  VLogPage() { settings.LogPath = folder.LogDir(); }
+
+  // The plan of server T1 at serverURL for village vid, moved on as the step would to the
+  // given task, sub-task, day and page, then given the last day and page.
+  void PlanAt(const std::string& serverURL, int vid, int task, int sub, int turn, int page,
+              int lastTurn = 9, int lastPage = 7) {
+    TKVRServer server;
+    server.ID = "T1";
+    server.URL = serverURL;
+    TJobPlan& plan = job.Plan();
+    plan.StartDownload(server, vid);
+    plan.SetLastTurn(task == 5 ? 0 : 99);
+    plan.SetLastPage(task == 5 ? 0 : sub == 1 ? 99 : page - 1);
+    auto at = [&] {
+      const TJobCounters c = plan.Counters();
+      return c.TaskID == task &&
+             (task != 4 || (c.TaskSubID == sub && c.TurnNo == turn && c.PageNo == page));
+    };
+    while (!at()) ASSERT_TRUE(plan.NextTask()) << "the plan never reaches " << task;
+    plan.SetLastTurn(lastTurn);
+    plan.SetLastPage(lastPage);
   }
 
   TProgramFolder folder;
   TRecorderWindow window;
-  TDownloadEngine engine;
+  TNVKIniFile settings{folder.Dir() + "naveko.ini"};
+  TNVKHTTP http;
+  THTTPRobotsTxt robots{AppUserAgent};
+  TDownloadJob job{window, settings, http};
+  TDownloadStep step{job, http, robots, [] {}};
 };
 
-TEST_F(VLogPageTest, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
+TEST_F(VLogPage, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
   struct {
     int task, sub, turn, page;
-    std::string baseURL;
     std::string path;  // below the server's folder
   } cases[] = {
-      {2, 1, 0, 1, "", "game/120/endpage.html"},
-      {3, 1, 0, 1, "", "game/120/vinfo.html"},
-      {4, 1, 3, 2, "", "game/120/3_2.html"},
-      {4, 2, 3, 2, "", "game/120/3_memo.html"},
-      {4, 3, 3, 2, "", "game/120/3_memohist.html"},
-      {4, 4, 3, 2, "", "game/120/error.html"},
-      {0, 1, 0, 1, "", "game/120/error.html"},
-      {5, 1, 0, 1, "", "game/120/error.html"},
-      {2, 1, 0, 1, "http://h/", "120/endpage.html"},
-      // A ".." that would climb out of the server's folder is dropped; "\\" separates too.
-      {2, 1, 0, 1, "http://h/../../up/", "up/120/endpage.html"},
-      {2, 1, 0, 1, "http://h/a\\..\\..\\..\\b/", "b/120/endpage.html"},
+      {2, 1, 0, 1, "game/120/endpage.html"},    {3, 1, 0, 1, "game/120/vinfo.html"},
+      {4, 1, 3, 2, "game/120/3_2.html"},        {4, 2, 3, 2, "game/120/3_memo.html"},
+      {4, 3, 3, 2, "game/120/3_memohist.html"}, {0, 1, 0, 1, "game/120/error.html"},
+      {5, 1, 0, 1, "game/120/error.html"},
   };
   for (const auto& c : cases) {
-    engine.FTaskID = c.task;
-    engine.FTaskSubID = c.sub;
-    engine.FTurnNo = c.turn;
-    engine.FPageNo = c.page;
-    if (!c.baseURL.empty()) engine.FBaseURL = c.baseURL;
-    EXPECT_EQ(engine.GetVLogLocalPath(), folder.LogDir() + "T1/" + c.path)
-        << c.task << " " << c.sub << " " << c.baseURL;
+    PlanAt("http://127.0.0.1:8080/game/index.cgi", 120, c.task, c.sub, c.turn, c.page);
+    EXPECT_EQ(job.GetVLogLocalPath(), folder.LogDir() + "T1/" + c.path) << c.task << " " << c.sub;
   }
+  struct {
+    std::string baseURL;
+    std::string path;
+  } bases[] = {
+      {"http://h/", "120/endpage.html"},
+      // A ".." that would climb out of the server's folder is dropped; "\\" separates too.
+      {"http://h/../../up/", "up/120/endpage.html"},
+      {"http://h/a\\..\\..\\..\\b/", "b/120/endpage.html"},
+  };
+  for (const auto& c : bases)
+    EXPECT_EQ(VLogLocalPath(folder.LogDir() + "T1/", c.baseURL, 120, EndPageName),
+              folder.LogDir() + "T1/" + c.path)
+        << c.baseURL;
 }
 
 std::string Links(const std::vector<std::string>& hrefs) {
@@ -73,7 +95,7 @@ std::string Links(const std::vector<std::string>& hrefs) {
   return text;
 }
 
-TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
+TEST_F(VLogPage, FindLastTurnAndFindLastPageReadTheLinks) {
   struct {
     std::vector<std::string> hrefs;
     int lastTurn, lastPage;
@@ -89,30 +111,29 @@ TEST_F(VLogPageTest, FindLastTurnAndFindLastPageReadTheLinks) {
   };
   for (const auto& c : cases) {
     const std::string text = Links(c.hrefs);
-    engine.FindLastTurn(text);
-    engine.FindLastPage(text);
-    EXPECT_EQ(engine.FLastTurn, c.lastTurn) << text;
-    EXPECT_EQ(engine.FLastPage, c.lastPage) << text;
+    EXPECT_EQ(FindLastTurn(text), c.lastTurn) << text;
+    EXPECT_EQ(FindLastPage(text), c.lastPage) << text;
   }
 }
 
-TEST_F(VLogPageTest, ANumberThatIsNoIntegerRaisesTheConversionError) {
-  engine.FLastTurn = 7;
-  engine.FLastPage = 7;
-  const std::string text = Links({"?turn=1&amp;pageno=2", "?turn=x&amp;pageno=x"});
-  for (auto find : {&TDownloadEngine::FindLastTurn, &TDownloadEngine::FindLastPage}) {
+TEST_F(VLogPage, ANumberThatIsNoIntegerRaisesTheConversionError) {
+  TJobPlan& plan = job.Plan();
+  plan.SetLastTurn(7);
+  plan.SetLastPage(7);
+  const THTMLVLog page(Links({"?turn=1&amp;pageno=2", "?turn=x&amp;pageno=x"}));
+  for (auto find : {&THTMLVLog::FindLastTurn, &THTMLVLog::FindLastPage}) {
     try {
-      (engine.*find)(text);
+      plan.SetLastTurn((page.*find)());
       ADD_FAILURE() << "no failure";
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message, FormatS(SInvalidInteger, "x"));
     }
   }
-  EXPECT_EQ(engine.FLastTurn, 7);
-  EXPECT_EQ(engine.FLastPage, 7);
+  EXPECT_EQ(plan.Counters().LastTurn, 7);
+  EXPECT_EQ(plan.Counters().LastPage, 7);
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
+TEST_F(VLogPage, RewriteVLogLinksFollowsTheLinkTable) {
   struct {
     std::string href, rewritten;
   } cases[] = {
@@ -141,13 +162,13 @@ TEST_F(VLogPageTest, RewriteVLogLinksFollowsTheLinkTable) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(engine.RewriteVLogLinks("<p><a class=\"l\" href=\"" + c.href + "\">x</a></p>"),
+    EXPECT_EQ(RewriteVLogLinks("<p><a class=\"l\" href=\"" + c.href + "\">x</a></p>"),
               "<p><a class=\"l\" href=\"" + c.rewritten + "\">x</a></p>")
         << c.href;
   }
 }
 
-TEST_F(VLogPageTest, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
+TEST_F(VLogPage, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
   struct {
     std::string text, rewritten;
   } cases[] = {
@@ -161,7 +182,7 @@ TEST_F(VLogPageTest, RewriteVLogLinksChangesTheFirstHrefOfEveryATag) {
       {"<a href=\"?turn=2>3\">", "<a href=\"?turn=2>3\">"},  // the tag ends at the first ">"
       {"<a href=\"?vid=1\"", "<a href=\"?vid=1\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(engine.RewriteVLogLinks(c.text), c.rewritten) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(RewriteVLogLinks(c.text), c.rewritten) << c.text;
 }
 
 // The link table written out plainly, and the walk that changes the text in place.
@@ -190,13 +211,12 @@ std::string LinkTableValue(const TURLElements& link) {
 }
 
 std::string InPlaceRewriteLinks(std::string text) {
-  TURLString url;
   THTMLElement a, href;
   for (FindHTMLElement("a", false, text, 1, a); a.Length > 0;
        FindHTMLElement("a", false, text, a.Position + 1, a)) {
     FindHTMLAttribute("href", a.Text, href);
     if (href.Length == 0) continue;
-    const TURLElements link = url.SetURL(href.Text);
+    const TURLElements link = SplitURL(href.Text);
     if (link.Protocol.empty())
       text.replace(a.Position + href.Position - 2, href.Length, LinkTableValue(link));
   }
@@ -226,7 +246,7 @@ std::string RandomText(std::mt19937& random, const std::vector<std::string>& tok
   return text;
 }
 
-TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
+TEST_F(VLogPage, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   // A replaced value that itself holds "<a" is walked again, as the in-place walk does.
   const std::string odd[] = {
       "<a href=\"?turn=<a&amp;vid=1#<a href=\" title=\"?vid=2\">text</a>",
@@ -234,7 +254,7 @@ TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
       "<a href=\"?vid=1#<a\"><a href=\"?turn=1\">",
       "<a href=\"?turn=<a href=&amp;pageno=\">\">",
   };
-  for (const auto& text : odd) EXPECT_EQ(engine.RewriteVLogLinks(text), InPlaceRewriteLinks(text));
+  for (const auto& text : odd) EXPECT_EQ(RewriteVLogLinks(text), InPlaceRewriteLinks(text));
 
   const std::vector<std::string> linkTokens = {"<a ",
                                                "href=\"",
@@ -261,17 +281,17 @@ TEST_F(VLogPageTest, RewritingMatchesTheInPlaceWalkAlsoWhenNewValuesHoldTags) {
   std::mt19937 random(7);
   for (int round = 0; round < 1000; ++round) {
     const std::string links = RandomText(random, linkTokens);
-    ASSERT_EQ(engine.RewriteVLogLinks(links), InPlaceRewriteLinks(links)) << links;
+    ASSERT_EQ(RewriteVLogLinks(links), InPlaceRewriteLinks(links)) << links;
     const std::string assets = RandomText(random, assetTokens);
     for (const auto& [tag, attr, filter] : depthFixes) {
-      ASSERT_EQ(engine.FixAssetPathDepth(tag, assets, attr, filter),
+      ASSERT_EQ(FixAssetPathDepth(tag, assets, attr, filter),
                 InPlaceFixDepth(tag, assets, attr, filter))
           << tag << " " << assets;
     }
   }
 }
 
-TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
+TEST_F(VLogPage, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
   struct {
     std::string tag, attr, filter, text, fixed;
   } cases[] = {
@@ -293,26 +313,32 @@ TEST_F(VLogPageTest, FixAssetPathDepthAddsOneLevelToRelativeAddresses) {
        "<script src=\"../js/a.js\"></script>"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(engine.FixAssetPathDepth(c.tag, c.text, c.attr, c.filter), c.fixed) << c.text;
+    EXPECT_EQ(FixAssetPathDepth(c.tag, c.text, c.attr, c.filter), c.fixed) << c.text;
 }
 
 // One page fetched from a server on loopback and processed.
-class ProcessVLogPageTest : public VLogPageTest {
+class ProcessVLogPage : public VLogPage {
  protected:
-  ProcessVLogPageTest() {
-    engine.FHTTP = std::make_unique<TNVKHTTP>();
-    engine.FRobotsTxt = std::make_unique<THTTPRobotsTxt>(AppUserAgent);
-    engine.FBaseURL = server.Origin() + "/kvr/";
-    engine.FVid = 5;
-    engine.FTaskID = 2;
-    engine.FTaskSubID = 1;
-    engine.FPageNo = 1;
-    engine.FLastTurn = 9;
-    engine.FLastPage = 7;
-    engine.State.EditVTitle = "old";
-    engine.SetReady(false);
-    engine.State.EditDownloadingURL = PageURL;
+  ProcessVLogPage() {
+    PlanAt(server.Origin() + "/kvr/index.cgi", 5, 2, 1, 0, 1);
+    job.SetVTitle("old");
+    job.SetReady(false);
+    SetCurrentURL(PageURL);
     window.Events.clear();
+  }
+
+  // The queue holds entries, then the first is taken as the current URL.
+  void SetCurrentURL(const std::string& url, const std::vector<TQueueEntry>& queued = {}) {
+    job.Plan().ClearQueue();
+    job.Plan().Append({{TQueueKind::VLog, url}});
+    job.Plan().Append(queued);
+    job.TakeNextURL();
+  }
+
+  std::vector<std::string> QueueLines() const {
+    std::vector<std::string> lines;
+    for (const TQueueEntry& entry : job.Plan().Queue()) lines.push_back(QueueLine(entry));
+    return lines;
   }
 
   std::string VillageFolder() const { return folder.LogDir() + "T1/kvr/5/"; }
@@ -334,15 +360,15 @@ const std::string EndPage = UTF8ToCP932(
     "<script src=\"./js/s.js\"></script>\n"
     "</body></html>");
 
-TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
+TEST_F(ProcessVLogPage, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewritten) {
   server.Serve(PageTarget, EndPage);
   ForceDirectories(folder.LogDir() + "T1/kvr/img");
   folder.WriteFile("log/T1/kvr/img/a.png", "saved");
-  engine.State.REditDownloadList = {"[Image], earlier"};
+  SetCurrentURL(PageURL, {{TQueueKind::Image, "earlier"}});
 
-  engine.ProcessVLogPage();
+  step.ProcessVLogPage();
 
-  EXPECT_EQ(FileBytes(VillageFolder() + "endpage.html"),
+  EXPECT_EQ(ReadFile(VillageFolder() + "endpage.html"),
             UTF8ToCP932("<html><head><title>終了 村5</title>\r\n"
                         "<link rel=\"stylesheet\" href=\"../css/v.css\"></head>\r\n"
                         "<body><h2>村5 <b>夜</b>\r\n</h2>\r\n"
@@ -354,24 +380,22 @@ TEST_F(ProcessVLogPageTest, TheEndPageIsSavedWithItsAssetsQueuedAndItsLinksRewri
                         "<script src=\"../js/s.js\"></script>\r\n"
                         "</body></html>\r\n"));
   const std::string o = server.Origin();
-  EXPECT_EQ(
-      std::vector<std::string>(engine.State.REditDownloadList.begin(),
-                               engine.State.REditDownloadList.end()),
-      (std::vector<std::string>{"[Image], earlier", "[Image], " + o + "/common/b.png",
-                                "[CSS], " + o + "/kvr/css/v.css", "[JS], " + o + "/kvr/js/s.js"}));
-  EXPECT_EQ(engine.State.EditVTitle, UTF8ToCP932("村5 <b>夜</b>\n"));
-  EXPECT_EQ(engine.FLastTurn, 1);
-  EXPECT_EQ(engine.FLastPage, 7);
-  EXPECT_EQ(engine.State.EditDownloadingURL, SDownloadedMark + PageURL);
+  EXPECT_EQ(QueueLines(), (std::vector<std::string>{
+                              "[Image], earlier", "[Image], " + o + "/common/b.png",
+                              "[CSS], " + o + "/kvr/css/v.css", "[JS], " + o + "/kvr/js/s.js"}));
+  EXPECT_EQ(job.State().VTitle, UTF8ToCP932("村5 <b>夜</b>\n"));
+  EXPECT_EQ(job.Plan().Counters().LastTurn, 1);
+  EXPECT_EQ(job.Plan().Counters().LastPage, 7);
+  EXPECT_EQ(DownloadingURLText(job.State()), SDownloadedMark + PageURL);
   EXPECT_EQ(window.Log,
             (std::vector<std::string>{FormatS(SGetting, PageURL), FormatS(SGot, PageURL),
                                       FormatS(SSaved, VillageFolder() + "endpage.html")}));
-  EXPECT_FALSE(engine.FReady);
+  EXPECT_FALSE(job.Ready());
   EXPECT_EQ(folder.LogFiles(),
             (std::vector<std::string>{"T1/kvr/5/endpage.html", "T1/kvr/img/a.png"}));
 }
 
-TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
+TEST_F(ProcessVLogPage, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneThePages) {
   const std::string page = UTF8ToCP932("<title>終了</title><h2>T</h2>") +
                            Links({"?vid=5&amp;turn=3&amp;pageno=3", "?vid=5&amp;turn=1"});
   server.Serve(PageTarget, page);
@@ -382,25 +406,21 @@ TEST_F(ProcessVLogPageTest, OnlyTheEndPageGivesTheTitleAndDaysAndOnlyPageOneTheP
   } cases[] = {
       {2, 1, 1, "T", "endpage.html", 2, 7},  {3, 1, 1, "old", "vinfo.html", 9, 7},
       {4, 1, 1, "old", "0_1.html", 9, 3},    {4, 1, 2, "old", "0_2.html", 9, 7},
-      {4, 2, 1, "old", "0_memo.html", 9, 3}, {4, 3, 2, "old", "0_memohist.html", 9, 7},
+      {4, 2, 2, "old", "0_memo.html", 9, 7}, {4, 3, 2, "old", "0_memohist.html", 9, 7},
   };
   for (const auto& c : cases) {
-    engine.FTaskID = c.task;
-    engine.FTaskSubID = c.sub;
-    engine.FPageNo = c.pageNo;
-    engine.FLastTurn = 9;
-    engine.FLastPage = 7;
-    engine.State.EditVTitle = "old";
-    engine.State.EditDownloadingURL = PageURL;
-    engine.ProcessVLogPage();
-    EXPECT_EQ(engine.State.EditVTitle, c.title) << c.file;
-    EXPECT_EQ(engine.FLastTurn, c.lastTurn) << c.file;
-    EXPECT_EQ(engine.FLastPage, c.lastPage) << c.file;
+    PlanAt(server.Origin() + "/kvr/index.cgi", 5, c.task, c.sub, 0, c.pageNo);
+    job.SetVTitle("old");
+    SetCurrentURL(PageURL);
+    step.ProcessVLogPage();
+    EXPECT_EQ(job.State().VTitle, c.title) << c.file;
+    EXPECT_EQ(job.Plan().Counters().LastTurn, c.lastTurn) << c.file;
+    EXPECT_EQ(job.Plan().Counters().LastPage, c.lastPage) << c.file;
     EXPECT_TRUE(FileExists(VillageFolder() + c.file)) << c.file;
   }
 }
 
-TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
+TEST_F(ProcessVLogPage, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAndTheEndCheck) {
   const std::string notEnded = UTF8ToCP932("<title>村5 終了</title><img src=\"a.png\">");
   const std::string badDay =
       UTF8ToCP932("<title>終了</title><h2>T</h2><img src=\"a.png\">") + Links({"?turn=x"});
@@ -424,11 +444,10 @@ TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAnd
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder.LogDir());
-    engine.SetReady(false);
-    engine.State.EditVTitle = "old";
-    engine.State.EditDownloadingURL = PageURL;
-    engine.State.REditDownloadList = {"[JS], earlier"};
-    engine.FRobotsTxt->Parse(c.robotsDenied ? "User-agent: *\nDisallow: /kvr/\n" : "");
+    job.SetReady(false);
+    job.SetVTitle("old");
+    SetCurrentURL(PageURL, {{TQueueKind::JS, "earlier"}});
+    robots.Parse(c.robotsDenied ? "User-agent: *\nDisallow: /kvr/\n" : "");
     window.Information.clear();
     const size_t requests = server.Requests().size();
     server.Serve(PageTarget, c.body, c.status);
@@ -436,22 +455,22 @@ TEST_F(ProcessVLogPageTest, FailuresSaveNothingAndStopTheJobOnlyForTheRequestAnd
 
     std::string message;
     try {
-      engine.ProcessVLogPage();
+      step.ProcessVLogPage();
     } catch (const Exception& e) {
       message = e.Message;
     }
     EXPECT_EQ(message.substr(0, c.message.size()), c.message);
     EXPECT_EQ(message.empty(), c.message.empty()) << message;
-    EXPECT_EQ(engine.FReady, c.stopped);
-    EXPECT_EQ(engine.State.EditVTitle, c.title);
-    EXPECT_EQ(engine.State.REditDownloadList.size(), c.stopped ? 0 : 1 + c.queued);
+    EXPECT_EQ(job.Ready(), c.stopped);
+    EXPECT_EQ(job.State().VTitle, c.title);
+    EXPECT_EQ(job.Plan().Queue().size(), c.stopped ? 0 : 1 + c.queued);
     EXPECT_FALSE(FileExists(VillageFolder() + "endpage.html"));
     EXPECT_FALSE(std::filesystem::exists(VillageFolder() + "endpage.html" + AtomicTempSuffix));
     EXPECT_EQ(window.Information, c.robotsDenied ? std::vector<std::string>{SRobotsDenied}
                                                  : std::vector<std::string>{});
     EXPECT_EQ(server.Requests().size(), requests + (c.robotsDenied ? 0 : 1));
     if (c.robotsDenied) {
-      EXPECT_EQ(engine.State.EditDownloadingURL, PageURL);
+      EXPECT_EQ(DownloadingURLText(job.State()), PageURL);
     }
     if (c.stopped) {
       EXPECT_EQ(window.Log.back(), SDownloadStopped);

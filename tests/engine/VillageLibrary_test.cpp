@@ -7,10 +7,10 @@
 #include <set>
 
 #include "EngineRig.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
-#include "VillageManifest.h"
 #include "VillageServer.h"
+#include "archive/VillageManifest.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -21,15 +21,14 @@ class VillageLibrary : public testing::Test {
  protected:
   void SetUp() override { Server.ServeVillage(); }
 
-  void Create(bool skipSaved) {
+  void Create(bool skipSaved, const std::vector<std::string>& args = {}) {
     // A line before the server section stays in [Grobal].
     Rig.Folder.WriteIni(std::string(skipSaved ? "SkipSavedVillages=1\r\n" : "") +
                         TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"));
-    Rig.Create();
+    Rig.Create(args);
   }
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
   std::string Village() const { return Rig.Folder.LogDir() + "T1/kvr/5/"; }
@@ -111,39 +110,31 @@ TEST_F(VillageLibrary, ARunAgainTakesTheManifestAwayAtItsFirstWriteAndOneWithout
   Server.ServeVillage();
   Server.Remove(V + "&cmd=vinfo");
   EXPECT_EQ(RunVillage(), "HTTP/1.1 404 Not Found");
-  EXPECT_TRUE(Rig.Engine.FReady);
+  EXPECT_TRUE(Rig.Engine.Ready());
   EXPECT_TRUE(FileExists(Village() + "endpage.html"));
   EXPECT_FALSE(FileExists(ManifestPath()));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
     EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
 }
 
+// The second line names the village that the first one saved.
 TEST_F(VillageLibrary, ABatchPassesOverSavedVillagesWithoutARequest) {
-  Create(true);
-  ASSERT_EQ(RunVillage(), "");
-  const size_t requests = Server.Requests().size();
-
-  Rig.Engine.State.REditBatchJob = {"T1,5", "!GET T1,5"};
-  Rig.Engine.FBatchMode = true;
-  Rig.Window.Log.clear();
-  Rig.Engine.ExecuteBatchJob();
-  EXPECT_EQ(Server.Requests().size(), requests);
+  Create(true, {Rig.Folder.WriteFile("jobs.txt", "T1,5\r\n!GET T1,5\r\nT1,5\r\n")});
+  ASSERT_EQ(Rig.Run(), "");
+  EXPECT_EQ(Server.Requests(), VillageRequestOrder());
   const std::string skipped = SJ("T1 の 5 村は保存済みなのでスキップします。");
-  EXPECT_EQ(Rig.Window.Log,
+  const std::vector<std::string>& log = Rig.Window.Log;
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
             (std::vector<std::string>{skipped, skipped, SJ("ダウンロードを完了しました。")}));
-  EXPECT_EQ(Rig.Window.Information.back(), SJ("バッチ処理を完了しました。"));
-  EXPECT_TRUE(Rig.Engine.FReady);
+  EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("バッチ処理を完了しました。")});
+  EXPECT_TRUE(Rig.Engine.Ready());
 
-  // A file gone, or the option off: the village is fetched again.
+  // A file gone: the village is no longer saved whole, and is fetched again.
   std::filesystem::remove(CP932ToUTF8(Village() + "1_memo.html"));
-  Rig.Engine.State.REditBatchJob = {"T1,5"};
-  Rig.Engine.ExecuteBatchJob();
-  EXPECT_EQ(Rig.Run(), "");
-  EXPECT_EQ(Server.Requests().size(), 2 * requests - 4);  // its four assets are saved
-  Rig.Engine.FIniFile->SkipSavedVillages = false;
-  Rig.Engine.State.REditBatchJob = {"T1,5"};
-  Rig.Engine.ExecuteBatchJob();
-  EXPECT_FALSE(Rig.Engine.FReady);
+  EXPECT_EQ(RunVillage(), "");
+  EXPECT_EQ(Server.Requests().size(), 2 * VillageRequestOrder().size() - 4);  // 4 assets saved
+  EXPECT_TRUE(IsVillageSaved(Rig.Folder.LogDir() + "T1/", Village(), "T1", 5));
 }
 
 TEST_F(VillageLibrary, TheStartButtonSaysWhyASavedVillageIsNotFetched) {
@@ -152,18 +143,22 @@ TEST_F(VillageLibrary, TheStartButtonSaysWhyASavedVillageIsNotFetched) {
   const size_t requests = Server.Requests().size();
   Rig.Window.Information.clear();
 
-  Rig.Engine.State.EditVid = "5";
-  Rig.Engine.ActExecuteDLExecute();
+  Rig.Engine.StartDownload(0, "5");
   EXPECT_EQ(Server.Requests().size(), requests);
   EXPECT_EQ(Rig.Window.Log.back(), SJ("T1 の 5 村は保存済みなのでスキップします。"));
   EXPECT_EQ(Rig.Window.Information,
             std::vector<std::string>{SJ("T1 の 5 村は保存済みなので取得しませんでした。"
                                         "取得し直すには、オプションの「保存済みの村はスキップする」"
                                         "を外して下さい。")});
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
-  EXPECT_EQ(Rig.Engine.State.ButtonExecuteDLCaption, SJ("実　行"));
-  EXPECT_TRUE(Rig.Engine.State.EditVidEnabled);
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
+
+  // With the option off the same button fetches the village again.
+  Rig.Engine.Settings().SkipSavedVillages = false;
+  Rig.Engine.StartDownload(0, "5");
+  EXPECT_FALSE(Rig.Engine.Ready());
+  EXPECT_EQ(Rig.Run(), "");
+  EXPECT_GT(Server.Requests().size(), requests);
 }
 
 }  // namespace

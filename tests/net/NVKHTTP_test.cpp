@@ -1,4 +1,4 @@
-#include "NVKHTTP.h"
+#include "net/NVKHTTP.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,15 +7,25 @@
 #include <cstdio>
 #include <map>
 
-#include "LoopbackServer.h"
-#include "NVKConst.h"
-#include "NVKResourceString.h"
+#include "HttpServer.h"
+#include "RawServer.h"
+#include "TestFiles.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
+
+// Changes the client's settings as change says.
+template <class TChange>
+void Change(TNVKHTTP& http, TChange change) {
+  TNVKHTTPOptions options = http.Options();
+  change(options);
+  http.SetOptions(options);
+}
 
 // Bytes of CP932 text, bare LF line ends and NUL bytes.
 const std::string RawBody = std::string("\x91\xba\x83\x8d\x83\x4f\n\x81\x40line\n", 13) +
@@ -52,10 +62,10 @@ std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class NVKHTTPTest : public ::testing::Test {
+class NVKHTTP : public ::testing::Test {
  protected:
-  NVKHTTPTest() {
-    HTTP.OnStatus = [this](const std::string& text) { Statuses.push_back(text); };
+  NVKHTTP() {
+    HTTP.SetOnStatus([this](const std::string& text) { Statuses.push_back(text); });
   }
 
   TNVKHTTP HTTP;
@@ -72,7 +82,7 @@ void ExpectConnectionFailure(TNVKHTTP& http, const std::string& url) {
   }
 }
 
-TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
+TEST_F(NVKHTTP, BodyArrivesByteForByteInTextAndFile) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(RawBody, "text/html");
@@ -97,7 +107,7 @@ TEST_F(NVKHTTPTest, BodyArrivesByteForByteInTextAndFile) {
   }
 }
 
-TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
+TEST_F(NVKHTTP, RequestLineAndHeadersAsTheServerReceivesThem) {
   TRawServer server([](const std::string&) { return Ok("ok"); });
   EXPECT_EQ(HTTP.GetText(server.URL("/a/./b.cgi?vid=1&n=\x83\x65%7E#top")), "ok");
   const std::vector<std::string> lines = HeadLines(server.Heads().at(0));
@@ -112,7 +122,7 @@ TEST_F(NVKHTTPTest, RequestLineAndHeadersAsTheServerReceivesThem) {
 
 // A byte that cannot stand in a request target goes percent-encoded, as a browser sends it;
 // every other byte, CP932 and "%" included, goes as it is.
-TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
+TEST_F(NVKHTTP, BytesThatCannotStandInARequestTargetArePercentEncoded) {
   TRawServer server([](const std::string&) { return Ok("ok"); });
   EXPECT_EQ(HTTP.GetText(
                 server.URL(std::string("/img/a b\t\x01\x1f\x7f\r\n\0\x83\x5c%20~.png?q=x y", 31))),
@@ -121,7 +131,7 @@ TEST_F(NVKHTTPTest, BytesThatCannotStandInARequestTargetArePercentEncoded) {
             "GET /img/a%20b%09%01%1F%7F%0D%0A%00\x83\x5c%20~.png?q=x%20y HTTP/1.1");
 }
 
-TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
+TEST_F(NVKHTTP, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
   struct Case {
     std::string url, requestLine, host;
   } cases[] = {
@@ -132,8 +142,8 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
        "Host: kvr.invalid:8080"},
   };
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].url);
     EXPECT_EQ(HTTP.GetText(cases[i].url), "via proxy");
@@ -145,12 +155,12 @@ TEST_F(NVKHTTPTest, ProxyReceivesTheAbsoluteURLAndTheOriginsHost) {
 }
 
 // A proxy port that no connection can use fails at once, and nothing is contacted.
-TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
+TEST_F(NVKHTTP, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
   for (const int port : {0, -1, 65536, 65536 + proxy.Port()}) {
     SCOPED_TRACE(port);
-    HTTP.ProxyParams.ProxyPort = port;
+    Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = port; });
     ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
   }
   EXPECT_THAT(Statuses, ElementsAre());
@@ -160,35 +170,35 @@ TEST_F(NVKHTTPTest, AProxyPortNoConnectionCanUseIsAConnectionFailure) {
 // The proxy address is a host name or address and nothing else: a scheme, a port or user
 // information written into it is not obeyed, the request fails and nothing is contacted.
 // A host name is looked up, and the proxy is at ProxyPort.
-TEST_F(NVKHTTPTest, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
+TEST_F(NVKHTTP, AProxyAddressThatIsMoreThanAHostIsAConnectionFailure) {
   TRawServer proxy([](const std::string&) { return Ok("via proxy"); });
   TRawServer other([](const std::string&) { return Ok("via the port in the text"); });
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   const std::string port = std::to_string(other.Port());
   for (const std::string& address :
        std::vector<std::string>{"127.0.0.1:" + port, "http://127.0.0.1", "socks5h://127.0.0.1",
                                 "http://127.0.0.1:" + port, "user:pw@127.0.0.1", "127.0.0.1/",
                                 " 127.0.0.1", "[127.0.0.1]"}) {
     SCOPED_TRACE(address);
-    HTTP.ProxyParams.ProxyServer = address;
+    Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = address; });
     ExpectConnectionFailure(HTTP, "http://kvr.invalid/x");
   }
   EXPECT_THAT(Statuses, ElementsAre());
   EXPECT_THAT(proxy.Heads(), ElementsAre());
   EXPECT_THAT(other.Heads(), ElementsAre());
 
-  HTTP.ProxyParams.ProxyServer = "localhost";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "localhost"; });
   EXPECT_EQ(HTTP.GetText("http://kvr.invalid/x"), "via proxy");
   EXPECT_EQ(Statuses.at(0), "Resolving hostname localhost.");
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
+TEST_F(NVKHTTP, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   TRawServer proxy([](const std::string&) {
     return "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n";
   });
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
   try {
     HTTP.GetText("https://kvr.invalid/a/b.cgi");
     ADD_FAILURE() << "no exception";
@@ -199,7 +209,7 @@ TEST_F(NVKHTTPTest, ProxyRefusingAnHTTPSTunnelIsAProtocolError) {
   EXPECT_EQ(HeadLines(proxy.Heads().at(0)).at(0), "CONNECT kvr.invalid:443 HTTP/1.1");
 }
 
-TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
+TEST_F(NVKHTTP, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
   struct Case {
     std::string url, domain, path;
   } cases[] = {
@@ -215,7 +225,7 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
     HTTP.ResetCookies();
     HTTP.AddFilterCookie("layoutfilter=1", c.url);
     HTTP.AddFilterCookie("layoutfilter=2", c.url);
-    const std::vector<TNVKCookie>& cookies = HTTP.CookieManager->Cookies();
+    const std::vector<TNVKCookie>& cookies = HTTP.Cookies().Cookies();
     ASSERT_EQ(cookies.size(), 1u);
     EXPECT_EQ(cookies[0].Name, "layoutfilter");
     EXPECT_EQ(cookies[0].Value, "2");
@@ -226,7 +236,7 @@ TEST_F(NVKHTTPTest, FilterCookieTakesHostPortAndDirectoryOfTheURL) {
   }
 }
 
-TEST_F(NVKHTTPTest, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
+TEST_F(NVKHTTP, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
   THttpServer server;
   std::vector<std::string> received;
   int imageHits = 0;
@@ -259,7 +269,7 @@ TEST_F(NVKHTTPTest, CookiesGoOnlyWhereTheSendingRuleLetsThem) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
+TEST_F(NVKHTTP, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
   THttpServer server;
   std::vector<std::string> received;
   // Hop n of a chain of len answers with one of the redirect forms.
@@ -296,7 +306,7 @@ TEST_F(NVKHTTPTest, FourRedirectsAreFollowedAndTheFifthEndsWithAnEmptyBody) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
+TEST_F(NVKHTTP, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
   struct Case {
     int code;
     std::string statusLine, body;
@@ -333,7 +343,7 @@ TEST_F(NVKHTTPTest, ErrorStatusRaisesProtocolErrorAndLeavesTheFileAlone) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
+TEST_F(NVKHTTP, CredentialsInTheURLAnswerA401) {
   THttpServer server;
   server.Server().Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value("Authorization") == "Basic dXNlcjpwYXNz") {  // user:pass
@@ -350,7 +360,7 @@ TEST_F(NVKHTTPTest, CredentialsInTheURLAnswerA401) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {
+TEST_F(NVKHTTP, UnreachableServersAreConnectionFailures) {
   ExpectConnectionFailure(HTTP, "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x");
   EXPECT_EQ(Statuses.at(0), "Connecting to 127.0.0.1.");
   Statuses.clear();
@@ -359,7 +369,7 @@ TEST_F(NVKHTTPTest, UnreachableServersAreConnectionFailures) {
   EXPECT_THAT(Statuses, ElementsAre("Resolving hostname no-such-host..invalid."));
 }
 
-TEST_F(NVKHTTPTest, ServerClosingEarlyIsAGracefulClose) {
+TEST_F(NVKHTTP, ServerClosingEarlyIsAGracefulClose) {
   for (const std::string& answer :
        {std::string(), std::string("HTTP/1.1 200 OK\r\nContent-"),
         std::string("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")}) {
@@ -374,13 +384,13 @@ TEST_F(NVKHTTPTest, ServerClosingEarlyIsAGracefulClose) {
   }
 }
 
-TEST_F(NVKHTTPTest, SilentServerRunsIntoTheReadTimeOut) {
+TEST_F(NVKHTTP, SilentServerRunsIntoTheReadTimeOut) {
   TRawServer server([](const std::string&) { return std::nullopt; });
-  HTTP.ReadTimeout = 200;
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ReadTimeout = 200; });
   ExpectConnectionFailure(HTTP, server.URL("/"));
 }
 
-TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
+TEST_F(NVKHTTP, ProxyAsksForCredentialsWith407) {
   THttpServer origin;
   origin.Server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("from origin", "text/plain");
@@ -404,14 +414,14 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
   });
   proxy.Start();
 
-  HTTP.ProxyParams.ProxyServer = "127.0.0.1";
-  HTTP.ProxyParams.ProxyPort = proxy.Port();
-  HTTP.ProxyParams.ProxyUsername = "user";
-  HTTP.ProxyParams.ProxyPassword = "secret";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer = "127.0.0.1"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPort = proxy.Port(); });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyUsername = "user"; });
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPassword = "secret"; });
   EXPECT_EQ(HTTP.GetText(origin.URL("/page")), "from origin");
   EXPECT_EQ(proxied, 1);
 
-  HTTP.ProxyParams.ProxyPassword = "wrong-secret";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.ProxyParams.ProxyPassword = "wrong-secret"; });
   try {
     HTTP.GetText(origin.URL("/page"));
     ADD_FAILURE() << "no exception";
@@ -422,27 +432,27 @@ TEST_F(NVKHTTPTest, ProxyAsksForCredentialsWith407) {
   EXPECT_EQ(proxied, 1);
 
   // An enabled proxy with an empty address means direct connections.
-  HTTP.ProxyParams.ProxyServer.clear();
+  Change(HTTP, [](TNVKHTTPOptions& o) { o.ProxyParams.ProxyServer.clear(); });
   EXPECT_EQ(HTTP.GetText(origin.URL("/page")), "from origin");
   EXPECT_EQ(proxied, 1);
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, HTTPSVerifiesTheServerCertificate) {
-  THttpServer server(std::make_unique<httplib::SSLServer>(NAVEKO_TEST_DATA "/server.pem",
-                                                          NAVEKO_TEST_DATA "/server.key"));
+TEST_F(NVKHTTP, HTTPSVerifiesTheServerCertificate) {
+  THttpServer server(std::make_unique<httplib::SSLServer>(TestData("net/data/server.pem").c_str(),
+                                                          TestData("net/data/server.key").c_str()));
   server.Server().Get("/tls", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("secure", "text/plain");
   });
   server.Start();
   // The system's CA store does not know the test CA.
   ExpectConnectionFailure(HTTP, server.URL("/tls"));
-  HTTP.CAFile = NAVEKO_TEST_DATA "/test-ca.pem";
+  Change(HTTP, [&](TNVKHTTPOptions& o) { o.CAFile = TestData("net/data/test-ca.pem"); });
   EXPECT_EQ(HTTP.GetText(server.URL("/tls")), "secure");
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, StatusTextsFollowTheConnection) {
+TEST_F(NVKHTTP, StatusTextsFollowTheConnection) {
   THttpServer server;
   server.Server().Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("x", "text/plain");
@@ -476,7 +486,7 @@ TEST_F(NVKHTTPTest, StatusTextsFollowTheConnection) {
   HTTP.Disconnect();
 }
 
-TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
+TEST_F(NVKHTTP, ProgressReportsTheBytesSoFar) {
   const std::string body(3 * 1024 * 1024, 'b');
   THttpServer server;
   server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
@@ -484,7 +494,7 @@ TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
   });
   server.Start();
   std::vector<long long> reports;
-  HTTP.OnProgress = [&](long long bytes) { reports.push_back(bytes); };
+  HTTP.SetOnProgress([&](long long bytes) { reports.push_back(bytes); });
   EXPECT_EQ(HTTP.GetText(server.URL("/big")).size(), body.size());
   ASSERT_GE(reports.size(), 2u);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -495,7 +505,7 @@ TEST_F(NVKHTTPTest, ProgressReportsTheBytesSoFar) {
 
 // A hook that raises (the terminal runner's stop on Ctrl-C) ends the request with its own
 // exception, and the client serves the next request as usual.
-TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
+TEST_F(NVKHTTP, AnExceptionFromTheProgressHookEndsTheRequest) {
   const std::string body(3 * 1024 * 1024, 'b');
   THttpServer server;
   server.Server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
@@ -503,11 +513,11 @@ TEST_F(NVKHTTPTest, AnExceptionFromTheProgressHookEndsTheRequest) {
   });
   server.Start();
   struct EStop {};
-  HTTP.OnProgress = [](long long bytes) {
+  HTTP.SetOnProgress([](long long bytes) {
     if (bytes > 0) throw EStop();
-  };
+  });
   EXPECT_THROW(HTTP.GetText(server.URL("/big")), EStop);
-  HTTP.OnProgress = nullptr;
+  HTTP.SetOnProgress(nullptr);
   EXPECT_EQ(HTTP.GetText(server.URL("/big")).size(), body.size());
   HTTP.Disconnect();
 }

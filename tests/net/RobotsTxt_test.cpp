@@ -1,8 +1,8 @@
-#include "RobotsTxt.h"
+#include "net/RobotsTxt.h"
 
 #include <gtest/gtest.h>
 
-#include "NVKConst.h"
+#include "config/NVKConst.h"
 
 using namespace std::string_literals;
 
@@ -16,7 +16,7 @@ struct TCase {
 
 const std::string H = "http://h";
 
-TEST(RobotsTxtTest, ReadingRules) {
+TEST(RobotsTxt, ReadingRules) {
   const TCase cases[] = {
       {"empty text allows all", "", {{H + "/", true}, {H + "/a", true}}},
       {"star and slash forbid every complete URL",
@@ -89,7 +89,7 @@ TEST(RobotsTxtTest, ReadingRules) {
   }
 }
 
-TEST(RobotsTxtTest, ParseReplacesEveryEarlierRule) {
+TEST(RobotsTxt, ParseReplacesEveryEarlierRule) {
   THTTPRobotsTxt robots(AppUserAgent);
   EXPECT_TRUE(robots.IsAllowed(H + "/a"));
   robots.Parse("User-agent: *\nDisallow: /a");
@@ -100,7 +100,7 @@ TEST(RobotsTxtTest, ParseReplacesEveryEarlierRule) {
   EXPECT_TRUE(robots.AllowedList().Rules().empty());
 }
 
-TEST(RobotsTxtTest, TextFunctions) {
+TEST(RobotsTxt, TextFunctions) {
   const std::pair<std::string, std::string> trims[] = {
       {"\t\n\f\r a b \r\n", "a b"}, {"\va\v", "\va\v"}, {" \t ", " \t "}, {"", ""}};
   for (const auto& [text, trimmed] : trims) EXPECT_EQ(THTTPRobotsTxt::TrimLine(text), trimmed);

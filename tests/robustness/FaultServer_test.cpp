@@ -13,23 +13,15 @@
 #include <fstream>
 
 #include "EngineRig.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a whole job leaves: the saved village, its manifest and the library's index.
-std::vector<std::string> WholeVillageFiles() {
-  std::vector<std::string> files = SavedVillageFiles();
-  files.push_back("T1/kvr/5/naveko-village.json");
-  files.push_back("index.html");
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 const std::string V = "/kvr/index.cgi?vid=5";
 const std::string Robots = "/robots.txt";
@@ -39,11 +31,6 @@ const std::string EndPage = "T1/kvr/5/endpage.html";
 
 enum class TOutcome { Completed, Stopped };
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class FaultServer : public testing::Test {
  protected:
   void SetUp() override {
@@ -51,13 +38,12 @@ class FaultServer : public testing::Test {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"));
     Rig.Create();
     // A stalled server is given up on quickly instead of after minutes.
-    Rig.Engine.FHTTP->ReadTimeout = 300;
+    Rig.Engine.SetReadTimeout(300);
   }
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -251,7 +237,7 @@ std::vector<TFaultCase> FaultCases() {
        {EndPage}},
       {"HeaderLikeAStatusLineInTheEndPage",
        V,
-       OddHead("HTTP/1.1 200 OK\r\nHTTP/x: 404 x\r\n", VillageFixture("end.html")),
+       OddHead("HTTP/1.1 200 OK\r\nHTTP/x: 404 x\r\n", EngineData("village/end.html")),
        "",
        TOutcome::Completed,
        {}},
@@ -270,7 +256,7 @@ std::vector<TFaultCase> FaultCases() {
        {EndPage}},
       {"LowerCaseStatusLine200OnTheEndPage",
        V,
-       OddHead("http/1.1 200 OK\r\n", VillageFixture("end.html")),
+       OddHead("http/1.1 200 OK\r\n", EngineData("village/end.html")),
        "",
        TOutcome::Completed,
        {}},
@@ -303,23 +289,23 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
   Server.On(c.Target, c.Handler);
 
   EXPECT_EQ(RunVillage(), c.Error);
-  EXPECT_TRUE(Rig.Engine.FReady);
-  EXPECT_FALSE(Rig.Engine.State.TimerDownloadIntervalEnabled);
+  EXPECT_TRUE(Rig.Engine.Ready());
+  EXPECT_FALSE(Rig.Engine.State().TimerEnabled);
   const std::vector<std::string> requests = Server.Requests();
   if (c.Outcome == TOutcome::Completed) {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
     EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
     for (const std::string& file : SavedVillageFiles())
-      EXPECT_EQ(ReadBytes(Saved(file)), SavedVillageFile(file)) << file;
+      EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   } else {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{});
     EXPECT_EQ(Rig.Window.Log.back(), SDownloadStopped);
-    EXPECT_TRUE(Rig.Engine.State.REditDownloadList.empty());
+    EXPECT_TRUE(Rig.Engine.Queue().empty());
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), c.Target);
     EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
     for (const std::string& file : c.Files)
-      EXPECT_EQ(ReadBytes(Saved(file)), SavedVillageFile(file)) << file;
+      EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   }
   ExpectNoTemporaryFile();
 }
@@ -334,7 +320,7 @@ TEST_F(FaultServer, AnAssetRedirectedInALoopIsSavedEmptyAndTheJobGoesOn) {
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
   EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
-  EXPECT_EQ(ReadBytes(Saved("T1/kvr/img/a.png")), "");
+  EXPECT_EQ(ReadFile(Saved("T1/kvr/img/a.png")), "");
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), Asset), 5);
   ExpectNoTemporaryFile();
@@ -402,8 +388,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     TEngineRig rig;
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Create();
-    rig.Engine.State.EditVid = "5";
-    rig.Engine.ActExecuteDLExecute();
+    rig.Engine.StartDownload(0, "5");
     rlimit limit = old;
     limit.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -413,11 +398,11 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     const std::string reason = SysErrorMessage(EFBIG);
     if (c.Stops) {
       EXPECT_EQ(error, reason);
-      EXPECT_TRUE(rig.Engine.FReady);
+      EXPECT_TRUE(rig.Engine.Ready());
       EXPECT_EQ(rig.Window.Log.back(), SDownloadStopped);
     } else {
       EXPECT_EQ(error, FormatS(SFWriteError, rig.Folder.LogDir() + "T1/kvr/5/vinfo.html", reason));
-      EXPECT_FALSE(rig.Engine.FReady);
+      EXPECT_FALSE(rig.Engine.Ready());
     }
     EXPECT_EQ(rig.Folder.LogFiles(), c.Files);
     for (const auto& entry : fs::recursive_directory_iterator(rig.Folder.Dir()))

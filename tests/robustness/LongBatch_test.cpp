@@ -13,9 +13,10 @@
 #include <iostream>
 
 #include "EngineRig.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
+#include "config/NVKResourceString.h"
 
 namespace {
 
@@ -117,18 +118,16 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
   std::vector<std::string> errors;
   int restarts = 0;
   for (;;) {
-    while (rig.Engine.State.TimerDownloadIntervalEnabled) {
+    while (rig.Engine.State().TimerEnabled) {
       std::string error = rig.Run(1);
       // Job 31 asks for its robots.txt when the first 30 have ended.
       if (peakAfter30 < 0 && jobsStarted > 30) peakAfter30 = PeakResidentKiB();
       if (!error.empty()) errors.push_back(error);
     }
     rig.Window.Events.clear();
-    if (rig.Engine.State.REditBatchJob.empty() && restarts == stops) break;
+    if (rig.Engine.BatchLines().empty() && restarts == stops) break;
     ASSERT_LT(restarts, stops) << "the batch stopped more often than it has stopping lines";
-    rig.Engine.State.ComboServerNameIndex = 0;
-    rig.Engine.State.EditVid = std::to_string(1000 + restarts++);
-    rig.Engine.ActExecuteDLExecute();
+    rig.Engine.StartDownload(0, std::to_string(1000 + restarts++));
   }
   const long peakAfter300 = PeakResidentKiB();
 
@@ -162,7 +161,7 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
     const size_t village = fixture.find('/', 5);
     if (fixture.starts_with("/kvr/") && std::isdigit(static_cast<unsigned char>(fixture[5])))
       fixture = "/kvr/5" + fixture.substr(village);
-    ASSERT_EQ(ReadFileBytes(log + file), SavedVillageFile("T1" + fixture)) << file;
+    ASSERT_EQ(ReadFileBytes(log + file), EngineData("saved/T1" + fixture)) << file;
   }
   EXPECT_FALSE(fs::exists(log + "T3"));
 

@@ -8,9 +8,10 @@
 #include <functional>
 
 #include "EngineRig.h"
-#include "NVKHTTP.h"
-#include "NVKResourceString.h"
 #include "RawServer.h"
+#include "TestFiles.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string V = "/kvr/index.cgi?vid=5";
 const std::string Robots = "/robots.txt";
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every file of the program folder that is neither a setting, nor below the server's folder,
 // nor the library's index page.
@@ -48,8 +44,7 @@ class OutsideInput : public testing::Test {
     Create(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
   }
   std::string RunVillage() {
-    Rig.Engine.State.EditVid = "5";
-    Rig.Engine.ActExecuteDLExecute();
+    Rig.Engine.StartDownload(0, "5");
     return Rig.Run();
   }
 
@@ -101,7 +96,7 @@ class AssetPath : public OutsideInput, public testing::WithParamInterface<TPathC
 TEST_P(AssetPath, StaysInsideTheServerFolder) {
   const TPathCase& c = GetParam();
   Server.ServeVillage();
-  Server.Serve(V, VillageFixture("end.html") + "<img src=\"" + c.Src + "\">\n");
+  Server.Serve(V, EngineData("village/end.html") + "<img src=\"" + c.Src + "\">\n");
   if (!c.Target.empty()) Server.Serve(c.Target, "hostile");
   CreateFor(Server);
 
@@ -114,14 +109,14 @@ TEST_P(AssetPath, StaysInsideTheServerFolder) {
     EXPECT_TRUE(error.starts_with(file.substr(0, file.find('"') + 1)) ||
                 error.starts_with(folder.substr(0, folder.find('"') + 1)))
         << error;
-    EXPECT_FALSE(Rig.Engine.FReady);
+    EXPECT_FALSE(Rig.Engine.Ready());
     EXPECT_EQ(requests.size(), 3u) << "robots.txt, the end page and the first image only";
   } else {
     EXPECT_EQ(error, "");
     EXPECT_EQ(Rig.Window.Information.back(), SDownloadCompleted);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), c.Target), c.Target.empty() ? 0 : 1);
     if (!c.File.empty()) {
-      EXPECT_EQ(ReadBytes(Rig.Folder.LogDir() + c.File), "hostile");
+      EXPECT_EQ(ReadFile(Rig.Folder.LogDir() + c.File), "hostile");
     }
   }
   EXPECT_EQ(FilesOutsideTheServerFolder(Rig.Folder), std::vector<std::string>{});
@@ -154,7 +149,7 @@ void PrintTo(const TInjectionCase& c, std::ostream* os) { *os << c.Name; }
 std::vector<TInjectionCase> InjectionCases() {
   auto withImage = [](const std::string& src) {
     return [src](TRawServer& s) {
-      s.Serve(V, VillageFixture("end.html") + "<img src=\"" + src + "\">\n");
+      s.Serve(V, EngineData("village/end.html") + "<img src=\"" + src + "\">\n");
     };
   };
   return {
@@ -248,27 +243,27 @@ TEST_F(OutsideInput, TheProxyPasswordGoesToTheProxyOnly) {
                            "\r\nProxyUserName=\"user\"\r\nProxyPassword=\"" + password + "\"\r\n" +
                            TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"));
   Rig.Create();
-  std::vector<std::string> statuses;
-  Rig.Engine.FHTTP->OnStatus = [&](const std::string& text) { statuses.push_back(text); };
-  Rig.Engine.FHTTP->ReadTimeout = 300;
+  Rig.Engine.SetReadTimeout(300);
 
   const std::string error = RunVillage();
   EXPECT_TRUE(error.starts_with("HTTP/1.1 407")) << error;
-  EXPECT_TRUE(Rig.Engine.FReady);
+  EXPECT_TRUE(Rig.Engine.Ready());
   // The proxy was asked with the credentials, so their absence below means something.
   bool offered = false;
   for (const std::string& head : proxy.Heads())
     offered = offered || head.find("Proxy-Authorization: Basic ") != std::string::npos;
   EXPECT_TRUE(offered);
 
-  ASSERT_TRUE(Rig.Engine.FIniFile->Save());
-  const TMainWindowState& s = Rig.Engine.State;
-  std::vector<std::string> shown = {
-      error,        s.EditURL,      s.EditDownloadingURL,
-      s.EditVTitle, s.EditInterval, ReadBytes(Rig.Folder.Dir() + "naveko.ini")};
-  for (const auto& list :
-       {Rig.Window.Events, statuses,
-        std::vector<std::string>(s.REditDownloadList.begin(), s.REditDownloadList.end())})
+  ASSERT_TRUE(Rig.Engine.Settings().Save());
+  const TMainWindowState& s = Rig.Engine.State();
+  std::vector<std::string> shown = {error,
+                                    Rig.Engine.VillageURL(),
+                                    DownloadingURLText(s),
+                                    s.VTitle,
+                                    std::to_string(s.Countdown),
+                                    QueueText(Rig.Engine.Queue()),
+                                    ReadFile(Rig.Folder.Dir() + "naveko.ini")};
+  for (const auto& list : {Rig.Window.Events, Rig.Window.Statuses})
     shown.insert(shown.end(), list.begin(), list.end());
   for (const std::string& text : shown) {
     EXPECT_EQ(text.find("pa55"), std::string::npos) << text;

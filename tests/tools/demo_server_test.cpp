@@ -1,7 +1,5 @@
 // The demo game server as a process: the village it serves must be one that the download
 // engine can archive whole, and every address in its pages must be served.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,39 +18,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "ChildProcess.h"
+
 namespace {
 
 const std::string kEndMark = "\x8f\x49\x97\xb9";  // 終了 in CP932
-
-struct TServerProcess {
-  pid_t Pid = -1;
-  FILE* Out = nullptr;
-};
-
-TServerProcess Start(const std::vector<std::string>& args) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::vector<char*> argv{const_cast<char*>(NAVEKO_DEMO_SERVER)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  return {pid, fdopen(pipeFds[0], "r")};
-}
-
-int ExitStatus(TServerProcess& process) {
-  int status = 0;
-  waitpid(process.Pid, &status, 0);
-  fclose(process.Out);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The values of the href and src attributes of a page, in document order.
 std::vector<std::string> Addresses(const std::string& page, const std::string& attr) {
@@ -81,21 +51,19 @@ std::map<std::string, std::string> LinkParams(const std::string& href) {
   return params;
 }
 
-class DemoServerTest : public ::testing::Test {
+class DemoServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     LogFile = (std::filesystem::temp_directory_path() /
                ("naveko-demo-server-" + std::to_string(getpid()) + ".log"))
                   .string();
-    Server = Start({"--port", "0", "--log", LogFile});
-    char line[32] = {};
-    ASSERT_NE(fgets(line, sizeof line, Server.Out), nullptr);
-    Port = std::stoi(line);
+    Server = new TDemoServerProcess("", LogFile);
+    Port = Server->Port();
   }
 
   static void TearDownTestSuite() {
-    kill(Server.Pid, SIGTERM);
-    EXPECT_EQ(ExitStatus(Server), 0);
+    EXPECT_EQ(Server->Stop(), 0);
+    delete Server;
     std::filesystem::remove(LogFile);
   }
 
@@ -110,13 +78,13 @@ class DemoServerTest : public ::testing::Test {
     return res ? res->body : std::string();
   }
 
-  static inline TServerProcess Server;
+  static inline TDemoServerProcess* Server = nullptr;
   static inline std::string LogFile;
   static inline int Port = 0;
 };
 
 // Walks village 1 as the download job plans it with the default query formats.
-TEST_F(DemoServerTest, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
+TEST_F(DemoServer, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
   const std::string end = Page("/kvr/?vid=1");
   EXPECT_EQ(end.find("<title>" + kEndMark), end.find("<title>"));
   EXPECT_NE(end.find("<h2>"), std::string::npos);
@@ -150,7 +118,7 @@ TEST_F(DemoServerTest, FinishedVillageIsServedDayByDayAsTheEnginePlansIt) {
 
 // From the village list, every link, image, style sheet and script of every page is
 // served, and none of them is one that robots.txt forbids.
-TEST_F(DemoServerTest, EveryAddressInThePagesIsServedAndAllowed) {
+TEST_F(DemoServer, EveryAddressInThePagesIsServedAndAllowed) {
   std::vector<std::string> forbidden;
   std::istringstream robots(Page("/robots.txt"));
   for (std::string line; std::getline(robots, line);)
@@ -190,7 +158,7 @@ TEST_F(DemoServerTest, EveryAddressInThePagesIsServedAndAllowed) {
     EXPECT_TRUE(seen.count(asset)) << asset;
 }
 
-TEST_F(DemoServerTest, AnswersWhatNamesNoPageWith404) {
+TEST_F(DemoServer, AnswersWhatNamesNoPageWith404) {
   for (const char* target :
        {"/kvr/?vid=9", "/kvr/?vid=1&turn=5&row=200", "/kvr/?vid=1&turn=2&pageno=3",
         "/kvr/?vid=1&turn=2&pageno=0", "/kvr/?vid=1&cmd=rss", "/kvr/?vid=1&turn=x", "/kvr/?vid=-1",
@@ -202,7 +170,7 @@ TEST_F(DemoServerTest, AnswersWhatNamesNoPageWith404) {
   }
 }
 
-TEST_F(DemoServerTest, LogsEveryRequestWithItsCookie) {
+TEST_F(DemoServer, LogsEveryRequestWithItsCookie) {
   httplib::Client client("127.0.0.1", Port);
   ASSERT_TRUE(client.Get("/kvr/?vid=1&turn=0&row=200&cmd=memo",
                          {{"Cookie", "layoutfilter=1; fixedfilter=1"}}));
@@ -222,7 +190,7 @@ TEST_F(DemoServerTest, LogsEveryRequestWithItsCookie) {
   EXPECT_TRUE(lines.count(plainLine));
 }
 
-TEST_F(DemoServerTest, RefusesBadOptionsAndABusyPort) {
+TEST_F(DemoServer, RefusesBadOptionsAndABusyPort) {
   const std::vector<std::pair<std::vector<std::string>, int>> cases = {
       {{"--port", "x"}, 2},
       {{"--port", "65536"}, 2},
@@ -233,8 +201,10 @@ TEST_F(DemoServerTest, RefusesBadOptionsAndABusyPort) {
       {{"--port", std::to_string(Port)}, 1},
   };
   for (const auto& [args, expected] : cases) {
-    TServerProcess process = Start(args);
-    EXPECT_EQ(ExitStatus(process), expected) << args[0] << " " << args.back();
+    std::vector<std::string> argv = {NAVEKO_DEMO_SERVER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TChildProcess process(argv);
+    EXPECT_EQ(process.Wait(), expected) << args[0] << " " << args.back();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "NVKWebUtils.h"
+#include "web/NVKWebUtils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct SplitCase {
   std::string built;
 };
 
-TEST(TURLStringTest, SplitsAndBuilds) {
+TEST(URLString, SplitsAndBuilds) {
   const SplitCase cases[] = {
       {"s://h:8080/a/b.cgi?vid=1#top",
        {"s://", "h", "8080", "a/b.cgi", "vid=1", "top"},
@@ -56,13 +56,13 @@ TEST(TURLStringTest, SplitsAndBuilds) {
   }
 }
 
-TEST(TURLStringTest, ClearEmptiesEveryField) {
+TEST(URLString, ClearEmptiesEveryField) {
   TURLElements e = TURLString().SetURL("s://h:1/p?q#f");
   e.Clear();
   EXPECT_EQ(TURLString().Compose(e), "/");
 }
 
-TEST(TURLStringTest, NormalizesPaths) {
+TEST(URLString, NormalizesPaths) {
   const std::pair<std::string, std::string> cases[] = {
       {"a/./b", "a/b"},     {"a//b", "a/b"},  {"a/../b", "b"},
       {"a/b/../../c", "c"}, {"../a", "../a"}, {"a/../../b", "../b"},
@@ -73,7 +73,7 @@ TEST(TURLStringTest, NormalizesPaths) {
     EXPECT_EQ(TURLString::NormalizePath(path), normalized) << path;
 }
 
-TEST(TURLStringTest, NormalizesUrls) {
+TEST(URLString, NormalizesUrls) {
   const std::pair<std::string, std::string> cases[] = {
       {"h/a", "http://h/a"},
       {"s://h/a/./b", "s://h/a/b"},
@@ -90,7 +90,7 @@ TEST(TURLStringTest, NormalizesUrls) {
   }
 }
 
-TEST(TURLStringTest, RobotsUrlFromVillageUrl) {
+TEST(URLString, RobotsUrlFromVillageUrl) {
   TURLString url;
   TURLElements e = url.SetURL("s://h:81/kvr/sow.cgi?vid=3#f");
   e.Path = "/robots.txt";
@@ -99,7 +99,7 @@ TEST(TURLStringTest, RobotsUrlFromVillageUrl) {
   EXPECT_EQ(url.Normalize(e), "s://h:81/robots.txt");
 }
 
-TEST(TURLStringTest, BaseDirectory) {
+TEST(URLString, BaseDirectory) {
   const std::pair<std::string, std::string> cases[] = {
       {"s://h/a/b.cgi?vid=1#f", "s://h/a/"}, {"s://h/b.cgi", "s://h/"}, {"s://h/a/", "s://h/a/"},
       {"s://h/a/b/../c.cgi", "s://h/a/"},    {"h?x=1", "http://h/"},    {"", "http:///"},
@@ -117,7 +117,7 @@ struct QueryCase {
   std::vector<std::string> lines;
 };
 
-TEST(TURLStringTest, SplitsQueries) {
+TEST(URLString, SplitsQueries) {
   const QueryCase cases[] = {
       {"a=1&amp;b=2", true, {"a=1", "b=2"}},
       {"a=1&amp;b=2", false, {"a=1", "amp;b=2"}},
@@ -136,7 +136,7 @@ TEST(TURLStringTest, SplitsQueries) {
   }
 }
 
-TEST(TNVKHashedStringListTest, ParamValue) {
+TEST(HashedStringList, ParamValue) {
   const struct {
     std::string query;
     std::string name;
@@ -155,7 +155,7 @@ TEST(TNVKHashedStringListTest, ParamValue) {
   }
 }
 
-TEST(WebUtilsTest, PathSeparatorsAreTheSlashesThatStandAsCharacters) {
+TEST(WebUtils, PathSeparatorsAreTheSlashesThatStandAsCharacters) {
   // 0x95 0x5C (表) and 0x83 0x5C (ソ) are double-byte characters whose second byte is "\\".
   const struct {
     const char* Text;
@@ -191,7 +191,7 @@ struct ElementCase {
   std::string inner;
 };
 
-TEST(FindHTMLElementTest, PositionsLengthsAndTexts) {
+TEST(FindHTMLElement, PositionsLengthsAndTexts) {
   const ElementCase cases[] = {
       // The tag and the character after it.
       {"a", false, " <a href=\"x\">y", 1, 2, 13, "<a href=\"x\">y", ""},
@@ -234,7 +234,7 @@ TEST(FindHTMLElementTest, PositionsLengthsAndTexts) {
   }
 }
 
-TEST(FindHTMLAttributeTest, PositionsLengthsAndTexts) {
+TEST(FindHTMLAttribute, PositionsLengthsAndTexts) {
   const struct {
     std::string attr;
     std::string text;
@@ -268,7 +268,7 @@ TEST(FindHTMLAttributeTest, PositionsLengthsAndTexts) {
 
 // A caller's walk: each search starts one past the previous "<", and an
 // attribute's place in the page is the element's Position + its Position - 1.
-TEST(FindHTMLElementTest, WalkFindsEveryOpeningAndPlacesValuesInThePage) {
+TEST(FindHTMLElement, WalkFindsEveryOpeningAndPlacesValuesInThePage) {
   const std::string page =
       "<p><a href=\"1.html\">one</a><abbr title=\"t\">x</abbr>"
       "<a href=\"\">e</a><a name=\"n\">z</a>";

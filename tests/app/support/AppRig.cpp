@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AboutAppForm.h"
-#include "DebugDownloadForm.h"
-#include "MainForm.h"
-#include "OptionForm.h"
+#include "app/AboutAppForm.h"
+#include "app/DebugDownloadForm.h"
+#include "app/MainForm.h"
+#include "app/OptionForm.h"
 
 TAppRig::TAppRig() {
   // Nothing of the user's runtime folder either.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "NVKAppUtils.h"
-#include "NVKApplication.h"
 #include "ProgramFolder.h"
+#include "app/NVKAppUtils.h"
+#include "app/NVKApplication.h"
 
 class QTimer;
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "NVKAppUtils.h"
-#include "NVKApplication.h"
+#include "app/NVKAppUtils.h"
+#include "app/NVKApplication.h"
 
 namespace {
 

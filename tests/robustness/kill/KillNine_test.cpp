@@ -10,10 +10,10 @@
 #include <atomic>
 #include <thread>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKSysUtils.h"
-#include "NVKTextCodec.h"
+#include "cli/CliCommand.h"
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -146,7 +146,7 @@ class TRun {
   std::unique_ptr<TChildProcess> Start() {
     return std::make_unique<TChildProcess>(
         std::vector<std::string>{(Program.Path() / "naveko-cli").string(), "get", "TEST", "1"},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + Runtime.Path().string()});
+        TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
   }
 
   void Interrupted() {

@@ -7,10 +7,10 @@
 
 #include <sstream>
 
-#include "CliCommand.h"
 #include "CliTestSupport.h"
-#include "NVKTextCodec.h"
-#include "VillageManifest.h"
+#include "archive/VillageManifest.h"
+#include "cli/CliCommand.h"
+#include "config/NVKTextCodec.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,7 +37,7 @@ std::vector<std::string> VillageTargets(int vid) {
 TEST(ResumeBatch, AKilledBatchRunAgainWithResumeFetchesEachRemainingVillageOnce) {
   TTempFolder program, runtime, data, logs;
   // Villages 11, 12 and 13: copies of the test data's village 1 under their own numbers.
-  fs::copy(TestVillageData(), data.Path(), fs::copy_options::recursive);
+  fs::copy(TestData("cli/data"), data.Path(), fs::copy_options::recursive);
   for (int vid : {11, 12, 13}) {
     const fs::path folder = data.Path() / "villages" / std::to_string(vid);
     fs::copy(data.Path() / "villages/1", folder);
@@ -53,7 +53,7 @@ TEST(ResumeBatch, AKilledBatchRunAgainWithResumeFetchesEachRemainingVillageOnce)
   auto start = [&](std::vector<std::string> args) {
     args.insert(args.begin(), (program.Path() / "naveko-cli").string());
     return std::make_unique<TChildProcess>(
-        args, std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.Path().string()});
+        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + runtime.Path().string()}});
   };
   const std::string log = UTF8ToCP932((program.Path() / "log").string()) + "/";
   auto village = [&](int vid) { return log + "TEST/kvr/" + std::to_string(vid) + "/"; };

@@ -1,0 +1,42 @@
+#pragma once
+// The batch runner: the lines of a batch file carried out one after another, and the end
+// of every job.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/DownloadJob.h"
+
+class TBatchRunner {
+ public:
+  explicit TBatchRunner(TDownloadJob& job);
+
+  // The batch list from the file named by the first of args (CP932), if it exists.
+  void LoadBatchJob(const std::vector<std::string>& args);
+  // Carries out lines from the front of the list until one starts a job; with the list
+  // empty, ready mode and (after start-up) the end reported. Throws EConvertError for a
+  // village number that is not an integer; the line is gone by then.
+  void ExecuteBatchJob();
+  // The start-up phase is over (the debug window's creation): the batch starts.
+  void EndStarting();
+  // The start-up phase begins (the main window's creation).
+  void BeginStarting() { FStarting = true; }
+
+  // The start and stop button ends batch mode; stopping also empties the list.
+  void ClearBatchMode() { FBatchMode = false; }
+  void ClearLines() { FLines.clear(); }
+
+  const std::deque<std::string>& Lines() const { return FLines; }
+  // A batch file gave lines, and the start and stop button has not been used since.
+  bool BatchMode() const { return FBatchMode; }
+  // The batch panel is shown once a batch file gave lines.
+  bool PanelVisible() const { return FPanelVisible; }
+
+ private:
+  TDownloadJob& FJob;
+  std::deque<std::string> FLines;
+  bool FBatchMode = false;
+  bool FStarting = false;
+  bool FPanelVisible = false;
+};

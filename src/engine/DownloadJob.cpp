@@ -1,0 +1,129 @@
+#include "engine/DownloadJob.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "archive/LibraryIndex.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "net/NVKHTTP.h"
+#include "web/NVKWebUtils.h"
+
+void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
+                         int filterLayout) {
+  TNVKHTTPOptions options = http.Options();
+  options.ProxyParams.Clear();
+  if (settings.ProxyEnabled) {
+    options.ProxyParams.ProxyServer = settings.ProxyAddress;
+    options.ProxyParams.ProxyPort = settings.ProxyPort;
+    options.ProxyParams.ProxyUsername = settings.ProxyUserName;
+    options.ProxyParams.ProxyPassword = settings.ProxyPassword;
+  }
+  http.SetOptions(options);
+  http.ResetCookies();
+  bool layout = filterLayout == 1 || filterLayout == 2;
+  bool fixed = filterLayout == 2;
+  http.AddFilterCookie(layout ? "layoutfilter=1" : "layoutfilter=0", villageURL);
+  http.AddFilterCookie(fixed ? "fixedfilter=1" : "fixedfilter=0", villageURL);
+  options.AllowCookies = true;
+  http.SetOptions(options);
+}
+
+std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
+                          const std::string& name) {
+  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
+  return ResolveLocalPath(serverFolder, naming.Path).Path;
+}
+
+TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
+    : FWindow(window), FSettings(settings), FHTTP(http) {}
+
+void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
+  FPlan.StartDownload(server, vid);
+  ShowCounters();
+  FWindow.Repaint(TMainControl::EditURL);
+  PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
+
+  TVillageManifest header;
+  header.ServerID = server.ID;
+  header.ServerName = server.ServerName;
+  header.VillageURL = FPlan.VillageURL();
+  header.Vid = vid;
+  header.StartedAt = FormatISO8601(std::time(nullptr));
+  header.ProgramVersion = AppVersion;
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder());
+}
+
+void TDownloadJob::SetReady(bool ready) {
+  FState.Ready = ready;
+  FWindow.Repaint(TMainControl::ComboServerName);
+  FWindow.Repaint(TMainControl::EditVid);
+  SetTimer(false);
+}
+
+void TDownloadJob::StopDownload() {
+  SetReady(true);
+  FPlan.ClearQueue();
+  FWindow.AddHTTPLog(SDownloadStopped);
+  FWindow.JobStopped();
+}
+
+void TDownloadJob::SetTimer(bool enabled) {
+  FState.TimerEnabled = enabled;
+  FWindow.SetTimerEnabled(enabled);
+}
+
+void TDownloadJob::ShowCounters() {
+  const TJobCounters c = FPlan.Counters();
+  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
+}
+
+void TDownloadJob::PlanNextTask() {
+  if (FPlan.NextTask()) ShowCounters();
+  FPlan.AddTaskURLs();
+}
+
+TQueueEntry TDownloadJob::TakeNextURL() {
+  TQueueEntry entry = FPlan.TakeNextURL();
+  FState.CurrentURL = entry.URL;
+  FState.CurrentFetched = false;
+  FState.Countdown = FSettings.DownloadInterval;
+  return entry;
+}
+
+void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
+
+std::string TDownloadJob::ServerFolder() const {
+  return FSettings.LogPath + FPlan.ServerID() + "/";
+}
+
+TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+}
+
+std::string TDownloadJob::GetVLogLocalPath() const {
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+}
+
+std::string TDownloadJob::VillageFolder() const {
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), "");
+}
+
+void TDownloadJob::CompleteVillage() {
+  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+                          std::time(nullptr));
+  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+}
+
+bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
+  if (!FSettings.SkipSavedVillages) return false;
+  const std::string serverFolder = FSettings.LogPath + server.ID + "/";
+  const std::string folder = VLogLocalPath(serverFolder, VillageURLs(server, vid).BaseURL, vid, "");
+  if (!IsVillageSaved(serverFolder, folder, server.ID, vid)) return false;
+  FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
+  return true;
+}
+
+void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {
+  FWindow.AddHTTPLog(FormatS(message, arg));
+}

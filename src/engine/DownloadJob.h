@@ -1,0 +1,85 @@
+#pragma once
+// The running job as the download step and the batch runner share it: its plan, what the
+// window shows of it, the mode, the timer, and the job's start and stop routines.
+
+#include <string>
+
+#include "archive/VillageRecord.h"
+#include "engine/JobPlan.h"
+#include "engine/LocalPath.h"
+#include "engine/MainWindowState.h"
+
+class TNVKHTTP;
+class TNVKIniFile;
+
+// Gives the client what a job needs: the settings' proxy, a fresh cookie store with the two
+// filter cookies that filterLayout chooses for villageURL, and cookies allowed.
+void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
+                         int filterLayout);
+
+// The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
+// inside serverFolder (a ".." that would climb out of it is dropped).
+std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
+                          const std::string& name);
+
+class TDownloadJob {
+ public:
+  // The countdown that lets the first request of a job go out at the next tick.
+  static constexpr int FirstCountdown = 1;
+
+  TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http);
+
+  // Starts a job for the server and village; neither the mode nor the timer changes.
+  void StartDownload(const TKVRServer& server, int vid);
+  // Ready mode (no job) or running mode; the timer is off afterwards in both.
+  void SetReady(bool ready);
+  // Ready mode, the queue emptied, "ダウンロードを中止しました。" logged.
+  void StopDownload();
+  void SetTimer(bool enabled);
+  // The COUNTER DISPLAY with the plan's counters.
+  void ShowCounters();
+
+  // Moves the plan on (the COUNTER DISPLAY follows) and appends the new task's entry.
+  void PlanNextTask();
+  // Takes the next queue entry as the current URL; the countdown starts again.
+  TQueueEntry TakeNextURL();
+  // The current URL has been fetched: shown with its mark from now on.
+  void MarkFetched();
+  void SetCountdown(int seconds) { FState.Countdown = seconds; }
+  void SetVTitle(const std::string& title) { FState.VTitle = title; }
+
+  // The server's folder of the log folder: LogPath + server ID + "/".
+  std::string ServerFolder() const;
+  // The local path of a URL's path inside the server's folder; Inside is false when the
+  // path would climb out of it.
+  TLocalPath LocalAssetPath(const std::string& url) const;
+  // The file of the village page that the counters name.
+  std::string GetVLogLocalPath() const;
+  // The folder of the job's village.
+  std::string VillageFolder() const;
+
+  // The files the job saves or finds saved, for the village's manifest.
+  TVillageRecord& VillageRecord() { return FVillageRecord; }
+  // The end of a whole job: the village's manifest written last, then the library's index.
+  void CompleteVillage();
+  // With SkipSavedVillages on, whether the village is saved whole already; a village passed
+  // over is logged.
+  bool SkipSavedVillage(const TKVRServer& server, int vid);
+
+  // A log line: message with its "%s" replaced by arg.
+  void AddHTTPLog(const std::string& message, const std::string& arg);
+  INVKMainWindow& Window() { return FWindow; }
+  const TNVKIniFile& Settings() const { return FSettings; }
+  TJobPlan& Plan() { return FPlan; }
+  const TJobPlan& Plan() const { return FPlan; }
+  const TMainWindowState& State() const { return FState; }
+  bool Ready() const { return FState.Ready; }
+
+ private:
+  INVKMainWindow& FWindow;
+  const TNVKIniFile& FSettings;
+  TNVKHTTP& FHTTP;
+  TJobPlan FPlan;
+  TMainWindowState FState;
+  TVillageRecord FVillageRecord;
+};

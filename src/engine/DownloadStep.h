@@ -1,0 +1,45 @@
+#pragma once
+// The download step: the countdown tick and one request per step for the next queue entry
+// (robots.txt, a village page, or an asset saved as a file).
+
+#include <functional>
+#include <string>
+
+#include "engine/DownloadJob.h"
+
+class TNVKHTTP;
+class THTTPRobotsTxt;
+
+class TDownloadStep {
+ public:
+  // onJobEnd runs when the plan has passed its last task (the batch runner).
+  TDownloadStep(TDownloadJob& job, TNVKHTTP& http, THTTPRobotsTxt& robots,
+                std::function<void()> onJobEnd);
+
+  // The one-second tick: the countdown goes down, and at 0 the timer stops and a step runs.
+  void TimerDownloadIntervalTimer();
+  // One step: entries that need no request are worked through at once, up to the next
+  // request or the end of the job. Throws what a request or the page handling throws.
+  void DownloadStep();
+  // The page at the current URL: fetched, checked, its assets queued, saved. Returns after
+  // a robots.txt refusal too, with the job stopped.
+  void ProcessVLogPage();
+
+ private:
+  // Each returns true when it made a request (the tick ends), false when the entry was
+  // skipped and the next one is to be taken at once.
+  bool RobotsTxtStep();
+  bool VLogPageStep();
+  bool AssetStep();
+  // The queue and the current URL drawn now: the request that follows blocks the thread.
+  void RepaintBeforeRequest();
+  // A request and then the disconnect. On a failure the job stops and the failure travels
+  // on, except an error status when errorStatusStops is false (then false is returned) and
+  // an abort that the front end asked for, which it stops itself.
+  bool FetchOrStop(const std::function<void()>& fetch, bool errorStatusStops = true);
+
+  TDownloadJob& FJob;
+  TNVKHTTP& FHTTP;
+  THTTPRobotsTxt& FRobotsTxt;
+  std::function<void()> FOnJobEnd;
+};

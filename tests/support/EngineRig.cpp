@@ -1,0 +1,19 @@
+#include "EngineRig.h"
+
+#include "config/NVKTextCodec.h"
+
+void TEngineRig::Create(const std::vector<std::string>& args) {
+  Engine.FormCreate(Folder.Dir(), args);
+  Engine.EndStarting();
+}
+
+std::string TEngineRig::Run(int maxTicks) {
+  for (int i = 0; i < maxTicks && Engine.State().TimerEnabled; ++i) {
+    ++Ticks;
+    std::string error = ErrorOf([this] { Engine.TimerDownloadIntervalTimer(); });
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
+std::string SJ(const std::string& utf8) { return UTF8ToCP932(utf8); }
