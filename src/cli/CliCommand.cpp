@@ -9,14 +9,16 @@ namespace {
 struct TCommandShape {
   const char* Name;
   TCliCommandKind Kind;
-  size_t Operands;
+  size_t MinOperands;
+  size_t MaxOperands;
 };
 
 constexpr TCommandShape CommandShapes[] = {
-    {"get", TCliCommandKind::Get, 2},         {"batch", TCliCommandKind::Batch, 1},
-    {"servers", TCliCommandKind::Servers, 0}, {"index", TCliCommandKind::Index, 0},
-    {"list", TCliCommandKind::List, 0},       {"--help", TCliCommandKind::Help, 0},
-    {"-h", TCliCommandKind::Help, 0},         {"--version", TCliCommandKind::Version, 0},
+    {"get", TCliCommandKind::Get, 2, 2},           {"batch", TCliCommandKind::Batch, 1, 1},
+    {"servers", TCliCommandKind::Servers, 0, 0},   {"verify", TCliCommandKind::Verify, 1, 2},
+    {"list", TCliCommandKind::List, 0, 0},         {"index", TCliCommandKind::Index, 0, 0},
+    {"--help", TCliCommandKind::Help, 0, 0},       {"-h", TCliCommandKind::Help, 0, 0},
+    {"--version", TCliCommandKind::Version, 0, 0},
 };
 
 const std::string ResumeOption = "--resume";
@@ -35,11 +37,14 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& given) {
   }
   for (const TCommandShape& shape : CommandShapes) {
     if (args[0] != shape.Name) continue;
-    if (args.size() - 1 != shape.Operands)
+    const size_t operands = args.size() - 1;
+    if (operands < shape.MinOperands || operands > shape.MaxOperands)
       throw ECliUsage(UTF8ToCP932("wrong number of arguments for " + args[0]));
     TCliCommand command;
     command.Kind = shape.Kind;
-    if (shape.Kind == TCliCommandKind::Get) {
+    if (shape.Kind == TCliCommandKind::Verify && operands == 1) {
+      command.Folder = UTF8ToCP932(args[1]);
+    } else if (shape.Kind == TCliCommandKind::Get || shape.Kind == TCliCommandKind::Verify) {
       command.ID = UTF8ToCP932(args[1]);
       command.Vid = UTF8ToCP932(args[2]);
     } else if (shape.Kind == TCliCommandKind::Batch) {
@@ -63,6 +68,10 @@ std::string CliUsageText() {
          "  list          list the saved villages: server ID, village, title, days, bytes,\n"
          "                saved at and whether complete, tab-separated\n"
          "  index         write the library's index page, index.html in the log folder\n"
+         "  verify ID VID check the saved village VID of server ID offline: every relative\n"
+         "                reference of its pages and style sheets must lead to a saved file,\n"
+         "                and every file of its naveko-village.json be there as it was saved\n"
+         "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
          "\n"
@@ -73,5 +82,7 @@ std::string CliUsageText() {
          "\n"
          "Exit status: 0 every job ended normally, 1 a job was stopped or failed,\n"
          "2 usage error or unknown server ID, 3 another copy is running,\n"
-         "130/143 stopped by SIGINT/SIGTERM.\n";
+         "130/143 stopped by SIGINT/SIGTERM. verify: 0 nothing dead and every file as\n"
+         "saved, 1 a reference leads to no saved file, a file differs or the manifest is\n"
+         "missing, 2 usage error or no saved village.\n";
 }

@@ -6,13 +6,14 @@
 
 #include "config/NVKSysUtils.h"
 
-enum class TCliCommandKind { Get, Batch, Servers, Index, List, Help, Version };
+enum class TCliCommandKind { Get, Batch, Servers, Verify, List, Index, Help, Version };
 
 struct TCliCommand {
   TCliCommandKind Kind = TCliCommandKind::Help;
-  std::string ID;         // get: the server's ID, CP932
-  std::string Vid;        // get: the village number as typed, CP932
+  std::string ID;         // get, verify: the server's ID, CP932
+  std::string Vid;        // get, verify: the village number as typed, CP932
   std::string BatchFile;  // batch: the file's path, CP932
+  std::string Folder;     // verify: a village folder's path, CP932
   bool Resume = false;    // batch --resume: villages saved whole are passed over
 };
 

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliRunner.h"
+#include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     std::cout << CP932ToUTF8(AppTitle) << " " << AppVersion << "\n";
     return CliExitOK;
   }
+
+  // The check reads saved files only, so it runs beside a job.
+  if (command.Kind == TCliCommandKind::Verify)
+    return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {

@@ -70,6 +70,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   const std::optional<std::string> opened = UnprotectPassword(stored);
   ProxyPassword = opened.value_or("");
   FSealedPassword = opened ? "" : stored;
+  CompleteArchive = ini.ReadBool(SectionGlobal, "CompleteArchive", true);
   SkipSavedVillages = ini.ReadBool(SectionGlobal, "SkipSavedVillages", false);
 
   Servers.clear();

@@ -38,6 +38,10 @@ class TNVKIniFile {
   int ProxyPort = 0;
   std::string ProxyUserName;
   std::string ProxyPassword;
+  // "CompleteArchive": a saved village is made whole for offline use (style-sheet images,
+  // icons, no dead link, missing assets passed over); false keeps the plain job. Read only:
+  // Save leaves the key as the file holds it.
+  bool CompleteArchive = true;
   // "SkipSavedVillages": a job whose village is saved whole already is passed over. Written
   // once it is on or the file holds it, so a first start writes the file it always wrote.
   bool SkipSavedVillages = false;

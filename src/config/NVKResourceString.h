@@ -39,10 +39,16 @@ NVK_RESOURCE_STRING(SSaved, "%s に保存しました。");
 NVK_RESOURCE_STRING(SSkipExisting, "%s は取得済みなのでスキップします。");
 NVK_RESOURCE_STRING(SSkipOutside, "%s はログフォルダの外を指すためスキップします。");
 NVK_RESOURCE_STRING(SSkipRobots, "%s は robots.txt により取得を拒否されたためスキップします。");
+NVK_RESOURCE_STRING(SSkipNotOnServer, "%s はサーバにないためスキップします。(%s)");
+NVK_RESOURCE_STRING(SAssetNotOnServerAtEnd, "サーバになかったファイル: %s");
 NVK_RESOURCE_STRING(SDownloadStopped, "ダウンロードを中止しました。");
 NVK_RESOURCE_STRING(SDownloadCompleted, "ダウンロードを完了しました。");
 NVK_RESOURCE_STRING(SBatchCompleted, "バッチ処理を完了しました。");
 NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
+
+// The offline check of a saved village.
+NVK_RESOURCE_STRING(SVillageCheckSummary,
+                    "%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。");
 
 // The village library: manifests, the index page and saved villages passed over.
 NVK_RESOURCE_STRING(SBadManifest, "保存記録 %s を読み込めません。%s");

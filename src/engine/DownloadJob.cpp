@@ -6,6 +6,7 @@
 #include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
+#include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
 #include "web/NVKWebUtils.h"
 
@@ -35,11 +36,19 @@ std::string VLogLocalPath(const std::string& serverFolder, const std::string& ba
   return ResolveLocalPath(serverFolder, naming.Path).Path;
 }
 
+std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+  TJobPlan plan;
+  plan.StartDownload(server, vid);
+  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
+  return page.substr(0, page.rfind('/') + 1);
+}
+
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
+  FCompletion = TArchiveCompletion();
   ShowCounters();
   FWindow.Repaint(TMainControl::EditURL);
   PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
@@ -51,7 +60,8 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.Vid = vid;
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder());
+  header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath, server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -101,12 +111,15 @@ TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
   return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
 }
 
-std::string TDownloadJob::GetVLogLocalPath() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+bool TDownloadJob::IsAssetSaved(const std::string& url) {
+  const TLocalPath local = LocalAssetPath(url);
+  const bool saved = local.Inside && FileExists(local.Path);
+  if (saved) FVillageRecord.Add(url, local.Path);
+  return saved;
 }
 
-std::string TDownloadJob::VillageFolder() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), "");
+std::string TDownloadJob::GetVLogLocalPath() const {
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
 }
 
 void TDownloadJob::CompleteVillage() {
@@ -118,8 +131,8 @@ void TDownloadJob::CompleteVillage() {
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
   const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  const std::string folder = VLogLocalPath(serverFolder, VillageURLs(server, vid).BaseURL, vid, "");
-  if (!IsVillageSaved(serverFolder, folder, server.ID, vid)) return false;
+  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings.LogPath, server, vid), server.ID, vid))
+    return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/VillageRecord.h"
+#include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
 #include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
@@ -53,10 +54,11 @@ class TDownloadJob {
   // The local path of a URL's path inside the server's folder; Inside is false when the
   // path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;
+  // A file exists at the local asset path of url; such a file is recorded for the village's
+  // manifest as one the job found saved.
+  bool IsAssetSaved(const std::string& url);
   // The file of the village page that the counters name.
   std::string GetVLogLocalPath() const;
-  // The folder of the job's village.
-  std::string VillageFolder() const;
 
   // The files the job saves or finds saved, for the village's manifest.
   TVillageRecord& VillageRecord() { return FVillageRecord; }
@@ -73,6 +75,8 @@ class TDownloadJob {
   TJobPlan& Plan() { return FPlan; }
   const TJobPlan& Plan() const { return FPlan; }
   const TMainWindowState& State() const { return FState; }
+  // The complete archive's part of the job (the settings' CompleteArchive).
+  TArchiveCompletion& Completion() { return FCompletion; }
   bool Ready() const { return FState.Ready; }
 
  private:
@@ -81,5 +85,6 @@ class TDownloadJob {
   TNVKHTTP& FHTTP;
   TJobPlan FPlan;
   TMainWindowState FState;
+  TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
 };

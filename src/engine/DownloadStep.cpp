@@ -43,6 +43,8 @@ void TDownloadStep::DownloadStep() {
     if (FJob.Plan().Queue().empty()) {
       FJob.PlanNextTask();
       if (FJob.Plan().Task() == TTask::Done) {
+        if (FJob.Settings().CompleteArchive)
+          for (const std::string& line : FJob.Completion().Finish()) FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
         FJob.Window().JobCompleted();
         FOnJobEnd();
@@ -56,7 +58,7 @@ void TDownloadStep::DownloadStep() {
     }
     bool requested = kind == TQueueKind::Robots ? RobotsTxtStep()
                      : kind == TQueueKind::VLog ? VLogPageStep()
-                                                : AssetStep();
+                                                : AssetStep(kind);
     if (requested) return;
   }
 }
@@ -66,13 +68,15 @@ void TDownloadStep::RepaintBeforeRequest() {
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
 }
 
-bool TDownloadStep::FetchOrStop(const std::function<void()>& fetch, bool errorStatusStops) {
+bool TDownloadStep::FetchOrStop(
+    const std::function<void()>& fetch,
+    const std::function<bool(const EIdHTTPProtocolException&)>& passOver) {
   try {
     fetch();
     FHTTP.Disconnect();
     return true;
-  } catch (const EIdHTTPProtocolException&) {
-    if (!errorStatusStops) return false;
+  } catch (const EIdHTTPProtocolException& e) {
+    if (passOver && passOver(e)) return false;
     FJob.StopDownload();
     throw;
   } catch (const EDownloadAborted&) {
@@ -88,7 +92,8 @@ bool TDownloadStep::RobotsTxtStep() {
   FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
   // No robots.txt (an error status): the rules already held stay in force.
-  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(url)); }, false);
+  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(url)); },
+              [](const EIdHTTPProtocolException&) { return true; });
   FJob.AddHTTPLog(SGot, url);
   FJob.MarkFetched();
   if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
@@ -107,7 +112,7 @@ bool TDownloadStep::VLogPageStep() {
   return true;
 }
 
-bool TDownloadStep::AssetStep() {
+bool TDownloadStep::AssetStep(TQueueKind kind) {
   const std::string url = FJob.State().CurrentURL;
   TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
@@ -116,9 +121,17 @@ bool TDownloadStep::AssetStep() {
   }
   ForceDirectories(FolderOf(local.Path));
   const std::string fileName = LocalFileName(local.Path);
+  const bool complete = FJob.Settings().CompleteArchive;
+  // A style sheet of a complete archive names images and sheets of its own.
+  auto styleSheetSaved = [&] {
+    if (!complete || kind != TQueueKind::CSS) return;
+    FJob.Plan().Append(FJob.Completion().StyleSheetSaved(
+        local.Path, url, [this](const std::string& asset) { return FJob.IsAssetSaved(asset); }));
+  };
   if (FileExists(local.Path)) {
     FJob.VillageRecord().Add(url, local.Path);
     FJob.AddHTTPLog(SSkipExisting, fileName);
+    styleSheetSaved();
     return false;
   }
   if (!FRobotsTxt.IsAllowed(url)) {
@@ -132,12 +145,29 @@ bool TDownloadStep::AssetStep() {
   TAtomicFile file(local.Path);
   FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
-  FetchOrStop([&] { FHTTP.GetFile(url, file.Stream()); });
+  // A complete archive passes over an asset that the server no longer has; the pages'
+  // references to it lead to the server when the job completes.
+  std::string notOnServer;
+  const bool fetched = FetchOrStop([&] { FHTTP.GetFile(url, file.Stream()); },
+                                   [&](const EIdHTTPProtocolException& e) {
+                                     if (!complete || (e.ErrorCode != 404 && e.ErrorCode != 410))
+                                       return false;
+                                     notOnServer = e.Message;
+                                     return true;
+                                   });
+  if (!fetched) {
+    FHTTP.Disconnect();
+    FJob.Window().AddHTTPLog(FormatS(SSkipNotOnServer, url, notOnServer));
+    FJob.Completion().AssetMissing(url);
+    FJob.SetTimer(true);
+    return true;
+  }
   FJob.AddHTTPLog(SGot, fileName);
   FJob.AddHTTPLog(SSaved, local.Path);
   FJob.MarkFetched();
   file.Commit();
   FJob.VillageRecord().Add(url, local.Path);
+  styleSheetSaved();
   FJob.SetTimer(true);
   return true;
 }
@@ -162,23 +192,27 @@ void TDownloadStep::ProcessVLogPage() {
     throw ENotEndedVLog();
   }
 
-  plan.Append(page.GetAssetList(plan.BaseURL(), [this](const std::string& asset) {
-    const TLocalPath local = FJob.LocalAssetPath(asset);
-    const bool saved = local.Inside && FileExists(local.Path);
-    if (saved) FJob.VillageRecord().Add(asset, local.Path);
-    return saved;
-  }));
+  const bool complete = FJob.Settings().CompleteArchive;
+  const auto isSaved = [this](const std::string& asset) { return FJob.IsAssetSaved(asset); };
+  plan.Append(page.GetAssetList(plan.BaseURL(), isSaved));
+  if (complete) plan.Append(page.GetCompleteAssetList(plan.BaseURL(), isSaved));
   if (plan.Task() == TTask::EndPage) {
     FJob.SetVTitle(page.Title());
     plan.SetLastTurn(page.FindLastTurn());
   }
   if (plan.Task() == TTask::Days && plan.PageNo() == 1) plan.SetLastPage(page.FindLastPage());
 
-  page.RewriteLinks();
+  const std::string fetched = complete ? page.Text() : std::string();
+  if (complete)
+    page.CompleteLinks(url, plan.Counters().LastTurn, plan.BaseURL(),
+                       plan.BaseURL() + std::to_string(plan.Vid()) + "/");
+  else
+    page.RewriteLinks();
   ForceDirectories(FolderOf(path));
   RefuseFolder(path);
   FJob.VillageRecord().BeforeWrite();
   page.SaveToFile(path);
   FJob.VillageRecord().Add(url, path);
   FJob.AddHTTPLog(SSaved, path);
+  if (complete) FJob.Completion().PageSaved(path, url, fetched, page.Text());
 }

@@ -9,6 +9,7 @@
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
+class EIdHTTPProtocolException;
 
 class TDownloadStep {
  public:
@@ -30,13 +31,14 @@ class TDownloadStep {
   // skipped and the next one is to be taken at once.
   bool RobotsTxtStep();
   bool VLogPageStep();
-  bool AssetStep();
+  bool AssetStep(TQueueKind kind);
   // The queue and the current URL drawn now: the request that follows blocks the thread.
   void RepaintBeforeRequest();
   // A request and then the disconnect. On a failure the job stops and the failure travels
-  // on, except an error status when errorStatusStops is false (then false is returned) and
-  // an abort that the front end asked for, which it stops itself.
-  bool FetchOrStop(const std::function<void()>& fetch, bool errorStatusStops = true);
+  // on, except an error status that passOver accepts (then false is returned) and an abort
+  // that the front end asked for, which it stops itself.
+  bool FetchOrStop(const std::function<void()>& fetch,
+                   const std::function<bool(const EIdHTTPProtocolException&)>& passOver = nullptr);
 
   TDownloadJob& FJob;
   TNVKHTTP& FHTTP;

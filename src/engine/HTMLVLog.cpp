@@ -5,12 +5,16 @@
 #include <unordered_map>
 
 #include "config/NVKResourceString.h"
+#include "engine/ArchiveCompletion.h"
 #include "engine/VLogLinks.h"
 #include "web/NVKWebUtils.h"
 
 namespace {
 
 const std::string StyleSheetFilter = "rel=\"stylesheet\"";
+// The link elements of a page's icons, which a complete archive fetches like its images.
+const char* const IconFilters[] = {"rel=\"icon\"", "rel=\"shortcut icon\"",
+                                   "rel=\"apple-touch-icon\""};
 
 // "終了" in code page 932: a page in any other encoding never passes the end check.
 const std::string EndMark = "\x8F\x49\x97\xB9";
@@ -116,6 +120,16 @@ std::vector<TQueueEntry> THTMLVLog::GetAssetList(
   return list;
 }
 
+std::vector<TQueueEntry> THTMLVLog::GetCompleteAssetList(
+    const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) const {
+  std::vector<TQueueEntry> list;
+  for (const char* icon : IconFilters)
+    AddElementAssets(FText, "link", icon, "href", TQueueKind::Image, baseURL, list);
+  const std::vector<TQueueEntry> styles = PageStyleAssets(FText, baseURL, isSaved);
+  list.insert(list.end(), styles.begin(), styles.end());
+  return list;
+}
+
 std::string THTMLVLog::Title() const {
   THTMLElement title;
   FindHTMLElement("h2", true, FText, 1, title);
@@ -128,6 +142,18 @@ int THTMLVLog::FindLastPage() const { return ::FindLastPage(FText); }
 
 void THTMLVLog::RewriteLinks() {
   FText = RewriteVLogLinks(FText);
+  FixAssetPathDepths();
+}
+
+void THTMLVLog::CompleteLinks(const std::string& pageURL, int lastTurn, const std::string& baseURL,
+                              const std::string& villageURL) {
+  FText = CompleteVLogLinks(FText, pageURL, lastTurn);
+  FixAssetPathDepths();
+  for (const char* icon : IconFilters) FText = FixAssetPathDepth("link", FText, "href", icon);
+  FText = LocalPageStyleReferences(FText, baseURL, villageURL);
+}
+
+void THTMLVLog::FixAssetPathDepths() {
   FText = FixAssetPathDepth("img", FText, "src", "");
   FText = FixAssetPathDepth("link", FText, "href", StyleSheetFilter);
   FText = FixAssetPathDepth("script", FText, "src", "");

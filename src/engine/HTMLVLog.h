@@ -30,6 +30,11 @@ class THTMLVLog {
   // scripts, each address made absolute against baseURL.
   std::vector<TQueueEntry> GetAssetList(const std::string& baseURL,
                                         const std::function<bool(const std::string& url)>& isSaved);
+  // What a complete archive fetches too: the page's icons (images, made absolute as the
+  // style sheets are), then the images and imports that its style elements and attributes
+  // name, resolved against baseURL (the images that isSaved knows left out).
+  std::vector<TQueueEntry> GetCompleteAssetList(
+      const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) const;
   // The image walk: RewindImages starts it at the top of the page, NextImageSrc gives the
   // src value of the next "<img " or empty once there is none.
   void RewindImages() { FImagePos = 1; }
@@ -42,6 +47,11 @@ class THTMLVLog {
   int FindLastPage() const;
   // Links pointed at the saved pages, and relative asset addresses one folder deeper.
   void RewriteLinks();
+  // The same for a complete archive (CompleteVLogLinks) of the page fetched from pageURL,
+  // with the icons one folder deeper too and the references of the page's own styles
+  // leading from the village folder (villageURL, below baseURL) to where they are saved.
+  void CompleteLinks(const std::string& pageURL, int lastTurn, const std::string& baseURL,
+                     const std::string& villageURL);
   // Writes the page with every line ended by CR LF, under a temporary name first and then
   // renamed, so the final name never holds part of a page. Throws Exception.
   void SaveToFile(const std::string& path) const;
@@ -50,4 +60,6 @@ class THTMLVLog {
   // Where the next image search begins; 0 once the walk has found nothing.
   int FImagePos = 0;
   std::string FText;
+
+  void FixAssetPathDepths();
 };

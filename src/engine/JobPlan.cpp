@@ -21,13 +21,6 @@ std::string VidSeparator(const std::string& url) {
 
 }  // namespace
 
-TVillageURLs VillageURLs(const TKVRServer& server, int vid) {
-  TURLElements elements =
-      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
-  return {NormalizeURL(elements), URLBaseDirectory(elements)};
-}
-
 std::string QueueLine(const TQueueEntry& entry) {
   switch (entry.Kind) {
     case TQueueKind::Robots:
@@ -55,9 +48,11 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  TVillageURLs urls = VillageURLs(server, vid);
-  FVillageURL = std::move(urls.VillageURL);
-  FBaseURL = std::move(urls.BaseURL);
+  TURLElements elements =
+      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
+  elements.Fragment.clear();
+  FVillageURL = NormalizeURL(elements);
+  FBaseURL = URLBaseDirectory(elements);
 }
 
 bool TJobPlan::NextTask() {

@@ -38,14 +38,6 @@ struct TJobCounters {
   int LastPage = 0;
 };
 
-// The village URL of a server's village and the base directory of its pages and assets, as
-// a job for that village starts them.
-struct TVillageURLs {
-  std::string VillageURL;
-  std::string BaseURL;
-};
-TVillageURLs VillageURLs(const TKVRServer& server, int vid);
-
 class TJobPlan {
  public:
   // A new job: the counters reset, the village URL built from the server's URL and vid, and

@@ -6,6 +6,7 @@
 #include "config/NVKSysUtils.h"
 #include "engine/HTMLRewriteWalk.h"
 #include "engine/PageNames.h"
+#include "web/URLReference.h"
 
 namespace {
 
@@ -13,16 +14,27 @@ namespace {
 // queries in link after link, so each distinct query is split only once per walk.
 struct TLinkQuery {
   std::string Turn, PageNo, Cmd, Vid;
+  std::string Mode;  // a viewpoint of the day, which the saved pages do not show
+  // Moves within a view (move=prev, logid=, move=page): without a day they name no saved page.
+  bool MovesInView = false;
 };
 
 class TLinkQueries {
  public:
+  // bothSeparators: a bare "&" separates too, as well as "&amp;".
+  explicit TLinkQueries(bool bothSeparators = false) : FBothSeparators(bothSeparators) {}
+
   const TLinkQuery& Of(const TURLElements& link) {
     auto [known, added] = FSeen.try_emplace(link.Query);
     if (added) {
-      const TNVKHashedStringList query = TURLString::SplitQuery(link, true);
-      known->second = {Param(query, "turn", "t"), Param(query, "pageno", "n"),
-                       query.ParamValue("cmd"), Param(query, "vid", "v")};
+      const TNVKHashedStringList query = FBothSeparators ? SplitQueryBothSeparators(link.Query)
+                                                         : TURLString::SplitQuery(link, true);
+      known->second = {Param(query, "turn", "t"),
+                       Param(query, "pageno", "n"),
+                       query.ParamValue("cmd"),
+                       Param(query, "vid", "v"),
+                       query.ParamValue("mode"),
+                       !query.ParamValue("move").empty() || !query.ParamValue("logid").empty()};
     }
     return known->second;
   }
@@ -35,6 +47,7 @@ class TLinkQueries {
     return value.empty() ? query.ParamValue(shortName) : value;
   }
 
+  bool FBothSeparators;
   std::unordered_map<std::string, TLinkQuery> FSeen;
 };
 
@@ -73,6 +86,44 @@ std::string LocalLinkName(const TLinkQuery& query, const std::string& fragment) 
   return name;
 }
 
+// What a complete archive needs to know of the page whose links are rewritten.
+struct TCompletePage {
+  const std::string& URL;
+  int LastTurn;
+};
+
+std::string RewriteLinks(const std::string& text, const TCompletePage* complete) {
+  THTMLRewriteWalk walk(text, "a");
+  TLinkQueries queries(complete != nullptr);
+  THTMLElement element;
+  THTMLElement href;
+  // The end page shows the day after the last one.
+  const std::string closingDay = complete ? std::to_string(complete->LastTurn + 1) : "";
+  while (walk.Next(element)) {
+    FindHTMLAttribute("href", element.Text, href);
+    if (href.Length <= 0) continue;
+    const TURLElements link = SplitURL(href.Text);
+    // An address with "://" anywhere leads off the village and is kept.
+    if (!link.Protocol.empty()) continue;
+    std::string name;
+    if (!complete) {
+      name = LocalLinkName(queries.Of(link), link.Fragment);
+    } else {
+      if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
+      const TLinkQuery& query = queries.Of(link);
+      name = !query.Mode.empty() || (query.Turn.empty() && query.MovesInView) ? ""
+             : query.Turn == closingDay                                       ? EndPageName
+                                        : LocalLinkName(query, "");
+      if (name.empty())
+        name = ResolveReference(complete->URL, href.Text);
+      else if (!link.Fragment.empty())
+        name += "#" + link.Fragment;
+    }
+    walk.Replace(element.Position + href.Position - 1, href.Length, name);
+  }
+  return walk.Finish();
+}
+
 }  // namespace
 
 int FindLastTurn(const std::string& text) {
@@ -89,21 +140,11 @@ int FindLastPage(const std::string& text) {
   return last;
 }
 
-std::string RewriteVLogLinks(const std::string& text) {
-  THTMLRewriteWalk walk(text, "a");
-  TLinkQueries queries;
-  THTMLElement element;
-  THTMLElement href;
-  while (walk.Next(element)) {
-    FindHTMLAttribute("href", element.Text, href);
-    if (href.Length <= 0) continue;
-    const TURLElements link = SplitURL(href.Text);
-    // An address with "://" anywhere leads off the village and is kept.
-    if (!link.Protocol.empty()) continue;
-    walk.Replace(element.Position + href.Position - 1, href.Length,
-                 LocalLinkName(queries.Of(link), link.Fragment));
-  }
-  return walk.Finish();
+std::string RewriteVLogLinks(const std::string& text) { return RewriteLinks(text, nullptr); }
+
+std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn) {
+  const TCompletePage page{pageURL, lastTurn};
+  return RewriteLinks(text, &page);
 }
 
 std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,

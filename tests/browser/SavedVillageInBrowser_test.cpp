@@ -1,6 +1,8 @@
 // The demo server's finished village archived by the engine, then opened from the saved
 // files in headless Chromium: starting at the end page, every linked page is saved and every
-// image, style sheet and script of every page loads.
+// image, style sheet, style-sheet image and script of every page loads. The complete
+// archive (CompleteArchive=1) leaves nothing out; the plain one (0) leaves out what its job
+// never fetches or links: the style sheet's image, the icon and the closing day's page.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "ChildProcess.h"
 #include "EngineRig.h"
 #include "HeadlessChromium.h"
+#include "archive/VillageCheck.h"
 
 namespace {
 
@@ -51,8 +54,14 @@ const char* PageListing = R"JS(
     assets.push({kind: 'style sheet', url: link.href, ok: link.sheet !== null});
   for (const script of document.querySelectorAll('script[src]'))
     assets.push({kind: 'script', url: script.src, ok: true});
+  const backgrounds = new Set();
+  for (const e of document.querySelectorAll('*'))
+    for (const m of getComputedStyle(e).backgroundImage.matchAll(/url\("([^"]*)"\)/g))
+      backgrounds.add(m[1]);
+  for (const url of backgrounds) assets.push({kind: 'style-sheet image', url, ok: true});
   return {
     assets,
+    icons: [...document.querySelectorAll('link[rel~="icon" i]')].map(l => l.href),
     links: [...document.querySelectorAll('a[href]')].map(a => a.href),
     anchors: [...document.querySelectorAll('[id], a[name]')].map(
         e => e.id || e.getAttribute('name')),
@@ -66,6 +75,7 @@ class TBrowserTab {
   struct TVisit {
     std::vector<std::string> Faults;  // failed or refused loads, script errors
     std::vector<std::string> Links;   // the hrefs of its a tags, resolved
+    std::vector<std::string> Icons;   // the hrefs of its icon links, resolved
     std::set<std::string> Anchors;    // the ids and names that a fragment can point at
   };
 
@@ -117,6 +127,7 @@ class TBrowserTab {
         visit.Faults.push_back(asset["kind"].get<std::string>() + " " + url + " did not load");
     }
     for (const TJson& link : listing["links"]) visit.Links.push_back(link);
+    for (const TJson& icon : listing["icons"]) visit.Icons.push_back(icon);
     for (const TJson& anchor : listing["anchors"]) visit.Anchors.insert(anchor.get<std::string>());
     return visit;
   }
@@ -142,19 +153,28 @@ class TBrowserTab {
 
   void Record(const std::string& method, const TJson& params) {
     if (method == "Network.requestWillBeSent") {
+      // The browser fetches the icon on its own ("Other"), outside the page's load and not
+      // always to its end; the icons are checked against the saved files instead.
+      if (params.value("type", "") == "Other") return;
       TRequest& r = FPage.Requests[params["requestId"]];
       r.URL = params["request"]["url"];
       r.Type = params.value("type", "");
-    } else if (method == "Network.responseReceived") {
-      FPage.Requests[params["requestId"]].Status = params["response"].value("status", 0);
-    } else if (method == "Network.loadingFinished") {
-      FPage.Requests[params["requestId"]].Finished = true;
-    } else if (method == "Network.loadingFailed") {
-      FPage.Requests[params["requestId"]].Failure = params.value("errorText", "failed");
     } else if (method == "Page.loadEventFired") {
       FPage.Loaded = true;
     } else if (method == "Runtime.exceptionThrown") {
       FPage.Exceptions.push_back(params["exceptionDetails"].dump());
+    } else if (method.starts_with("Network.")) {
+      // The end of a request of the page before (its icon, say) may come after the next
+      // navigation has begun; it belongs to no request of this page.
+      const auto found = FPage.Requests.find(params.value("requestId", ""));
+      if (found == FPage.Requests.end()) return;
+      TRequest& r = found->second;
+      if (method == "Network.responseReceived")
+        r.Status = params["response"].value("status", 0);
+      else if (method == "Network.loadingFinished")
+        r.Finished = true;
+      else if (method == "Network.loadingFailed")
+        r.Failure = params.value("errorText", "failed");
     }
   }
 
@@ -163,16 +183,22 @@ class TBrowserTab {
   TPage FPage;
 };
 
-TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) {
+using TArchive = TProgramFolder::TArchive;
+
+class SavedVillageInBrowser : public testing::TestWithParam<TArchive> {};
+
+TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) {
   const std::string chromium = THeadlessChromium::Executable();
   ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH and CHROMIUM is not set";
+  const bool complete = GetParam() == TArchive::Complete;
 
   TEngineRig rig;
   {
     TDemoServerProcess server;
     ASSERT_GT(server.Port(), 0) << "the demo server did not tell its port";
     rig.Folder.WriteIni(TProgramFolder::ServerSection(
-        "HN", "http://127.0.0.1:" + std::to_string(server.Port()) + "/kvr/"));
+                            "HN", "http://127.0.0.1:" + std::to_string(server.Port()) + "/kvr/"),
+                        10, GetParam());
     rig.Create();
     rig.Engine.StartDownload(0, "1");
     ASSERT_EQ(rig.Run(), "");
@@ -188,8 +214,11 @@ TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) 
   ASSERT_TRUE(std::filesystem::exists(endPage));
   // The end page is the closed village's view of day 4, one past the epilogue; its day
   // navigation links that day too, but the engine fetches only up to the epilogue, so the
-  // one page that may be linked without being saved is day 4's.
-  const std::string closingDay = village + "4_1.html";
+  // plain archive links day 4's page without saving it; the complete one links the end page.
+  const std::string closingDay = complete ? "" : village + "4_1.html";
+  // The plain archive never fetches what the style sheet names, nor the icon (whose
+  // address it leaves one level short, and which only the complete archive checks).
+  const std::string plainGap = complete ? "" : FileURL(logDir + "HN/kvr/img/wave.png");
 
   THeadlessChromium browser(chromium);
   TBrowserTab tab(browser);
@@ -205,7 +234,13 @@ TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) 
     pages.pop();
     const std::string name = page.substr(logDir.size());
     TBrowserTab::TVisit visit = tab.Visit(FileURL(page));
-    for (const std::string& fault : visit.Faults) faults.push_back(name + ": " + fault);
+    for (const std::string& fault : visit.Faults)
+      if (plainGap.empty() || fault.find(plainGap) == std::string::npos)
+        faults.push_back(name + ": " + fault);
+    for (const std::string& icon : visit.Icons)
+      if (complete &&
+          (!icon.starts_with("file://") || !std::filesystem::is_regular_file(FilePath(icon))))
+        faults.push_back(name + ": icon " + icon + " names no saved file");
     anchorsOf[page] = visit.Anchors;
     for (const std::string& link : visit.Links) {
       if (!link.starts_with("file://")) {
@@ -256,6 +291,25 @@ TEST(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets) 
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << report;
   for (const std::string& link : outsideLinks)
     std::cout << "left alone, a link outside the saved files: " << link << "\n";
+
+  // The offline check agrees with the browser: the complete archive has no dead reference.
+  const TVillageCheck check = CheckVillage(village);
+  if (complete) EXPECT_TRUE(check.Dead.empty()) << check.Dead.size() << " dead references";
+  const std::vector<std::string>& log = rig.Window.Log;
+  std::cout << "requests: "
+            << std::count_if(
+                   log.begin(), log.end(),
+                   [](const std::string& line) { return line.ends_with(SJ(" を取得します...")); })
+            << ", references checked: " << check.Checked
+            << ", leading to no saved file: " << check.Dead.size() << "\n";
+  for (const TDeadReference& dead : check.Dead)
+    std::cout << "  " << DeadReferenceLine(dead, village) << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, SavedVillageInBrowser,
+                         testing::Values(TArchive::Plain, TArchive::Complete),
+                         [](const auto& info) {
+                           return std::string(info.param == TArchive::Plain ? "Plain" : "Complete");
+                         });
 
 }  // namespace

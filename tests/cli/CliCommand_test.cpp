@@ -10,6 +10,7 @@ struct TParseCase {
   std::vector<std::string> Args;
   TCliCommandKind Kind;
   std::string ID, Vid, BatchFile;  // UTF-8
+  std::string Folder = "";
   bool Resume = false;
 };
 
@@ -19,11 +20,13 @@ TEST(CliCommand, CommandsAndTheirOperands) {
       // Operands are kept as typed: the ID's case and blanks, a number that may not convert.
       {{"get", "ほの 1", " 0x1F"}, TCliCommandKind::Get, "ほの 1", " 0x1F", ""},
       {{"batch", "村/一覧.txt"}, TCliCommandKind::Batch, "", "", "村/一覧.txt"},
-      {{"batch", "jobs.txt", "--resume"}, TCliCommandKind::Batch, "", "", "jobs.txt", true},
-      {{"batch", "--resume", "jobs.txt"}, TCliCommandKind::Batch, "", "", "jobs.txt", true},
+      {{"batch", "jobs.txt", "--resume"}, TCliCommandKind::Batch, "", "", "jobs.txt", "", true},
+      {{"batch", "--resume", "jobs.txt"}, TCliCommandKind::Batch, "", "", "jobs.txt", "", true},
       {{"list"}, TCliCommandKind::List, "", "", ""},
       {{"index"}, TCliCommandKind::Index, "", "", ""},
       {{"servers"}, TCliCommandKind::Servers, "", "", ""},
+      {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", "1", ""},
+      {{"verify", "ログ/HN/kvr/1"}, TCliCommandKind::Verify, "", "", "", "ログ/HN/kvr/1"},
       {{"--help"}, TCliCommandKind::Help, "", "", ""},
       {{"--version"}, TCliCommandKind::Version, "", "", ""},
   };
@@ -34,6 +37,7 @@ TEST(CliCommand, CommandsAndTheirOperands) {
     EXPECT_EQ(command.Vid, UTF8ToCP932(c.Vid));
     EXPECT_EQ(command.BatchFile, UTF8ToCP932(c.BatchFile));
     EXPECT_EQ(command.Resume, c.Resume);
+    EXPECT_EQ(command.Folder, UTF8ToCP932(c.Folder));
   }
 }
 
@@ -47,6 +51,8 @@ TEST(CliCommand, UsageErrors) {
       {"batch"},
       {"servers", "x"},
       {"--version", "x"},
+      {"verify"},
+      {"verify", "HN", "1", "2"},
       {"batch", "--resume"},
       {"batch", "a", "b"},
       {"get", "HN", "1", "--resume"},

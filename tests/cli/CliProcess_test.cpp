@@ -113,6 +113,58 @@ TEST_F(CliProcess, SecondCopyExitsWithThree) {
   EXPECT_FALSE(fs::exists(Program.Path() / "naveko.ini"));
 }
 
+// A saved village checked offline: whole, then with an image gone and a link broken, then
+// named wrongly.
+TEST_F(CliProcess, VerifyExitsWithZeroOneOrTwo) {
+  WriteTestIni(Program.Path(), 1);
+  const fs::path log = Program.Path() / "log/TEST/kvr";
+  fs::create_directories(log / "1");
+  fs::create_directories(log / "img");
+  WriteFile(log / "1/endpage.html",
+            "<link rel=\"stylesheet\" href=\"../kvr.css\"><a href=\"./0_1.html#m2\">0</a>"
+            "<a href=\"http://127.0.0.1:1/kvr/\">top</a><img src=\"../img/mark.png\">");
+  WriteFile(log / "1/0_1.html", "<a href=\"endpage.html\">end</a><a id=\"m2\"></a>");
+  WriteFile(log / "kvr.css", "#head { background: url('img/mark.png') }");
+  WriteFile(log / "img/mark.png", "png");
+
+  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"verify", "TEST", "1"}, {"verify", (log / "1").string()}}) {
+    auto cli = Start(args);
+    EXPECT_EQ(cli->Wait(), CliExitOK) << cli->Err();
+    EXPECT_EQ(cli->Out(), whole);
+    EXPECT_EQ(cli->Err(), "");
+  }
+
+  fs::remove(log / "img/mark.png");
+  WriteFile(log / "1/0_1.html", "<a href=\"./0_9.html\">9</a>");
+  auto broken = Start({"verify", "TEST", "1"});
+  EXPECT_EQ(broken->Wait(), CliExitJobFailed) << broken->Err();
+  EXPECT_EQ(broken->Out(),
+            "0_1.html: href=\"./0_9.html\"\n"
+            "endpage.html: src=\"../img/mark.png\"\n"
+            "../kvr.css: url(img/mark.png)\n" +
+                U(FormatS(SVillageCheckSummary, "5", "3")) + "\n");
+
+  const std::vector<std::vector<std::string>> usage = {
+      {"verify"},
+      {"verify", "NOPE", "1"},
+      {"verify", "TEST", "x"},
+      {"verify", (Program.Path() / "no-such-folder").string()},
+      {"verify", "TEST", "1", "2"}};
+  for (const auto& args : usage) {
+    auto cli = Start(args);
+    EXPECT_EQ(cli->Wait(), CliExitUsage) << args.size();
+    EXPECT_NE(cli->Err(), "");
+    EXPECT_EQ(cli->Out(), "");
+  }
+  // The check writes nothing: not even the settings of a first start.
+  fs::remove(Program.Path() / "naveko.ini");
+  auto fresh = Start({"verify", "HN", "1"});
+  EXPECT_EQ(fresh->Wait(), CliExitUsage);
+  EXPECT_FALSE(fs::exists(Program.Path() / "naveko.ini"));
+}
+
 // A game server of the test's own: robots.txt arrives slowly, so that a signal can come in
 // the middle of its transfer; or at once, so that it comes while the program waits.
 class TSignalServer {

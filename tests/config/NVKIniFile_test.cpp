@@ -97,6 +97,9 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   const Get logPath = [](const TNVKIniFile& f) { return f.LogPath; };
   const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
   const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
+  const Get complete = [](const TNVKIniFile& f) {
+    return std::string(f.CompleteArchive ? "1" : "0");
+  };
   const Get skip = [](const TNVKIniFile& f) {
     return std::string(f.SkipSavedVillages ? "1" : "0");
   };
@@ -125,6 +128,10 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
       {"NoVersion=3", version, "1"},
       {"ProxyPort=8080", port, "8080"},
       {"ProxyPort=99999999999", port, "0"},
+      {"NoCompleteArchive=0", complete, "1"},
+      {"CompleteArchive=0", complete, "0"},
+      {"CompleteArchive=1", complete, "1"},
+      {"CompleteArchive=off", complete, "1"},
       {"NoSkipSavedVillages=1", skip, "0"},
       {"SkipSavedVillages=1", skip, "1"},
       {"SkipSavedVillages=0", skip, "0"},

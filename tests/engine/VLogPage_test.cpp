@@ -28,7 +28,10 @@ namespace {
 // its client and policy.
 class VLogPage : public ::testing::Test {
  protected:
-  VLogPage() { settings.LogPath = folder.LogDir(); }
+  VLogPage() {
+    settings.LogPath = folder.LogDir();
+    settings.CompleteArchive = false;
+  }
 
   // The plan of server T1 at serverURL for village vid, moved on as the step would to the
   // given task, sub-task, day and page, then given the last day and page.

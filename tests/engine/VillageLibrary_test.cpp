@@ -7,6 +7,7 @@
 #include <set>
 
 #include "EngineRig.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 #include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
@@ -21,10 +22,13 @@ class VillageLibrary : public testing::Test {
  protected:
   void SetUp() override { Server.ServeVillage(); }
 
-  void Create(bool skipSaved, const std::vector<std::string>& args = {}) {
+  using TArchive = TProgramFolder::TArchive;
+  void Create(bool skipSaved, const std::vector<std::string>& args = {},
+              TArchive archive = TArchive::Plain) {
     // A line before the server section stays in [Grobal].
     Rig.Folder.WriteIni(std::string(skipSaved ? "SkipSavedVillages=1\r\n" : "") +
-                        TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"));
+                            TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"),
+                        10, archive);
     Rig.Create(args);
   }
   std::string RunVillage() {
@@ -38,8 +42,15 @@ class VillageLibrary : public testing::Test {
   TEngineRig Rig;
 };
 
-TEST_F(VillageLibrary, AWholeJobListsEverySavedFileWithItsSizeAndHash) {
-  Create(false);
+class WholeJob : public VillageLibrary, public testing::WithParamInterface<bool> {};
+
+// The plain archive and the complete one, which saves more files of its own.
+TEST_P(WholeJob, ListsEverySavedFileWithItsSizeAndHash) {
+  const bool complete = GetParam();
+  // An image the server does not have: the complete archive passes it over and, as the job
+  // completes, rewrites the end page's reference to it, after which the page is hashed.
+  if (complete) Server.Serve(V, EngineData("village/end.html") + "<img src=\"./img/gone.png\">");
+  Create(false, {}, complete ? TArchive::Complete : TArchive::Plain);
   const std::time_t before = std::time(nullptr);
   ASSERT_EQ(RunVillage(), "");
   const std::time_t after = std::time(nullptr);
@@ -60,7 +71,7 @@ TEST_F(VillageLibrary, AWholeJobListsEverySavedFileWithItsSizeAndHash) {
   EXPECT_EQ(m["title"], "5 テスト村");
   EXPECT_EQ(m["last_day"], 1);
   EXPECT_EQ(m["program_version"], "Version 1.01");
-  EXPECT_EQ(m["complete_archive"], 1);
+  EXPECT_EQ(m["complete_archive"], complete ? 1 : 0);
   const std::optional<std::time_t> started = ParseISO8601(m["started_at"]);
   const std::optional<std::time_t> ended = ParseISO8601(m["ended_at"]);
   ASSERT_TRUE(started && ended);
@@ -95,6 +106,9 @@ TEST_F(VillageLibrary, AWholeJobListsEverySavedFileWithItsSizeAndHash) {
   const std::string index = *ReadFileBytes(Rig.Folder.LogDir() + "index.html");
   EXPECT_NE(index.find("<a href=\"T1/kvr/5/endpage.html\">5 テスト村</a>"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, WholeJob, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Complete" : "Plain"; });
 
 TEST_F(VillageLibrary, ARunAgainTakesTheManifestAwayAtItsFirstWriteAndOneWithoutWritesKeepsIt) {
   Create(false);

@@ -11,9 +11,11 @@ TProgramFolder::TProgramFolder() {
   setenv("XDG_CONFIG_HOME", (Dir() + "config").c_str(), 1);
 }
 
-void TProgramFolder::WriteIni(const std::string& servers, int downloadInterval) const {
+void TProgramFolder::WriteIni(const std::string& servers, int downloadInterval,
+                              TArchive archive) const {
   WriteFile("naveko.ini", "[Grobal]\r\nVersion=1\r\nLogPath=\"" + LogDir() +
                               "\"\r\nDownloadInterval=" + std::to_string(downloadInterval) +
+                              "\r\nCompleteArchive=" + (archive == TArchive::Plain ? "0" : "1") +
                               "\r\n" + servers);
 }
 

@@ -14,8 +14,12 @@ class TProgramFolder {
   const std::string& Dir() const { return FFolder.Dir(); }  // ends with "/"
   std::string LogDir() const { return Dir() + "log/"; }
 
-  // naveko.ini with the log folder, the interval and the given server sections.
-  void WriteIni(const std::string& servers, int downloadInterval = 10) const;
+  // The archive a job makes: the plain one, as the tests of the plain job expect, or the
+  // complete one (the program's default).
+  enum class TArchive { Plain, Complete };
+  // naveko.ini with the log folder, the interval, the archive and the given server sections.
+  void WriteIni(const std::string& servers, int downloadInterval = 10,
+                TArchive archive = TArchive::Plain) const;
   static std::string ServerSection(const std::string& id, const std::string& url,
                                    int filterLayout = 0);
   // A file of the program folder (a batch file, say), relative to Dir.

@@ -1,0 +1,53 @@
+// The offline check of a saved village: every reference of its saved pages and style
+// sheets that is relative (has no scheme) must lead to a saved file. Reads files only and
+// makes no request. Paths and texts are CP932; folders end with "/"; positions are 1-based.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One reference of a saved file to another, where it stands in the file's text.
+struct TFileReference {
+  std::string Tag;        // "a", "img", "link", "script", "form", or "style" for a url()/@import
+  std::string Attribute;  // "href", "src", "action", "url" or "@import"
+  int Position = 0;       // of the value's first character
+  int Length = 0;
+  std::string Value;  // as written in the file
+};
+
+// The references of a page, in document order: a href, img src, link href, script src,
+// form action, and the url() and @import of its style elements and style attributes. The
+// elements are found as the rest of the program finds them (an open tag beginning with
+// "<" and the tag name, an attribute value in double quotes).
+std::vector<TFileReference> PageReferences(const std::string& html);
+// The url() and @import references of a style sheet.
+std::vector<TFileReference> StyleSheetReferences(const std::string& css);
+
+// True when a reference of a file in `folder` is relative and leads to no saved file: it
+// has no scheme, and it is empty or its path (query and fragment dropped) names no file.
+// A fragment alone leads to the file itself.
+bool IsDeadReference(const std::string& folder, const std::string& value);
+// The file that a relative reference of a file in `folder` leads to; empty for the file
+// itself. "/" and "\\" both separate segments; ".." stops at the root.
+std::string ReferenceTarget(const std::string& folder, const std::string& value);
+
+struct TDeadReference {
+  std::string File;  // the saved file that holds the reference
+  TFileReference Reference;
+};
+
+struct TVillageCheck {
+  int Pages = 0;    // pages read
+  int Checked = 0;  // relative references looked at
+  std::vector<TDeadReference> Dead;
+};
+
+// Checks the village saved in villageFolder: its pages (the ".html" files of that folder,
+// by name) and the style sheets that they and those sheets' @imports name, each once.
+TVillageCheck CheckVillage(const std::string& villageFolder);
+
+// "<file>: <reference>" with the file relative to villageFolder when it lies below its
+// parent, as a user finds it in the saved tree.
+std::string DeadReferenceLine(const TDeadReference& dead, const std::string& villageFolder);
+// "N 件の参照のうち M 件は保存されたファイルを指していません。"
+std::string CheckSummaryLine(const TVillageCheck& check);

@@ -1,0 +1,64 @@
+#include "cli/CliVerify.h"
+
+#include <algorithm>
+
+#include "archive/VillageCheck.h"
+#include "archive/VillageManifest.h"
+#include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
+#include "config/NVKTextCodec.h"
+#include "engine/DownloadEngine.h"
+
+namespace {
+
+// The folder of the village that the command names, or empty with the reason on err.
+std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
+                     std::ostream& err) {
+  if (!command.Folder.empty())
+    return command.Folder.back() == '/' ? command.Folder : command.Folder + "/";
+  TNVKIniFile settings(folders.Settings + IniFileName);
+  settings.Load(folders.Data);
+  const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
+                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
+  int vid = 0;
+  if (server == settings.Servers.end()) {
+    err << "naveko-cli: unknown server ID: " << CP932ToUTF8(command.ID) << "\n";
+  } else if (!TryStrToInt(command.Vid, vid)) {
+    err << "naveko-cli: " << CP932ToUTF8(FormatS(SInvalidInteger, command.Vid)) << "\n";
+  } else {
+    return VillageFolder(settings.LogPath, *server, vid);
+  }
+  return "";
+}
+
+// The files of the village's manifest compared with the disk: one line for each that
+// differs, or for a manifest that is missing or cannot be read. True when all agree.
+bool ManifestAgrees(const std::string& folder, std::ostream& out) {
+  try {
+    const std::vector<TManifestDifference> differences = CheckVillageManifest(folder);
+    for (const TManifestDifference& difference : differences)
+      out << CP932ToUTF8(difference.Message) << "\n";
+    return differences.empty();
+  } catch (const EBadManifest& e) {
+    out << CP932ToUTF8(e.Message) << "\n";
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
+              std::ostream& err) {
+  const std::string folder = FolderOf(command, folders, err);
+  if (folder.empty()) return CliExitUsage;
+  const TVillageCheck check = CheckVillage(folder);
+  if (check.Pages == 0) {
+    err << "naveko-cli: no saved village in " << CP932ToUTF8(folder) << "\n";
+    return CliExitUsage;
+  }
+  for (const TDeadReference& dead : check.Dead)
+    out << CP932ToUTF8(DeadReferenceLine(dead, folder)) << "\n";
+  out << CP932ToUTF8(CheckSummaryLine(check)) << "\n";
+  const bool whole = ManifestAgrees(folder, out);
+  return check.Dead.empty() && whole ? CliExitOK : CliExitJobFailed;
+}
