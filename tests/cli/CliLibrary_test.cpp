@@ -1,4 +1,4 @@
-// naveko-cli's library commands in-process: list and index over a log folder of two
+// naveko-cli's library commands in-process: list, index and verify over a log folder of two
 // servers, three villages and one incomplete, with a changed byte in one saved file.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
 #include "cli/CliRunner.h"
+#include "cli/CliVerify.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -82,6 +83,37 @@ TEST_F(CliLibraryTest, IndexWritesThePageAndSaysWhere) {
   EXPECT_NE(Err.str().find("index.html"), std::string::npos) << Err.str();
   EXPECT_EQ(Out.str(), "");
   EXPECT_FALSE(std::filesystem::exists(index + ".#nvk-tmp"));
+}
+
+// The changed byte is named; the village saved whole passes; one without a manifest fails.
+TEST_F(CliLibraryTest, VerifyNamesTheFileThatDiffersFromItsManifest) {
+  struct TCase {
+    std::string Village;
+    int Status;
+    std::string Out;
+  } cases[] = {
+      {"TEST/kvr/1/", CliExitJobFailed, "TEST/kvr/1/1_1.html の内容が保存記録と違います。\n"},
+      {"OLD/kvr/2/", CliExitOK, ""},
+      {"TEST/kvr/3/", CliExitJobFailed,
+       "TEST/kvr/3/ には保存記録 naveko-village.json "
+       "がありません。最後まで保存された村ではありません。\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Village);
+    const std::string folder = Folder.Dir() + "log/" + c.Village;
+    TCliCommand command{TCliCommandKind::Verify, "", "", ""};
+    command.Folder = UTF8ToCP932(folder);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunVerify(command, Folder.Dir(), out, err), c.Status);
+    const std::string lines = out.str();
+    // The reference check's summary first, then the manifest's differences by full path.
+    const size_t summaryEnd = lines.find('\n') + 1;
+    EXPECT_NE(lines.substr(0, summaryEnd).find("件です。"), std::string::npos) << lines;
+    std::string expected = c.Out;
+    if (!expected.empty()) expected.insert(0, Folder.Dir() + "log/");
+    EXPECT_EQ(lines.substr(summaryEnd), expected);
+    EXPECT_EQ(err.str(), "");
+  }
 }
 
 }  // namespace
