@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -126,6 +127,17 @@ TEST_F(CliProcess, VerifyExitsWithZeroOneOrTwo) {
   WriteFile(log / "1/0_1.html", "<a href=\"endpage.html\">end</a><a id=\"m2\"></a>");
   WriteFile(log / "kvr.css", "#head { background: url('img/mark.png') }");
   WriteFile(log / "img/mark.png", "png");
+  // The manifest that the job which saved the village wrote last.
+  TVillageRecord record;
+  TVillageManifest header;
+  header.ServerID = "TEST";
+  header.Vid = 1;
+  const std::string server = (Program.Path() / "log/TEST/").string();
+  record.Begin(header, server, server + "kvr/1/");
+  for (const char* file :
+       {"kvr/1/endpage.html", "kvr/1/0_1.html", "kvr/kvr.css", "kvr/img/mark.png"})
+    record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
+  record.Complete("1", 0, 1'800'000'000);
 
   const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
   for (const std::vector<std::string>& args :
@@ -144,7 +156,9 @@ TEST_F(CliProcess, VerifyExitsWithZeroOneOrTwo) {
             "0_1.html: href=\"./0_9.html\"\n"
             "endpage.html: src=\"../img/mark.png\"\n"
             "../kvr.css: url(img/mark.png)\n" +
-                U(FormatS(SVillageCheckSummary, "5", "3")) + "\n");
+                U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
+                "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
+                "kvr/img/mark.png がありません。\n");
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},
