@@ -7,10 +7,11 @@ _naveko_cli() {
     [[ ${COMP_WORDS[i]} == -* ]] || words+=("${COMP_WORDS[i]}")
   done
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--quiet --verbose --stop-on-error --help --version' \
-      -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W \
+      '--quiet --verbose --stop-on-error --resume --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'get batch servers --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'get batch servers list index --help --version' \
+      -- "$cur")
   elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = get ]; then
     # The program itself knows which naveko.ini it reads; while another copy runs it lists
     # nothing, and a get could not run then either.

@@ -125,7 +125,8 @@ completion() {
   as_user bash -c '. /usr/share/bash-completion/completions/naveko-cli
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _naveko_cli; echo "${COMPREPLY[*]}"' sh "$@"
 }
-[ "$(completion naveko-cli '')" = "get batch servers --help --version" ] || fail "completion of commands"
+[ "$(completion naveko-cli '')" = "get batch servers list index --help --version" ] ||
+  fail "completion of commands"
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
 [ "$(completion naveko-cli --quiet get '')" = "HN" ] || fail "completion of server IDs after an option"
 [ "$(completion naveko-cli batch /usr/share/doc/naveko/co)" = /usr/share/doc/naveko/copyright ] ||
@@ -151,5 +152,7 @@ for page in endpage.html vinfo.html 0_1.html 0_memo.html 0_memohist.html; do
 done
 [ -s "$data/naveko/log/HN/kvr/img/mark.png" ] || fail "the village's image was not saved"
 [ "$(wc -l <"$scratch/server.log")" -eq 7 ] || fail "the server saw other requests than 7"
+[ -s "$village/naveko-village.json" ] || fail "the village's manifest was not written"
+[ -s "$data/naveko/log/index.html" ] || fail "the library's index page was not written"
 echo "saved in $village"
 echo "check-package: all checks passed"

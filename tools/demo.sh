@@ -39,8 +39,15 @@ if [ ! -f "$endpage" ]; then
   echo "demo.sh: $endpage was not saved" >&2
   exit 1
 fi
+index="$program/log/index.html"
+if [ ! -f "$index" ]; then
+  echo "demo.sh: the library's index page $index was not written" >&2
+  exit 1
+fi
 echo
 echo "The village was saved in $(dirname "$endpage")/"
 echo "Open it in a browser:"
 echo "  file://${endpage// /%20}"
 echo "for example: chromium 'file://${endpage// /%20}'  (or xdg-open)"
+echo "The library's index page, with every saved village of the log folder:"
+echo "  file://${index// /%20}"

@@ -52,6 +52,9 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
   EditProxyPort = Named(new QLineEdit(GroupProxy), "EditProxyPort");
   PinSize(EditProxyPort, 50, 0);
 
+  CheckSkipSavedVillages =
+      Named(new QCheckBox(U8("保存済みの村はスキップする"), this), "CheckSkipSavedVillages");
+
   ButtonSubmit = NewButton(this, "ButtonSubmit", "OK");
   ButtonCancel = NewButton(this, "ButtonCancel", "キャンセル");
 
@@ -70,6 +73,7 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
   proxyRow->addStretch();
   proxy->addLayout(proxyRow);
   layout->addWidget(GroupProxy);
+  layout->addWidget(CheckSkipSavedVillages);
   layout->addStretch();
 
   auto* buttonRow = new QHBoxLayout;
@@ -110,6 +114,7 @@ void TFormOption::FormShow() {
   EditProxyAddr->setText(ToQString(FIniFile.ProxyAddress));
   EditProxyPort->setText(QString::number(FIniFile.ProxyPort));
   EnableProxyEdits(FIniFile.ProxyEnabled);
+  CheckSkipSavedVillages->setChecked(FIniFile.SkipSavedVillages);
 }
 
 void TFormOption::CheckProxyEnabledClick() { EnableProxyEdits(CheckProxyEnabled->isChecked()); }
@@ -133,6 +138,7 @@ void TFormOption::ButtonSubmitClick() {
   FIniFile.ProxyEnabled = CheckProxyEnabled->isChecked();
   FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
   FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));
+  FIniFile.SkipSavedVillages = CheckSkipSavedVillages->isChecked();
   const bool saved = FIniFile.Save();
   accept();
   // The values are taken for this run either way; a file that could not be

@@ -9,8 +9,8 @@ class QLineEdit;
 class QPushButton;
 class TNVKIniFile;
 
-// The options dialog: the log folder and the proxy, written straight into the
-// main window's settings object and saved on OK.
+// The options dialog: the log folder, the proxy and whether saved villages are passed
+// over, written straight into the main window's settings object and saved on OK.
 class TFormOption : public QDialog {
   Q_OBJECT
 
@@ -40,6 +40,7 @@ class TFormOption : public QDialog {
   QLineEdit* EditProxyAddr;
   QLabel* LabelProxyPort;
   QLineEdit* EditProxyPort;
+  QCheckBox* CheckSkipSavedVillages;
   QPushButton* ButtonSubmit;
   QPushButton* ButtonCancel;
 };

@@ -14,10 +14,9 @@ struct TCommandShape {
 };
 
 constexpr TCommandShape kCommands[] = {
-    {"get", TCliCommandKind::Get, 2, 2},
-    {"batch", TCliCommandKind::Batch, 1, 1},
-    {"servers", TCliCommandKind::Servers, 0, 0},
-    {"verify", TCliCommandKind::Verify, 1, 2},
+    {"get", TCliCommandKind::Get, 2, 2},         {"batch", TCliCommandKind::Batch, 1, 1},
+    {"servers", TCliCommandKind::Servers, 0, 0}, {"verify", TCliCommandKind::Verify, 1, 2},
+    {"list", TCliCommandKind::List, 0, 0},       {"index", TCliCommandKind::Index, 0, 0},
 };
 
 struct TOptionShape {
@@ -31,6 +30,7 @@ constexpr TOptionShape kOptions[] = {
     {"--verbose", &TCliOptions::Verbose},
     {"-v", &TCliOptions::Verbose},
     {"--stop-on-error", &TCliOptions::StopOnError},
+    {"--resume", &TCliOptions::Resume},
 };
 
 ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
@@ -72,6 +72,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (command.Options.Quiet && command.Options.Verbose)
     throw Usage("--quiet and --verbose exclude each other");
   if (words.empty()) throw Usage("no command given");
+  if (command.Options.Resume && words[0] != "batch") throw Usage("--resume is an option of batch");
   for (const TCommandShape& shape : kCommands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -112,6 +113,9 @@ std::string CliUsageText() {
          "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
          "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
+         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
+         "                saved at and whether complete, tab-separated\n"
+         "  index         write the library's index page, index.html in the log folder\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
          "                reference of its pages and style sheets must lead to a saved file\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
@@ -122,12 +126,14 @@ std::string CliUsageText() {
          "  -q, --quiet        print errors and the summary only\n"
          "  -v, --verbose      print the HTTP client's status texts as well\n"
          "  --stop-on-error    end a batch at its first line that is not saved\n"
+         "  --resume           batch: pass over every village saved whole already\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get and batch.\n"
          "The settings are read from naveko.ini beside the program, or, for an installed\n"
          "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
-         "the first start writes it with the defaults. Ctrl-C stops the running job.\n"
+         "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
+         "and batch pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
          "\n"
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
          "batch line was passed over, 2 usage error or unknown server ID, 3 another copy\n"

@@ -6,13 +6,14 @@
 
 #include "config/NVKSysUtils.h"
 
-enum class TCliCommandKind { Get, Batch, Servers, Verify, Help, Version };
+enum class TCliCommandKind { Get, Batch, Servers, Verify, List, Index, Help, Version };
 
 // How much a run prints, and whether a batch ends at its first line that is not saved.
 struct TCliOptions {
   bool Quiet = false;        // errors and the summary only
   bool Verbose = false;      // the HTTP client's status texts as well
   bool StopOnError = false;  // batch: end at the first line that is not saved
+  bool Resume = false;       // batch: villages saved whole are passed over
 };
 
 struct TCliCommand {

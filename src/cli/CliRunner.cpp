@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "archive/LibraryIndex.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/HTMLVLog.h"
@@ -54,6 +55,13 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     ListServers();
     return CliExitOK;
   }
+  if (command.Kind == TCliCommandKind::List) {
+    ListLibrary();
+    return CliExitOK;
+  }
+  if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
+  // In memory only: naveko-cli never saves the settings.
+  if (command.Options.Resume) FEngine.Settings().SkipSavedVillages = true;
   const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
   if (!steps) return CliExitUsage;
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
@@ -84,6 +92,30 @@ std::optional<TCliRunner::TFailure> TCliRunner::Call(const std::function<void()>
 void TCliRunner::ListServers() {
   for (const TKVRServer& server : FEngine.Servers())
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
+}
+
+void TCliRunner::ListLibrary() {
+  for (const TLibraryVillage& v :
+       ReadLibrary(FEngine.Settings().LogPath, ServerNames(FEngine.Servers()))) {
+    // One line each: a title never breaks the line or the columns.
+    std::string title = v.Title;
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
+    FWindow.WriteOutput(v.ServerID + "\t" + std::to_string(v.Vid) + "\t" + title + "\t" +
+                        (v.Days > 0 ? std::to_string(v.Days) : "") + "\t" +
+                        std::to_string(v.Bytes) + "\t" + ReadableTime(v.SavedAt) + "\t" +
+                        (v.Complete ? SVillageComplete : SVillageIncomplete));
+  }
+}
+
+bool TCliRunner::WriteIndex() {
+  const std::string& logPath = FEngine.Settings().LogPath;
+  if (auto failure = Call([&] { WriteLibraryIndex(logPath, ServerNames(FEngine.Servers())); })) {
+    FWindow.ShowError(failure->Message);
+    return false;
+  }
+  FWindow.WriteOutput(logPath + LibraryIndexName);
+  return true;
 }
 
 std::optional<std::vector<TCliBatchStep>> TCliRunner::Steps(const TCliCommand& command) {
@@ -137,6 +169,12 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   const int index = static_cast<int>(FindServer(step.Server.ID, servers) - servers.data());
   std::optional<TFailure> failure =
       Call([&] { FEngine.StartDownload(index, std::to_string(step.Vid)); });
+  // With --resume the start button starts no job for a village saved whole.
+  if (!failure && FEngine.Ready()) {
+    TCliJobReport skipped{where, step.Server.ID, step.Vid, TCliOutcome::SkippedAsSaved, "", ""};
+    FPauseBeforeJob = false;
+    return skipped;
+  }
   if (!failure) failure = RunTimer();
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
@@ -218,5 +256,7 @@ void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
   FSummary.Bytes = FEngine.BytesReceived();
   FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
   FSummary.LogFolder = FEngine.Settings().LogPath;
+  if (FileExists(FSummary.LogFolder + LibraryIndexName))
+    FSummary.IndexPage = FSummary.LogFolder + LibraryIndexName;
   for (const std::string& line : SummaryLines(FSummary)) FWindow.WriteOutput(line);
 }

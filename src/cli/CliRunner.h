@@ -67,6 +67,8 @@ class TCliRunner {
   // The engine's view of the job for the status line.
   TCliJobPosition Position() const;
   void PrintSummary(const ITickClock::TimePoint& started);
+  void ListLibrary();
+  bool WriteIndex();
 
   TTerminalWindow& FWindow;
   ITickClock& FClock;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageManifest.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -26,6 +27,20 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   return "";
 }
 
+// The files of the village's manifest compared with the disk: one line for each that
+// differs, or for a manifest that is missing or cannot be read. True when all agree.
+bool ManifestAgrees(const std::string& folder, std::ostream& out) {
+  try {
+    const std::vector<TManifestDifference> differences = CheckVillageManifest(folder);
+    for (const TManifestDifference& difference : differences)
+      out << CP932ToUTF8(difference.Message) << "\n";
+    return differences.empty();
+  } catch (const EBadManifest& e) {
+    out << CP932ToUTF8(e.Message) << "\n";
+    return false;
+  }
+}
+
 }  // namespace
 
 int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
@@ -40,5 +55,6 @@ int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::o
   for (const TDeadReference& dead : check.Dead)
     out << CP932ToUTF8(DeadReferenceLine(dead, folder)) << "\n";
   out << CP932ToUTF8(CheckSummaryLine(check)) << "\n";
-  return check.Dead.empty() ? CliExitOK : CliExitJobFailed;
+  const bool whole = ManifestAgrees(folder, out);
+  return check.Dead.empty() && whole ? CliExitOK : CliExitJobFailed;
 }

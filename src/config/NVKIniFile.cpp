@@ -71,6 +71,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   ProxyPassword = opened.value_or("");
   FSealedPassword = opened ? "" : stored;
   CompleteArchive = ini.ReadBool(SectionGlobal, "CompleteArchive", true);
+  SkipSavedVillages = ini.ReadBool(SectionGlobal, "SkipSavedVillages", false);
 
   Servers.clear();
   for (const std::string& section : ini.ReadSections()) {
@@ -98,7 +99,9 @@ bool TNVKIniFile::Save() {
               WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
               ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
               WriteQuoted(ini, SectionGlobal, "ProxyUserName", ProxyUserName) &&
-              WritePassword(ini, ProxyPassword, FSealedPassword);
+              WritePassword(ini, ProxyPassword, FSealedPassword) &&
+              (!(SkipSavedVillages || ini.HasKey(SectionGlobal, "SkipSavedVillages")) ||
+               ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages));
     // A password typed since replaces the one that could not be opened.
     if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);

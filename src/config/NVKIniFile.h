@@ -42,6 +42,9 @@ class TNVKIniFile {
   // icons, no dead link, missing assets passed over); false keeps the plain job. Read only:
   // Save leaves the key as the file holds it.
   bool CompleteArchive = true;
+  // "SkipSavedVillages": a job whose village is saved whole already is passed over. Written
+  // once it is on or the file holds it, so a first start writes the file it always wrote.
+  bool SkipSavedVillages = false;
   std::vector<TKVRServer> Servers;
 
  private:

@@ -115,6 +115,11 @@ bool TNVKIniProfile::ReadBool(const std::string& section, const std::string& key
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+bool TNVKIniProfile::HasKey(const std::string& section, const std::string& key) const {
+  std::string value;
+  return ReadRaw(section, key, value);
+}
+
 std::vector<std::string> TNVKIniProfile::ReadSections() const {
   // The names fill a buffer one after another, each with a NUL, and a final
   // NUL ends the list; a name that does not fit whole is not listed.

@@ -21,6 +21,8 @@ class TNVKIniProfile {
                          const std::string& def) const;
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  // Whether the section holds the key, whatever its value.
+  bool HasKey(const std::string& section, const std::string& key) const;
   // Section names in file order, as many as fit the section buffer.
   std::vector<std::string> ReadSections() const;
 

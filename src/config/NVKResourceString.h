@@ -25,6 +25,7 @@ NVK_RESOURCE_STRING(SButtonStopHint, "ダウンロードを中止");
 NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
 NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
+NVK_RESOURCE_STRING(SFDeleteError, "ファイル \"%s\" を削除できません。%s");
 NVK_RESOURCE_STRING(SDirCreateError, "フォルダ \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SInvalidQueryFormat, "書式 '%s' が無効か、または引数と互換性がありません");
 NVK_RESOURCE_STRING(SNotEndedVLog, "指定した村はまだ終了していません。");
@@ -48,6 +49,22 @@ NVK_RESOURCE_STRING(SDownloadedMark, "[取得完了] ");
 // The offline check of a saved village.
 NVK_RESOURCE_STRING(SVillageCheckSummary,
                     "%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。");
+
+// The village library: manifests, the index page and saved villages passed over.
+NVK_RESOURCE_STRING(SBadManifest, "保存記録 %s を読み込めません。%s");
+NVK_RESOURCE_STRING(
+    SNoManifest,
+    "%s には保存記録 naveko-village.json がありません。最後まで保存された村ではありません。");
+NVK_RESOURCE_STRING(SManifestOfAnotherFolder, "%s の保存記録は別のフォルダ %s のものです。");
+NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
+NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
+NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
+NVK_RESOURCE_STRING(SVillageComplete, "完了");
+NVK_RESOURCE_STRING(SVillageIncomplete, "未完了");
+NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
+NVK_RESOURCE_STRING(SSavedVillageNotFetched,
+                    "%s の %s 村は保存済みなので取得しませんでした。"
+                    "取得し直すには、オプションの「保存済みの村はスキップする」を外して下さい。");
 
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");

@@ -1,5 +1,7 @@
 #include "engine/BatchJob.h"
 
+#include <algorithm>
+
 #include "config/NVKIniFile.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
@@ -62,13 +64,14 @@ void TBatchRunner::ExecuteBatchJob() {
       std::string id = comma == std::string::npos ? "" : line.substr(IDStart, comma - IDStart);
       std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
       int vid = StrToInt(number);
-      for (const TKVRServer& server : FJob.Settings().Servers) {
-        if (server.ID == id) {
-          FJob.StartDownload(server, vid);
-          FJob.SetReady(false);
-          FJob.SetTimer(true);
-          return;
-        }
+      const std::vector<TKVRServer>& servers = FJob.Settings().Servers;
+      const auto server = std::find_if(servers.begin(), servers.end(),
+                                       [&](const TKVRServer& s) { return s.ID == id; });
+      if (server != servers.end() && !FJob.SkipSavedVillage(*server, vid)) {
+        FJob.StartDownload(*server, vid);
+        FJob.SetReady(false);
+        FJob.SetTimer(true);
+        return;
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "engine/DownloadEngine.h"
 
 #include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
@@ -64,6 +65,12 @@ void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText)
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
   TKVRServer server = FIniFile->Servers.at(serverIndex);
+  if (FJob->SkipSavedVillage(server, vid)) {
+    FJob->SetReady(true);
+    FJob->Window().ShowInformation(
+        FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return;
+  }
   FJob->StartDownload(server, vid);
   FJob->SetCountdown(TDownloadJob::FirstCountdown);
   FJob->SetTimer(true);

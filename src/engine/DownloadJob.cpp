@@ -1,5 +1,10 @@
 #include "engine/DownloadJob.h"
 
+#include <algorithm>
+#include <ctime>
+
+#include "archive/LibraryIndex.h"
+#include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
@@ -47,6 +52,16 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   ShowCounters();
   FWindow.Repaint(TMainControl::EditURL);
   PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
+
+  TVillageManifest header;
+  header.ServerID = server.ID;
+  header.ServerName = server.ServerName;
+  header.VillageURL = FPlan.VillageURL();
+  header.Vid = vid;
+  header.StartedAt = FormatISO8601(std::time(nullptr));
+  header.ProgramVersion = AppVersion;
+  header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath, server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -96,13 +111,30 @@ TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
   return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
 }
 
-bool TDownloadJob::IsAssetSaved(const std::string& url) const {
+bool TDownloadJob::IsAssetSaved(const std::string& url) {
   const TLocalPath local = LocalAssetPath(url);
-  return local.Inside && FileExists(local.Path);
+  const bool saved = local.Inside && FileExists(local.Path);
+  if (saved) FVillageRecord.Add(url, local.Path);
+  return saved;
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
   return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+}
+
+void TDownloadJob::CompleteVillage() {
+  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+                          std::time(nullptr));
+  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+}
+
+bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
+  if (!FSettings.SkipSavedVillages) return false;
+  const std::string serverFolder = FSettings.LogPath + server.ID + "/";
+  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings.LogPath, server, vid), server.ID, vid))
+    return false;
+  FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
+  return true;
 }
 
 void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {

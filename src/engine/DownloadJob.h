@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
 #include "engine/LocalPath.h"
@@ -53,10 +54,19 @@ class TDownloadJob {
   // The local path of a URL's path inside the server's folder; Inside is false when the
   // path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;
-  // A file exists at the local asset path of url.
-  bool IsAssetSaved(const std::string& url) const;
+  // A file exists at the local asset path of url; such a file is recorded for the village's
+  // manifest as one the job found saved.
+  bool IsAssetSaved(const std::string& url);
   // The file of the village page that the counters name.
   std::string GetVLogLocalPath() const;
+
+  // The files the job saves or finds saved, for the village's manifest.
+  TVillageRecord& VillageRecord() { return FVillageRecord; }
+  // The end of a whole job: the village's manifest written last, then the library's index.
+  void CompleteVillage();
+  // With SkipSavedVillages on, whether the village is saved whole already; a village passed
+  // over is logged.
+  bool SkipSavedVillage(const TKVRServer& server, int vid);
 
   // A log line: message with its "%s" replaced by arg.
   void AddHTTPLog(const std::string& message, const std::string& arg);
@@ -76,4 +86,5 @@ class TDownloadJob {
   TJobPlan FPlan;
   TMainWindowState FState;
   TArchiveCompletion FCompletion;
+  TVillageRecord FVillageRecord;
 };

@@ -45,6 +45,7 @@ void TDownloadStep::DownloadStep() {
       if (FJob.Plan().Task() == TTask::Done) {
         if (FJob.Settings().CompleteArchive)
           for (const std::string& line : FJob.Completion().Finish()) FJob.Window().AddHTTPLog(line);
+        FJob.CompleteVillage();
         FJob.Window().JobCompleted();
         FOnJobEnd();
         return;
@@ -142,6 +143,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
         local.Path, url, [this](const std::string& asset) { return FJob.IsAssetSaved(asset); }));
   };
   if (FileExists(local.Path)) {
+    FJob.VillageRecord().Add(url, local.Path);
     FJob.AddHTTPLog(SSkipExisting, fileName);
     styleSheetSaved();
     return false;
@@ -153,6 +155,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   RefuseFolder(local.Path);
   // The asset is fetched under a temporary name and renamed when complete, so a file at
   // the final name always holds a whole fetch.
+  FJob.VillageRecord().BeforeWrite();
   TAtomicFile file(local.Path);
   FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
@@ -177,6 +180,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   FJob.AddHTTPLog(SSaved, local.Path);
   FJob.MarkFetched();
   file.Commit();
+  FJob.VillageRecord().Add(url, local.Path);
   styleSheetSaved();
   FJob.SetTimer(true);
   return true;
@@ -220,7 +224,9 @@ void TDownloadStep::ProcessVLogPage() {
     page.RewriteLinks();
   ForceDirectories(FolderOf(path));
   RefuseFolder(path);
+  FJob.VillageRecord().BeforeWrite();
   page.SaveToFile(path);
+  FJob.VillageRecord().Add(url, path);
   FJob.AddHTTPLog(SSaved, path);
   if (complete) FJob.Completion().PageSaved(path, url, fetched, page.Text());
 }

@@ -3,7 +3,9 @@
 
 #include <string>
 
-inline const std::string EndPageName = "endpage.html";
+#include "archive/VillageManifest.h"
+
+inline const std::string EndPageName = VillageEndPageName;
 inline const std::string VInfoName = "vinfo.html";
 inline const std::string ErrorPageName = "error.html";
 inline const std::string MemoName = "memo";

@@ -279,7 +279,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Text(rig.Main(), "REditDownloadList"), "");
     QCOMPARE(server.Requests(), VillageRequestOrder());
     QVERIFY(status.Texts.contains("Connected."));
-    QCOMPARE(rig.Folder.LogFiles(), SavedVillageFiles());
+    QCOMPARE(rig.Folder.LogFiles(), WholeVillageFiles());
     // A long address shows its start: the scheme, the host and the "[取得完了] " mark.
     for (const char* name : {"EditURL", "EditDownloadingURL", "EditVTitle"})
       QCOMPARE(Control<QLineEdit>(rig.Main(), name).cursorPosition(), 0);

@@ -38,6 +38,7 @@ struct TOptionRig : TAppRig {
   }
   QLineEdit& Edit(const char* Name) const { return Control<QLineEdit>(Option(), Name); }
   QCheckBox& Proxy() const { return Control<QCheckBox>(Option(), "CheckProxyEnabled"); }
+  QCheckBox& SkipSaved() const { return Control<QCheckBox>(Option(), "CheckSkipSavedVillages"); }
   void Click(const char* Name) const {
     QTest::mouseClick(&Control<QAbstractButton>(Option(), Name), Qt::LeftButton);
   }
@@ -64,6 +65,26 @@ class OptionFormTest : public QObject {
       QCOMPARE(rig.Edit("EditProxyPort").isEnabled(), on);
     }
     QCOMPARE(rig.Edit("EditProxyAddr").text(), "proxy.local");
+    QCOMPARE(rig.SkipSaved().text(), QString::fromUtf8("保存済みの村はスキップする"));
+    QVERIFY(!rig.SkipSaved().isChecked());
+    QVERIFY(rig.SkipSaved().isVisible());
+    QVERIFY(rig.Option().rect().contains(rig.SkipSaved().geometry()));
+    QVERIFY(rig.SkipSaved().geometry().bottom() <
+            Control<QWidget>(rig.Option(), "ButtonSubmit").geometry().top());
+  }
+
+  // The check box goes into the settings and the file on OK, and comes back when shown.
+  void OkTakesSkipSavedVillages() {
+    for (bool skip : {true, false}) {
+      TOptionRig rig;
+      rig.Settings().SkipSavedVillages = !skip;
+      rig.Option().show();
+      QCOMPARE(rig.SkipSaved().isChecked(), !skip);
+      rig.SkipSaved().click();
+      rig.Click("ButtonSubmit");
+      QCOMPARE(rig.Settings().SkipSavedVillages, skip);
+      QCOMPARE(rig.Reloaded().SkipSavedVillages, skip);
+    }
   }
 
   void OkTakesTheValuesAndSavesThem_data() {

@@ -276,7 +276,8 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
   // reached from the end page.
   std::set<std::string> saved;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(logDir))
-    if (entry.path().extension() == ".html") saved.insert(entry.path().string());
+    if (entry.path().extension() == ".html" && entry.path() != logDir + "index.html")
+      saved.insert(entry.path().string());
   std::set<std::string> expected;
   for (const char* page :
        {"endpage", "vinfo", "0_1", "0_memo", "0_memohist", "1_1", "1_memo", "1_memohist", "2_1",

@@ -31,6 +31,20 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
       // After "--" a word that begins with "-" is an operand.
       {{"batch", "--", "-q"}, TCliCommandKind::Batch, "", 0, "-q", {}},
       {{"servers"}, TCliCommandKind::Servers, "", 0, "", {}},
+      {{"batch", "jobs.txt", "--resume"},
+       TCliCommandKind::Batch,
+       "",
+       0,
+       "jobs.txt",
+       {.Resume = true}},
+      {{"--resume", "batch", "jobs.txt"},
+       TCliCommandKind::Batch,
+       "",
+       0,
+       "jobs.txt",
+       {.Resume = true}},
+      {{"list"}, TCliCommandKind::List, "", 0, "", {}},
+      {{"index"}, TCliCommandKind::Index, "", 0, "", {}},
       {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", 1, "", {}},
       {{"--help"}, TCliCommandKind::Help, "", 0, "", {}},
       {{"get", "HN", "x", "-h"}, TCliCommandKind::Help, "", 0, "", {}},
@@ -45,6 +59,7 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
     EXPECT_EQ(command.Options.Quiet, c.Options.Quiet) << c.Args[0];
     EXPECT_EQ(command.Options.Verbose, c.Options.Verbose) << c.Args[0];
     EXPECT_EQ(command.Options.StopOnError, c.Options.StopOnError) << c.Args[0];
+    EXPECT_EQ(command.Options.Resume, c.Options.Resume) << c.Args[0];
   }
 }
 
@@ -65,6 +80,10 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"batch"}, "wrong number of arguments for batch"},
       {{"servers", "x"}, "wrong number of arguments for servers"},
       {{"verify"}, "wrong number of arguments for verify"},
+      {{"batch", "--resume"}, "wrong number of arguments for batch"},
+      {{"get", "HN", "1", "--resume"}, "--resume is an option of batch"},
+      {{"index", "--resume"}, "--resume is an option of batch"},
+      {{"list", "x"}, "wrong number of arguments for list"},
       {{"verify", "HN", "1", "2"}, "wrong number of arguments for verify"},
       {{"verify", "HN", "x"}, "not a village number (a whole number from 1 up): x"},
       {{"get", "HN", "abc"}, "not a village number (a whole number from 1 up): abc"},

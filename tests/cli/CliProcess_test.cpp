@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -57,9 +58,14 @@ class CliProcessTest : public ::testing::Test {
   TTempFolder Program, Runtime, Logs;
 };
 
-const std::vector<std::string> kVillage1Files = {
-    "TEST/kvr/1/0_1.html",     "TEST/kvr/1/0_memo.html", "TEST/kvr/1/0_memohist.html",
-    "TEST/kvr/1/endpage.html", "TEST/kvr/1/vinfo.html",  "TEST/kvr/img/mark.png"};
+const std::vector<std::string> kVillage1Files = {"TEST/kvr/1/0_1.html",
+                                                 "TEST/kvr/1/0_memo.html",
+                                                 "TEST/kvr/1/0_memohist.html",
+                                                 "TEST/kvr/1/endpage.html",
+                                                 "TEST/kvr/1/naveko-village.json",
+                                                 "TEST/kvr/1/vinfo.html",
+                                                 "TEST/kvr/img/mark.png",
+                                                 "index.html"};
 
 TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
   auto server = StartServer();
@@ -87,7 +93,9 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_TRUE(out.ends_with("Villages are saved under " + Program.Dir() + "log/\n")) << out;
+  EXPECT_TRUE(out.ends_with("Villages are saved under " + Program.Dir() +
+                            "log/\nIndex page: " + Program.Dir() + "log/index.html\n"))
+      << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(cli->Err(), "");
 }
@@ -140,7 +148,7 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
       cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
                              "0 lines passed over\n  failed "))
       << cli->Out();
-  EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 4);
+  EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 5) << cli->Out();
 }
 
 // On a terminal the status line shows where the job is, the requests made of about how
@@ -213,6 +221,17 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
   WriteFile(log / "1/0_1.html", "<a href=\"endpage.html\">end</a><a id=\"m2\"></a>");
   WriteFile(log / "kvr.css", "#head { background: url('img/mark.png') }");
   WriteFile(log / "img/mark.png", "png");
+  // The manifest that the job which saved the village wrote last.
+  TVillageRecord record;
+  TVillageManifest header;
+  header.ServerID = "TEST";
+  header.Vid = 1;
+  const std::string server = (Program.Path() / "log/TEST/").string();
+  record.Begin(header, server, server + "kvr/1/");
+  for (const char* file :
+       {"kvr/1/endpage.html", "kvr/1/0_1.html", "kvr/kvr.css", "kvr/img/mark.png"})
+    record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
+  record.Complete("1", 0, 1'800'000'000);
 
   const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
   for (const std::vector<std::string>& args :
@@ -231,7 +250,9 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
             "0_1.html: href=\"./0_9.html\"\n"
             "endpage.html: src=\"../img/mark.png\"\n"
             "../kvr.css: url(img/mark.png)\n" +
-                U(FormatS(SVillageCheckSummary, "5", "3")) + "\n");
+                U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
+                "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
+                "kvr/img/mark.png がありません。\n");
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},

@@ -174,7 +174,8 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   EXPECT_EQ(Saved(),
             (std::vector<std::string>{"TEST/kvr/1/0_1.html", "TEST/kvr/1/0_memo.html",
                                       "TEST/kvr/1/0_memohist.html", "TEST/kvr/1/endpage.html",
-                                      "TEST/kvr/1/vinfo.html", "TEST/kvr/img/mark.png"}));
+                                      "TEST/kvr/1/naveko-village.json", "TEST/kvr/1/vinfo.html",
+                                      "TEST/kvr/img/mark.png", "index.html"}));
   const std::string out = Out.str();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(out.find('\r'), std::string::npos);

@@ -100,6 +100,9 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   const Get complete = [](const TNVKIniFile& f) {
     return std::string(f.CompleteArchive ? "1" : "0");
   };
+  const Get skip = [](const TNVKIniFile& f) {
+    return std::string(f.SkipSavedVillages ? "1" : "0");
+  };
   const struct {
     const char* Line;
     Get Field;
@@ -129,6 +132,10 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
       {"CompleteArchive=0", complete, "0"},
       {"CompleteArchive=1", complete, "1"},
       {"CompleteArchive=off", complete, "1"},
+      {"NoSkipSavedVillages=1", skip, "0"},
+      {"SkipSavedVillages=1", skip, "1"},
+      {"SkipSavedVillages=0", skip, "0"},
+      {"SkipSavedVillages=yes", skip, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -290,6 +297,22 @@ TEST_F(IniFile, AFailingWriteEndsTheSaveWithFalse) {
   blocked.Load(Dir.Dir());
   EXPECT_FALSE(blocked.Save());
   EXPECT_TRUE(DirectoryExists(IniPath()));
+}
+
+// The default file stays as it always was; the key appears once the option is on, and stays.
+TEST_F(IniFile, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
+  TNVKIniFile ini = LoadedAsIs();
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadFile(IniPath()).find("SkipSavedVillages"), std::string::npos);
+  ini.SkipSavedVillages = true;
+  ASSERT_TRUE(ini.Save());
+  EXPECT_NE(ReadFile(IniPath()).find("ProxyPassword=\"\"\r\nSkipSavedVillages=1\r\n[Server_HN]"),
+            std::string::npos);
+  EXPECT_TRUE(LoadedAsIs().SkipSavedVillages);
+  ini.SkipSavedVillages = false;
+  ASSERT_TRUE(ini.Save());
+  EXPECT_NE(ReadFile(IniPath()).find("SkipSavedVillages=0\r\n"), std::string::npos);
+  EXPECT_FALSE(LoadedAsIs().SkipSavedVillages);
 }
 
 mode_t ModeOf(const std::string& path) {

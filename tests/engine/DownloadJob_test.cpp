@@ -58,7 +58,7 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(Stamps[0], 1);
   for (size_t i = 1; i < Stamps.size(); ++i) EXPECT_EQ(Stamps[i] - Stamps[i - 1], 10) << i;
 
-  ASSERT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  ASSERT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
   for (const std::string& file : SavedVillageFiles())
     EXPECT_EQ(ReadFileBytes(Rig.Folder.LogDir() + file), EngineData("saved/" + file)) << file;
 
@@ -150,7 +150,7 @@ TEST_F(DownloadJob, AnAssetThatRobotsTxtForbidsIsSkippedAndTheJobGoesOn) {
   ASSERT_EQ(RunVillage(), "");
 
   const std::vector<std::string> images = {"/kvr/img/a.png", "/kvr/img/b.png"};
-  std::vector<std::string> requests = VillageRequestOrder(), files = SavedVillageFiles();
+  std::vector<std::string> requests = VillageRequestOrder(), files = WholeVillageFiles();
   for (const std::string& image : images) {
     std::erase(requests, image);
     std::erase(files, "T1" + image);
@@ -200,7 +200,7 @@ TEST_F(DownloadJob, KeepsDoubleByteNamesWhoseSecondByteIsABackslash) {
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(requests.size(), VillageRequestOrder().size() + assets.size() + 1);
   std::vector<std::string> files = {"T1/kvr/img/a.png"};
-  for (std::string file : SavedVillageFiles())
+  for (std::string file : WholeVillageFiles())
     files.push_back(file.starts_with("T1/kvr/") ? file.replace(3, 3, "表") : file);
   for (const std::string& asset : assets) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), folder + SJ(asset)), 1) << asset;
@@ -269,7 +269,7 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
@@ -312,7 +312,7 @@ std::vector<TFailureCase> FailureCases() {
          r.insert(r.begin() + 2, "/kvr/img/a.png.");
          return r;
        }(),
-       true, Plus(SavedVillageFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
+       true, Plus(WholeVillageFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
@@ -322,7 +322,7 @@ std::vector<TFailureCase> FailureCases() {
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, SavedVillageFiles()},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
   };
 }
 

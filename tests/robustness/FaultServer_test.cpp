@@ -294,7 +294,7 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
   const std::vector<std::string> requests = Server.Requests();
   if (c.Outcome == TOutcome::Completed) {
     EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-    EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+    EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
     for (const std::string& file : SavedVillageFiles())
       EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   } else {
@@ -319,7 +319,7 @@ TEST_F(FaultServer, AnAssetRedirectedInALoopIsSavedEmptyAndTheJobGoesOn) {
   Server.On(Asset, RedirectToItself());
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
   EXPECT_EQ(ReadFile(Saved("T1/kvr/img/a.png")), "");
   const std::vector<std::string> requests = Server.Requests();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), Asset), 5);
@@ -345,7 +345,7 @@ TEST_F(FaultServer, AHugePageIsSavedWhole) {
 
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
   // Saved with CR LF line ends.
   std::string savedLine = line;
   savedLine.insert(savedLine.size() - 1, "\r");
@@ -443,7 +443,7 @@ TEST_F(FaultServer, OddSetCookieHeadersLeaveTheJobAndTheRequestsSound) {
 
   EXPECT_EQ(RunVillage(), "");
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SDownloadCompleted});
-  EXPECT_EQ(Rig.Folder.LogFiles(), SavedVillageFiles());
+  EXPECT_EQ(Rig.Folder.LogFiles(), WholeVillageFiles());
 
   const std::vector<std::string> heads = Server.Heads();
   ASSERT_GE(heads.size(), 2u);

@@ -144,12 +144,18 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
     for (const std::string& file : SavedVillageFiles())
       if (file.find("/kvr/5/") == std::string::npos)
         expected.push_back(std::string(server) + file.substr(2));
-  for (const auto& [server, vid] : finished)
+  std::vector<std::string> manifests;
+  for (const auto& [server, vid] : finished) {
     for (const std::string& file : SavedVillageFiles())
       if (file.starts_with("T1/kvr/5/"))
         expected.push_back(server + "/kvr/" + std::to_string(vid) + "/" + file.substr(9));
-  std::sort(expected.begin(), expected.end());
-  ASSERT_EQ(rig.Folder.LogFiles(), expected);
+    manifests.push_back(server + "/kvr/" + std::to_string(vid) + "/naveko-village.json");
+  }
+  std::vector<std::string> all = expected;
+  all.insert(all.end(), manifests.begin(), manifests.end());
+  all.push_back("index.html");
+  std::sort(all.begin(), all.end());
+  ASSERT_EQ(rig.Folder.LogFiles(), all);
   for (const std::string& file : expected) {
     std::string fixture = file.substr(file.find('/'));
     const size_t village = fixture.find('/', 5);

@@ -20,13 +20,14 @@ namespace fs = std::filesystem;
 const std::string V = "/kvr/index.cgi?vid=5";
 const std::string Robots = "/robots.txt";
 
-// Every file of the program folder that is neither a setting nor below the server's folder.
+// Every file of the program folder that is neither a setting, nor below the server's folder,
+// nor the library's index page.
 std::vector<std::string> FilesOutsideTheServerFolder(const TProgramFolder& folder) {
   std::vector<std::string> outside;
   for (const auto& entry : fs::recursive_directory_iterator(folder.Dir())) {
     const std::string path = fs::relative(entry.path(), folder.Dir());
     if (entry.is_directory() || path == "naveko.ini" || path.starts_with("config/") ||
-        path.starts_with("log/T1/"))
+        path.starts_with("log/T1/") || path == "log/index.html")
       continue;
     outside.push_back(path);
   }

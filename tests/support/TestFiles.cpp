@@ -44,3 +44,14 @@ const std::vector<std::string>& SavedVillageFiles() {
   static const std::vector<std::string> files = ListFiles(TestData("engine/data/saved"));
   return files;
 }
+
+const std::vector<std::string>& WholeVillageFiles() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> all = SavedVillageFiles();
+    all.push_back("T1/kvr/5/naveko-village.json");
+    all.push_back("index.html");
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return files;
+}

@@ -18,3 +18,6 @@ std::string TestData(const std::string& relative);
 std::string EngineData(const std::string& relative);
 // The files of the saved village fixture (tests/engine/data/saved/), relative and sorted.
 const std::vector<std::string>& SavedVillageFiles();
+// What a whole job of that village leaves: its files, its manifest
+// (T1/kvr/5/naveko-village.json) and the library's index page (index.html), sorted.
+const std::vector<std::string>& WholeVillageFiles();

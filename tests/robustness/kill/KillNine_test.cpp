@@ -186,7 +186,8 @@ TEST(KillNine, AJobRunAgainAfterSIGKILLLeavesTheArchiveOfAnUninterruptedOne) {
   EXPECT_EQ(files,
             (std::vector<std::string>{"TEST/kvr/1/0_1.html", "TEST/kvr/1/0_memo.html",
                                       "TEST/kvr/1/0_memohist.html", "TEST/kvr/1/endpage.html",
-                                      "TEST/kvr/1/vinfo.html", "TEST/kvr/img/a.png"}));
+                                      "TEST/kvr/1/naveko-village.json", "TEST/kvr/1/vinfo.html",
+                                      "TEST/kvr/img/a.png", "index.html"}));
   EXPECT_EQ(reference.File("TEST/kvr/img/a.png"), AssetBytes());
 
   // What each kill left shows that it came at its moment.
@@ -199,7 +200,10 @@ TEST(KillNine, AJobRunAgainAfterSIGKILLLeavesTheArchiveOfAnUninterruptedOne) {
   for (const TRun* run : {&page, &asset, &between}) {
     EXPECT_EQ(run->Status, CliExitOK) << run->Output;
     ASSERT_EQ(run->Files(), files) << run->Output;
-    for (const std::string& file : files) EXPECT_EQ(run->File(file), reference.File(file)) << file;
+    // The manifest and the index page hold the times of their run.
+    for (const std::string& file : files)
+      if (!file.ends_with("naveko-village.json") && file != "index.html")
+        EXPECT_EQ(run->File(file), reference.File(file)) << file;
     EXPECT_EQ(TemporaryFiles(run->Log()), std::vector<std::string>{});
   }
 }

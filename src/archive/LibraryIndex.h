@@ -1,0 +1,23 @@
+// The library's index page, LogPath/index.html: one self-contained UTF-8 page, its style
+// inside and no script, that lists every saved village grouped by server, each linked to
+// its saved end page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archive/Library.h"
+
+inline const std::string LibraryIndexName = "index.html";
+
+// The page for villages in the order ReadLibrary gives them.
+std::string LibraryIndexHTML(const std::vector<TLibraryVillage>& villages);
+// Reads the library of logPath (ending with "/") and writes its index page there through a
+// temporary file; throws Exception.
+void WriteLibraryIndex(const std::string& logPath,
+                       const std::map<std::string, std::string>& serverNames);
+
+// "1.5 MB": a size for people to read.
+std::string ReadableSize(long long bytes);
+// "2026-12-30 18:24": local time, to the minute; empty for 0.
+std::string ReadableTime(std::time_t time);

@@ -1,0 +1,42 @@
+#include "archive/VillageRecord.h"
+
+#include "config/NVKResourceString.h"
+
+void TVillageRecord::Begin(const TVillageManifest& header, const std::string& serverFolder,
+                           const std::string& villageFolder) {
+  FManifest = header;
+  FManifest.Folder = villageFolder.substr(serverFolder.size());
+  FManifest.Files.clear();
+  FServerFolder = serverFolder;
+  FVillageFolder = villageFolder;
+  FPaths.clear();
+  FWriting = false;
+}
+
+void TVillageRecord::BeforeWrite() {
+  if (FWriting) return;
+  RemoveVillageManifest(FVillageFolder);
+  FWriting = true;
+}
+
+void TVillageRecord::Add(const std::string& url, const std::string& localPath) {
+  if (!localPath.starts_with(FServerFolder)) return;
+  std::string path = localPath.substr(FServerFolder.size());
+  // Two addresses can share one local file; the first one names it.
+  if (FPaths.insert(path).second) FManifest.Files.push_back({url, std::move(path), 0, ""});
+}
+
+void TVillageRecord::Complete(const std::string& title, int lastDay, std::time_t ended) {
+  FManifest.Title = title;
+  FManifest.LastDay = lastDay;
+  FManifest.EndedAt = FormatISO8601(ended);
+  for (TManifestFile& file : FManifest.Files) {
+    const std::string path = FServerFolder + file.Path;
+    const std::optional<long long> size = FileSize(path);
+    const std::optional<std::string> hash = FileSHA256(path);
+    if (!size || !hash) throw Exception(FormatS(SManifestFileMissing, path));
+    file.Size = *size;
+    file.SHA256 = *hash;
+  }
+  WriteVillageManifest(FVillageFolder, FManifest);
+}

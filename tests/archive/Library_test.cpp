@@ -1,0 +1,119 @@
+// The library read from a log folder of two servers, and its index page.
+#include "archive/Library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SavedLibrary.h"
+#include "archive/LibraryIndex.h"
+#include "config/NVKTextCodec.h"
+
+namespace {
+
+std::string SJ(const std::string& utf8) { return UTF8ToCP932(utf8); }
+
+class LibraryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Library.Add({"HN", SJ("ほの開発室"), 1, SJ("1 <灯台&岬> の村"), 3, 1'800'000'000, true});
+    Library.Add({"HN", SJ("ほの開発室"), 12, SJ("12 表示の村"), 0, 1'800'000'100, false});
+    Library.Add({"A1", SJ("別の鯖 & 仲間"), 2, SJ("2 \"潮騒\" の村"), 1, 1'700'000'000, true});
+    // A stopped job's end page has no manifest, and is older than village 1.
+    std::filesystem::last_write_time(
+        CP932ToUTF8(Library.VillageFolder("HN", 12) + "endpage.html"),
+        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(1'790'000'000)));
+    // Files that are no village folder: the server's own files and the index.
+    WriteTestFile(Library.LogPath() + "index.html", "old");
+    WriteTestFile(Library.ServerFolder("HN") + "common/kvr.js", "js");
+  }
+  TSavedLibrary Library;
+};
+
+TEST_F(LibraryTest, VillagesOfEveryServerGroupedAndNewestFirst) {
+  const std::vector<TLibraryVillage> v =
+      ReadLibrary(Library.LogPath(), {{"HN", "ignored"}, {"ZZ", "z"}});
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
+  EXPECT_EQ(v[1].Folder, "HN/kvr/1/");
+  EXPECT_EQ(v[2].Folder, "HN/kvr/12/");
+
+  EXPECT_EQ(v[0].ServerName, SJ("別の鯖 & 仲間"));
+  EXPECT_EQ(v[1].ServerName, SJ("ほの開発室"));
+  EXPECT_EQ(v[1].Title, SJ("1 <灯台&岬> の村"));
+  EXPECT_TRUE(v[1].Complete);
+  EXPECT_EQ(v[1].Vid, 1);
+  EXPECT_EQ(v[1].Days, 4);
+  EXPECT_EQ(v[1].Pages, 6);
+  EXPECT_EQ(v[1].Assets, 1);
+  EXPECT_EQ(v[1].SavedAt, 1'800'000'000);
+  long long bytes = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(CP932ToUTF8(Library.VillageFolder("HN", 1))))
+    if (entry.path().filename() != CP932ToUTF8(VillageManifestName)) bytes += entry.file_size();
+  EXPECT_EQ(v[1].Bytes, bytes + 8);
+
+  // The incomplete village: what its folder shows, the title of its end page.
+  EXPECT_FALSE(v[2].Complete);
+  EXPECT_EQ(v[2].Vid, 12);
+  EXPECT_EQ(v[2].Title, SJ("12 表示の村"));
+  EXPECT_EQ(v[2].ServerName, "ignored");
+  EXPECT_EQ(v[2].Days, 0);
+  EXPECT_EQ(v[2].Pages, 3);
+  EXPECT_EQ(v[2].SavedAt, 1'790'000'000);
+}
+
+TEST_F(LibraryTest, AManifestThatCannotBeReadListsTheVillageAsIncomplete) {
+  WriteTestFile(Library.VillageFolder("A1", 2) + VillageManifestName, "{\"format\":");
+  const std::vector<TLibraryVillage> v = ReadLibrary(Library.LogPath(), {});
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
+  EXPECT_FALSE(v[0].Complete);
+  EXPECT_EQ(v[0].ServerName, "A1");
+  EXPECT_EQ(v[0].Title, SJ("2 \"潮騒\" の村"));
+}
+
+TEST_F(LibraryTest, TheIndexPageEscapesEveryTextAndLinksTheEndPages) {
+  WriteLibraryIndex(Library.LogPath(), {});
+  const std::string page = *ReadFileBytes(Library.LogPath() + "index.html");
+  EXPECT_TRUE(
+      page.starts_with("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">"));
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find(" src="), std::string::npos);
+  EXPECT_EQ(page.find("<link"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"HN/kvr/1/endpage.html\">1 &lt;灯台&amp;岬&gt; の村</a>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<a href=\"A1/kvr/2/endpage.html\">2 &quot;潮騒&quot; の村</a>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<h2>別の鯖 &amp; 仲間 <small>(A1)</small></h2>"), std::string::npos);
+  EXPECT_EQ(page.find("<灯台"), std::string::npos);
+  EXPECT_EQ(page.find("& 仲間"), std::string::npos);
+  // Grouped by server: A1's section, then HN's with the complete village before the other.
+  const size_t a1 = page.find("(A1)"), hn = page.find("(HN)"), one = page.find("HN/kvr/1/"),
+               twelve = page.find("HN/kvr/12/");
+  EXPECT_LT(a1, hn);
+  EXPECT_LT(hn, one);
+  EXPECT_LT(one, twelve);
+  EXPECT_NE(page.find("<tr class=\"incomplete\"><td class=\"number\">12</td>"), std::string::npos);
+  EXPECT_EQ(CP932ToUTF8(UTF8ToCP932(page)), page);  // UTF-8 throughout
+  EXPECT_FALSE(std::filesystem::exists(CP932ToUTF8(Library.LogPath()) + "index.html.#nvk-tmp"));
+}
+
+TEST(LibraryIndex, AnEmptyOrMissingLogFolderGivesAPageWithNoVillage) {
+  TSavedLibrary library;
+  EXPECT_TRUE(ReadLibrary(library.LogPath(), {}).empty());
+  WriteLibraryIndex(library.LogPath(), {});
+  const std::string page = *ReadFileBytes(library.LogPath() + "index.html");
+  EXPECT_NE(page.find("<p class=\"summary\">0 村、0 サーバ</p>"), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
+}
+
+TEST(LibraryIndex, ReadableSizes) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0 B"},           {1023, "1023 B"},     {1024, "1.0 KB"},
+      {1536, "1.5 KB"},     {10 * 1024, "10 KB"}, {5 * 1024 * 1024 + 1, "5.0 MB"},
+      {3LL << 40, "3.0 TB"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(ReadableSize(bytes), text) << bytes;
+}
+
+}  // namespace
