@@ -1,6 +1,7 @@
 #include "cli/CliVerify.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "archive/VillageCheck.h"
 #include "archive/VillageManifest.h"
@@ -15,8 +16,15 @@ namespace {
 // The folder of the village that the command names, or empty with the reason on err.
 std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
                      std::ostream& err) {
-  if (!command.Folder.empty())
-    return command.Folder.back() == '/' ? command.Folder : command.Folder + "/";
+  if (!command.Folder.empty()) {
+    // The check resolves references from the file system's root, so a folder named from the
+    // working folder is made absolute first.
+    const std::string folder =
+        command.Folder.front() == '/'
+            ? command.Folder
+            : UTF8ToCP932(std::filesystem::current_path().string()) + "/" + command.Folder;
+    return folder.back() == '/' ? folder : folder + "/";
+  }
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
   const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),

@@ -234,9 +234,14 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
   record.Complete("1", 0, 1'800'000'000);
 
   const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"verify", "TEST", "1"}, {"verify", (log / "1").string()}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "TEST", "1"},
+                                               {"verify", (log / "1").string()},
+                                               {"verify", "log/TEST/kvr/1"}}) {
+    // A folder may be named from the working folder.
+    const fs::path here = fs::current_path();
+    fs::current_path(Program.Path());
     auto cli = Start(args);
+    fs::current_path(here);
     EXPECT_EQ(cli->Wait(), CliExitOK) << cli->Err();
     EXPECT_EQ(cli->Out(), whole);
     EXPECT_EQ(cli->Err(), "");
