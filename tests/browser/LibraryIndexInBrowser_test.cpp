@@ -32,19 +32,6 @@ const char* RowsOfThePage = R"JS(
 }))
 )JS";
 
-std::string FilePath(const std::string& url) {
-  std::string decoded;
-  for (size_t i = 7; i < url.size(); ++i) {
-    if (url[i] == '%' && i + 2 < url.size()) {
-      decoded += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      decoded += url[i];
-    }
-  }
-  return decoded;
-}
-
 TEST(LibraryIndexInBrowser, LoadsAloneAndShowsEveryVillageLinkedToItsEndPage) {
   const std::string chromium = THeadlessChromium::Executable();
   ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH and CHROMIUM is not set";

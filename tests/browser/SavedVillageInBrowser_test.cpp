@@ -25,21 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using TJson = nlohmann::json;
 
-// "file:///a/b%20c.html#x" to "/a/b c.html"; the query and fragment dropped.
-std::string FilePath(const std::string& url) {
-  std::string path = url.substr(7, url.find_first_of("?#") - 7);
-  std::string decoded;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size()) {
-      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      decoded += path[i];
-    }
-  }
-  return decoded;
-}
-
 std::string FileURL(const std::string& path) { return "file://" + path; }
 
 // Lists what the page names, resolved by the browser: its assets, with whether the browser

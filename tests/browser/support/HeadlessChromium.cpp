@@ -115,3 +115,17 @@ THeadlessChromium::TJson THeadlessChromium::Next(std::chrono::steady_clock::time
     if (left.count() <= 0 || !FProcess->Read(FBuffer, left)) return nullptr;
   }
 }
+
+std::string FilePath(const std::string& url) {
+  std::string path = url.substr(7, url.find_first_of("?#") - 7);
+  std::string decoded;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size()) {
+      decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += path[i];
+    }
+  }
+  return decoded;
+}

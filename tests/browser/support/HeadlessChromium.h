@@ -50,3 +50,6 @@ class THeadlessChromium {
   std::string FBuffer;
   int FNextId = 1;
 };
+
+// "file:///a/b%20c.html#x" to "/a/b c.html"; the query and fragment dropped.
+std::string FilePath(const std::string& url);
