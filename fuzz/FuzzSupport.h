@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MainWindowState.h"
+#include "engine/EngineContract.h"
 
 // A property that must hold for every input; a violation is a finding like a crash.
 #define FUZZ_CHECK(cond)                                                                  \

@@ -8,6 +8,7 @@
 
 #include "app/MainFormLayout.h"
 #include "engine/DownloadEngine.h"
+#include "engine/EngineContract.h"
 #include "engine/MainWindowState.h"
 
 class QAction;

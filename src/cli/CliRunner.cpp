@@ -9,7 +9,7 @@
 #include "archive/LibraryIndex.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/HTMLVLog.h"
+#include "engine/EngineContract.h"
 
 namespace {
 

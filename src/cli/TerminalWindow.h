@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/CliCommand.h"
-#include "engine/MainWindowState.h"
+#include "engine/EngineContract.h"
 
 // How one job ended, as the window heard it.
 struct TJobEnd {

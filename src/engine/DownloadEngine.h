@@ -12,6 +12,7 @@
 
 #include "config/NVKIniFile.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 

@@ -6,6 +6,7 @@
 
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
+#include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
 #include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"

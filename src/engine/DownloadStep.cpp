@@ -4,6 +4,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/HTMLVLog.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "config/NVKResourceString.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/VLogLinks.h"
 #include "web/NVKWebUtils.h"
@@ -53,8 +52,6 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
 }
 
 }  // namespace
-
-ENotEndedVLog::ENotEndedVLog() : Exception(SNotEndedVLog) {}
 
 THTMLVLog::THTMLVLog(std::string text) : FText(std::move(text)) {}
 

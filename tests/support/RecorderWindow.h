@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MainWindowState.h"
+#include "engine/EngineContract.h"
 
 class TRecorderWindow : public INVKMainWindow {
  public:
