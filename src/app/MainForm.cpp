@@ -335,8 +335,8 @@ void TFormMain::ShowInformation(const std::string& Text) {
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }
 
-void TFormMain::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  if (FormDebugDownload) FormDebugDownload->ShowCounters(Vid, TaskID, TurnNo, TaskSubID, PageNo);
+void TFormMain::ShowCounters(const TJobCounters& counters) {
+  if (FormDebugDownload) FormDebugDownload->ShowCounters(counters);
 }
 
 void TFormMain::AddHTTPLog(const std::string& Line) {

@@ -221,7 +221,7 @@ TCliJobReport TCliRunner::Outcome(const std::optional<TFailure>& failure) const 
     report = {"", "", 0, TCliOutcome::Refused, failure->Message, FEngine.VillageURL()};
   } else if (!end.Notice.empty()) {
     // robots.txt itself refuses the village; a later refusal is of the page being fetched.
-    const bool robotsTask = FEngine.Counters().TaskID == static_cast<int>(TTask::Robots);
+    const bool robotsTask = FEngine.Counters().TaskID == TTask::Robots;
     report = {"",         "",
               0,          TCliOutcome::Refused,
               end.Notice, robotsTask ? FEngine.VillageURL() : FEngine.State().CurrentURL};

@@ -25,7 +25,7 @@ void TTerminalWindow::ShowInformation(const std::string& text) {
   if (text != FLastLog) FJobEnd.Notice = text;
 }
 
-void TTerminalWindow::ShowCounters(int, int, int, int, int) {
+void TTerminalWindow::ShowCounters(const TJobCounters&) {
   if (FStatusShown) DrawStatus();
 }
 

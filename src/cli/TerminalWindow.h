@@ -28,7 +28,7 @@ class TTerminalWindow : public INVKMainWindow {
   // The completion box repeats the log line just printed and is not printed again; any
   // other box refuses the job, and the runner reports it with the job.
   void ShowInformation(const std::string& text) override;
-  void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override;
+  void ShowCounters(const TJobCounters& counters) override;
   void AddHTTPLog(const std::string& line) override;
   void ViewHTTPStatus(const std::string& text) override;
   // naveko-cli reads its batch itself: "!EXIT" never reaches the engine.

@@ -83,10 +83,7 @@ void TDownloadJob::SetTimer(bool enabled) {
   FWindow.SetTimerEnabled(enabled);
 }
 
-void TDownloadJob::ShowCounters() {
-  const TJobCounters c = FPlan.Counters();
-  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
-}
+void TDownloadJob::ShowCounters() { FWindow.ShowCounters(FPlan.Counters()); }
 
 void TDownloadJob::PlanNextTask() {
   if (FPlan.NextTask()) ShowCounters();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/NVKSysUtils.h"
+#include "engine/JobPlan.h"
 
 // The controls the engine asks to have drawn at once while a request blocks the thread.
 enum class TMainControl {
@@ -41,7 +42,7 @@ class INVKMainWindow {
   // Information box, caption "情報", one OK button; returns when the user has closed it.
   virtual void ShowInformation(const std::string& text) = 0;
   // The COUNTER DISPLAY of the debug window, drawn at once.
-  virtual void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) = 0;
+  virtual void ShowCounters(const TJobCounters& counters) = 0;
   // Append one line to the HTTP LOG and scroll to it.
   virtual void AddHTTPLog(const std::string& line) = 0;
   // The HTTP client's status texts, for the status bar.

@@ -107,7 +107,7 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(state.VTitle, SJ("5 テスト村"));
   EXPECT_EQ(Rig.Engine.VillageURL(), url);
   EXPECT_EQ(ExecuteButtonCaption(state.Ready), SJ("実　行"));
-  EXPECT_EQ(Rig.Engine.Counters().TaskID, 5);
+  EXPECT_EQ(Rig.Engine.Counters().TaskID, TTask::Done);
   EXPECT_EQ(Rig.Engine.Counters().LastTurn, 1);
 }
 

@@ -115,10 +115,11 @@ std::vector<std::string> PlanJob(TDownloadJob& job, int lastTurn, const std::vec
     if (plan.Task() == TTask::Done) break;
     lines.push_back(QueueLine(job.TakeNextURL()));
     const TJobCounters c = plan.Counters();
-    if (c.TaskID == 2) plan.SetLastTurn(lastTurn);
-    if (c.TaskID == 4 && c.TaskSubID == 1 && c.PageNo == 1)
+    if (c.TaskID == TTask::EndPage) plan.SetLastTurn(lastTurn);
+    if (c.TaskID == TTask::Days && c.TaskSubID == TSubTask::Page && c.PageNo == 1)
       plan.SetLastPage(lastPages.at(c.TurnNo));
-    if (c.TaskID == 4 && c.TaskSubID == 2 && memoPageNos) memoPageNos->push_back(c.PageNo);
+    if (c.TaskID == TTask::Days && c.TaskSubID == TSubTask::Memo && memoPageNos)
+      memoPageNos->push_back(c.PageNo);
   }
   return lines;
 }

@@ -11,7 +11,7 @@ class TRecorderWindow : public INVKMainWindow {
  public:
   void Repaint(TMainControl control) override;
   void ShowInformation(const std::string& text) override;
-  void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override;
+  void ShowCounters(const TJobCounters& counters) override;
   void AddHTTPLog(const std::string& line) override;
   void ViewHTTPStatus(const std::string& text) override;
   void CloseMainWindow() override;
