@@ -276,10 +276,13 @@ void TFormMain::ActExecuteDLExecute() {
     FStopRequested = true;
     return;
   }
-  if (FEngine->Ready())
-    FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
-  else
+  if (FEngine->Ready()) {
+    // A village number that is no integer starts nothing: the window stays ready.
+    const int vid = StrToInt(FromQString(EditVid->text()));
+    FEngine->StartDownload(FEngine->Servers().at(ComboServerName->currentIndex()), vid);
+  } else {
     FEngine->StopDownload();
+  }
 }
 
 void TFormMain::ActFileExitExecute() { close(); }

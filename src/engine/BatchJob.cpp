@@ -67,12 +67,7 @@ void TBatchRunner::ExecuteBatchJob() {
       const std::vector<TKVRServer>& servers = FJob.Settings().Servers;
       const auto server = std::find_if(servers.begin(), servers.end(),
                                        [&](const TKVRServer& s) { return s.ID == id; });
-      if (server != servers.end() && !FJob.SkipSavedVillage(*server, vid)) {
-        FJob.StartDownload(*server, vid);
-        FJob.SetReady(false);
-        FJob.SetTimer(true);
-        return;
-      }
+      if (server != servers.end() && FJob.StartJob(*server, vid, TDownloadJob::BatchStart)) return;
     }
   }
 }

@@ -3,6 +3,7 @@
 // button, the one-second tick, the settings and servers, what the window shows, and a hook
 // on every transfer. It owns the settings, the HTTP client and the robots.txt policy.
 // Every entry may throw an Exception with the system's message; the front end shows it.
+// Each job that starts ends with one outcome, told to the window (INVKMainWindow::JobEnded).
 
 #include <deque>
 #include <functional>
@@ -41,11 +42,10 @@ class TDownloadEngine {
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
 
-  // The start and stop button. In ready mode it starts a job for server serverIndex of
-  // Servers() and the village number as typed (vidText; EConvertError when it is no
-  // integer, and the window stays ready). While a job runs it stops the job and empties
-  // the batch list. Both end batch mode.
-  void StartDownload(int serverIndex, const std::string& vidText);
+  // The start and stop button, which ends batch mode. In ready mode it starts a job for
+  // village vid of the server (a record of Servers()); while a job runs it stops the job
+  // and empties the batch list.
+  void StartDownload(const TKVRServer& server, int vid);
   void StopDownload();
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
@@ -86,6 +86,9 @@ class TDownloadEngine {
  private:
   // The parts of a job, made anew on the settings that FormCreate loads.
   void MakeParts(std::unique_ptr<TNVKIniFile> settings);
+  // Runs an entry of the front end; a failure that leaves it while a job runs is kept for
+  // the job's outcome.
+  void NoteFailures(const std::function<void()>& entry);
 
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
@@ -46,6 +47,27 @@ std::string VillageFolder(const std::string& logPath, const TKVRServer& server, 
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
+bool TDownloadJob::StartJob(const TKVRServer& server, int vid, const TStart& how) {
+  FRunning = true;
+  FFailure.reset();
+  if (how.RunningFirst) {
+    SetReady(false);
+    SetTimer(false);
+  }
+  if (SkipSavedVillage(server, vid)) {
+    if (how.RunningFirst) SetReady(true);
+    EndJob({TJobOutcome::TKind::SkippedAsSaved});
+    if (how.ReportSkip)
+      FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return false;
+  }
+  StartDownload(server, vid);
+  if (!how.RunningFirst) SetReady(false);
+  if (how.Countdown) SetCountdown(*how.Countdown);
+  SetTimer(true);
+  return true;
+}
+
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
   FCompletion = TArchiveCompletion();
@@ -71,11 +93,28 @@ void TDownloadJob::SetReady(bool ready) {
   SetTimer(false);
 }
 
-void TDownloadJob::StopDownload() {
+void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FWindow.AddHTTPLog(SDownloadStopped);
-  FWindow.JobStopped();
+  EndJob(outcome);
+}
+
+void TDownloadJob::EndJob(const TJobOutcome& outcome) {
+  if (!std::exchange(FRunning, false)) return;
+  FWindow.JobEnded(outcome);
+}
+
+void TDownloadJob::NoteFailure(const std::string& message) {
+  if (FRunning) FFailure = FailedHere(message);
+}
+
+TJobOutcome TDownloadJob::StopOutcome() const {
+  return FFailure.value_or(TJobOutcome{TJobOutcome::TKind::Stopped});
+}
+
+TJobOutcome TDownloadJob::FailedHere(const std::string& message) const {
+  return {TJobOutcome::TKind::Failed, message, FState.CurrentURL};
 }
 
 void TDownloadJob::SetTimer(bool enabled) {

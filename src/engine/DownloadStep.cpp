@@ -47,7 +47,7 @@ void TDownloadStep::DownloadStep() {
         if (FJob.Settings().CompleteArchive)
           for (const std::string& line : FJob.Completion().Finish()) FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
-        FJob.Window().JobCompleted();
+        FJob.EndJob({TJobOutcome::TKind::Saved});
         FOnJobEnd();
         return;
       }
@@ -64,6 +64,11 @@ void TDownloadStep::DownloadStep() {
   }
 }
 
+void TDownloadStep::RefusedByRobotsTxt(const std::string& url) {
+  FJob.StopDownload({TJobOutcome::TKind::Refused, SRobotsDenied, url});
+  FJob.Window().ShowInformation(SRobotsDenied);
+}
+
 void TDownloadStep::RepaintBeforeRequest() {
   FJob.Window().Repaint(TMainControl::REditDownloadList);
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
@@ -78,12 +83,12 @@ bool TDownloadStep::FetchOrStop(
     return true;
   } catch (const EIdHTTPProtocolException& e) {
     if (passOver && passOver(e)) return false;
-    FJob.StopDownload();
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   } catch (const EDownloadAborted&) {
     throw;  // the front end that asked for it stops the job
-  } catch (...) {
-    FJob.StopDownload();
+  } catch (const std::exception& e) {
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   }
 }
@@ -97,12 +102,10 @@ bool TDownloadStep::RobotsTxtStep() {
               [](const EIdHTTPProtocolException&) { return true; });
   FJob.AddHTTPLog(SGot, url);
   FJob.MarkFetched();
-  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
+  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL()))
     FJob.SetTimer(true);
-  } else {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
-  }
+  else
+    RefusedByRobotsTxt(FJob.Plan().VillageURL());
   return true;
 }
 
@@ -191,8 +194,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string path = FJob.GetVLogLocalPath();
   const std::string url = FJob.State().CurrentURL;
   if (!FRobotsTxt.IsAllowed(url)) {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
+    RefusedByRobotsTxt(url);
     return;
   }
   FJob.AddHTTPLog(SGetting, url);
@@ -203,8 +205,9 @@ void TDownloadStep::ProcessVLogPage() {
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
   TJobPlan& plan = FJob.Plan();
   if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
-    FJob.StopDownload();
-    throw ENotEndedVLog();
+    const ENotEndedVLog notEnded;
+    FJob.StopDownload({TJobOutcome::TKind::Refused, notEnded.Message, plan.VillageURL()});
+    throw notEnded;
   }
 
   const bool complete = FJob.Settings().CompleteArchive;

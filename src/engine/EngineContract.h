@@ -1,8 +1,10 @@
 #pragma once
 // The engine's contract with its front ends: the one interface through which it reaches
-// the window, and the failures that leave it with the system's messages.
+// the window, the events of a job's end with their typed outcome, and the failures that
+// leave the engine with the system's messages.
 
 #include <string>
+#include <utility>
 
 #include "config/NVKSysUtils.h"
 #include "engine/JobPlan.h"
@@ -18,6 +20,24 @@ enum class TMainControl {
   ButtonExecuteDL,
   ComboServerName,
   EditVid,
+};
+
+// How a job ended.
+struct TJobOutcome {
+  enum class TKind {
+    Saved,           // every file fetched and the village's manifest written
+    SkippedAsSaved,  // saved whole already (SkipSavedVillages): nothing fetched
+    Refused,         // robots.txt forbids it, or the village has not ended
+    Failed,          // a request failed, or the job's work outside one
+    Stopped,         // the stop button, also after a request that the front end ended
+  };
+  TJobOutcome(TKind kind, std::string message = {}, std::string url = {})
+      : Kind(kind), Message(std::move(message)), URL(std::move(url)) {}
+  bool operator==(const TJobOutcome&) const = default;
+
+  TKind Kind;
+  std::string Message;  // Refused, Failed: the system's message, CP932
+  std::string URL;      // Refused, Failed: the URL that was refused or failed
 };
 
 // A request ended at once because the front end asked for it (the transfer-progress hook of
@@ -56,10 +76,9 @@ class INVKMainWindow {
   // Switch the one-second timer; the engine's state already says so.
   virtual void SetTimerEnabled(bool enabled) = 0;
 
-  // Events of a job's end, after its log lines: the stop routine ran (the button, a failed
-  // request, a refusal); a job fetched its last file; the batch list ran empty at the end of
-  // a job and the end was reported.
-  virtual void JobStopped() {}
-  virtual void JobCompleted() {}
+  // A job ended, after its log lines and before its information box or its failure leaves
+  // the engine: once for each job started, the ones passed over as saved included.
+  virtual void JobEnded(const TJobOutcome&) {}
+  // The batch list ran empty at the end of a job, and the end was reported.
   virtual void BatchEnded() {}
 };

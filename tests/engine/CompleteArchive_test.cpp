@@ -99,7 +99,7 @@ class CompleteArchive : public testing::Test {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
                         archive);
     Rig.Create();
-    Rig.Engine.StartDownload(0, "7");
+    Rig.Start(7);
     return Rig.Run();
   }
   std::string Saved(const std::string& relative) const {

@@ -215,7 +215,8 @@ TEST_F(JobPlan, SwitchesTheModeAndAlwaysLeavesTheTimerOff) {
 }
 
 TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) {
-  EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Engine.StartDownload(0, "abc"); }),
+  // The window converts the number before it starts the job.
+  EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Start(StrToInt("abc")); }),
             SJ("'abc' は整数ではありません"));
   EXPECT_TRUE(Rig.Engine.Ready());
   EXPECT_EQ(ExecuteButtonCaption(Rig.Engine.Ready()), SJ("実　行"));
@@ -223,7 +224,7 @@ TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) 
   EXPECT_TRUE(Rig.Window.Log.empty());
 
   // The number mended, the same button starts the job.
-  Rig.Engine.StartDownload(0, "5");
+  Rig.Start(5);
   EXPECT_FALSE(Rig.Engine.Ready());
   EXPECT_EQ(Rig.Engine.Counters().Vid, 5);
 }
@@ -282,7 +283,7 @@ TEST(JobStart, TheButtonAndTheBatchEachKeepTheirOrder) {
       EXPECT_EQ(job.State().Countdown, c.Countdown);
       EXPECT_EQ(job.Ready(), c.Saved);
     } else {
-      rig.Engine.StartDownload(0, "5");
+      rig.Start(5);
       EXPECT_EQ(rig.Engine.State().Countdown, c.Countdown);
       EXPECT_EQ(rig.Engine.Ready(), c.Saved);
     }

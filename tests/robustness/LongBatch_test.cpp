@@ -127,7 +127,7 @@ TEST(LongBatch, ThreeHundredJobsLeaveWholeVillagesAndAFullLogInBoundedMemory) {
     rig.Window.Events.clear();
     if (rig.Engine.BatchLines().empty() && restarts == stops) break;
     ASSERT_LT(restarts, stops) << "the batch stopped more often than it has stopping lines";
-    rig.Engine.StartDownload(0, std::to_string(1000 + restarts++));
+    rig.Start(1000 + restarts++);
   }
   const long peakAfter300 = PeakResidentKiB();
 

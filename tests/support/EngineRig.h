@@ -20,6 +20,8 @@ struct TEngineRig {
   // The program's start: the main window's creation with the program's arguments, then the
   // debug window's, which ends the start-up phase.
   void Create(const std::vector<std::string>& args = {});
+  // The start button with village vid of the first server.
+  void Start(int vid);
   // Ticks while the timer is on, at most maxTicks. Returns the message of a failure that
   // left a tick (the program's error box), or empty; the timer is off after one.
   std::string Run(int maxTicks = 100000);
