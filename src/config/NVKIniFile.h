@@ -17,6 +17,9 @@ struct TKVRServer {
   std::string QueryRow;
 };
 
+// The first server whose ID is id, letter case included; nullptr when there is none.
+const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers);
+
 class TNVKIniFile {
  public:
   explicit TNVKIniFile(const std::string& fileName);
