@@ -189,9 +189,9 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   FWindow.BeginJob();
   FProgress.StartJob();
   FJobFirstRequest = FEngine.RequestsMade();
-  // A village saved whole (--resume) is passed over at the start, and nothing ticks.
-  const bool failedAfterSignal =
-      !Call([&] { FEngine.StartDownload(step.Server, step.Vid); }) && RunTimer();
+  // A village saved whole (--resume) is passed over at the start: the timer stays off.
+  const bool started = !Call([&] { FEngine.StartDownload(step.Server, step.Vid); });
+  const bool failedAfterSignal = started && RunTimer();
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
