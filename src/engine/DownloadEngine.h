@@ -43,8 +43,7 @@ class TDownloadEngine {
   void EndStarting();
 
   // The start and stop button, which ends batch mode. In ready mode it starts a job for
-  // village vid of the server (a record of Servers()); while a job runs it stops the job
-  // and empties the batch list.
+  // village vid of the server; while a job runs it stops the job and empties the batch list.
   void StartDownload(const TKVRServer& server, int vid);
   void StopDownload();
   // The one-second tick of TimerDownloadInterval.
