@@ -52,7 +52,8 @@ class TDownloadEngine {
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with
   // EDownloadAborted, nothing of the request stays on disk, and the job is left in running
-  // mode with the timer off for the front end, which stops it (the stop button) or ends.
+  // mode with the timer off for the front end, which stops it (the stop button; the job
+  // ends as stopped) or ends.
   void SetTransferProgress(std::function<bool()> abort);
 
   // How long a request may go without receiving a byte; the program keeps the client's
