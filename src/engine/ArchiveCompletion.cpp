@@ -276,7 +276,7 @@ std::vector<std::string> TArchiveCompletion::Finish(const std::function<bool()>&
   std::vector<std::string> lines;
   if (!FVillageFolder.empty()) {
     checkStop();
-    const TVillageCheck check = CheckVillage(FVillageFolder);
+    const TVillageCheck check = CheckVillage(FVillageFolder, checkStop);
     for (const TDeadReference& dead : check.Dead)
       lines.push_back(DeadReferenceLine(dead, FVillageFolder));
     lines.push_back(CheckSummaryLine(check));
