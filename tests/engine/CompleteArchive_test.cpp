@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "EngineRig.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 #include "archive/VillageCheck.h"
 #include "archive/VillageManifest.h"
@@ -451,14 +452,15 @@ TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
     Rig.Engine.StopDownload();
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
-  // A kill before the final pass leaves the temporary sheets; the next job saves the
-  // village whole.
-  stopAt = 1;
-  asked = 0;
+  // What a kill before the final pass leaves is never taken for a sheet: the next job
+  // saves the village whole.
   std::filesystem::remove_all(Rig.Folder.LogDir());
-  EXPECT_EQ(Run(TArchive::Complete), SJ("ダウンロードを中止しました。"));
+  std::filesystem::create_directories(Rig.Folder.LogDir() + "T1/kvr");
+  for (const char* sheet : {"style.css", "more.css"})
+    WriteFile(Rig.Folder.LogDir() + "T1/kvr/" + sheet + AtomicTempSuffix, "left by a kill");
   stopAt = 0;
   ASSERT_EQ(Run(TArchive::Complete), "");
+  EXPECT_EQ(Saved("kvr/more.css"), ImportedSheet);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   EXPECT_EQ(CheckVillageManifest(VillageFolder(7)).size(), 0u);
   EXPECT_TRUE(CheckVillage(VillageFolder(7)).Dead.empty());
