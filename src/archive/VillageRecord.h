@@ -4,7 +4,6 @@
 #pragma once
 
 #include <ctime>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>

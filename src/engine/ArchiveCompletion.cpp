@@ -128,18 +128,6 @@ std::string LocalStyleValue(const std::string& value, const std::string& fileURL
   return local;
 }
 
-// The text with every reference among refs to be fetched rewritten as LocalStyleValue does.
-std::string LocalStyleReferences(const std::string& text, const std::vector<TFileReference>& refs,
-                                 const std::string& fileURL, const std::string& folderPath,
-                                 bool relativeToo) {
-  std::vector<TReplacement> replacements;
-  for (const TFileReference& ref : refs) {
-    std::string local = LocalStyleValue(ref.Value, fileURL, folderPath, relativeToo);
-    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(local)});
-  }
-  return Replaced(text, std::move(replacements));
-}
-
 }  // namespace
 
 std::string HeldStyleSheetPath(const std::string& finalPath) {
@@ -148,7 +136,12 @@ std::string HeldStyleSheetPath(const std::string& finalPath) {
 
 std::string LocalPageStyleReferences(const std::string& html, const std::string& baseURL,
                                      const std::string& villageURL) {
-  return LocalStyleReferences(html, PageStyleReferences(html), baseURL, PathOf(villageURL), true);
+  std::vector<TReplacement> replacements;
+  for (const TFileReference& ref : PageStyleReferences(html)) {
+    std::string local = LocalStyleValue(ref.Value, baseURL, PathOf(villageURL), true);
+    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(local)});
+  }
+  return Replaced(html, std::move(replacements));
 }
 
 std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::string& baseURL,
