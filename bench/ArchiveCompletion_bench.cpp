@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "config/NVKSysUtils.h"
@@ -96,6 +97,26 @@ void BM_FinalPassOfALargeStyleSheet(benchmark::State& state) {
   state.counters["max_stop_gap_ms"] = longestGap;
 }
 BENCHMARK(BM_FinalPassOfALargeStyleSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same sheet as it arrives: read for the images and imports that it names.
+void BM_ScanOfALargeStyleSheet(benchmark::State& state) {
+  const TServerFolder folder;
+  const std::string css = Sheet();
+  const std::string sheet = folder.Path("kvr/style.css");
+  for (auto _ : state) {
+    state.PauseTiming();
+    TServerFolder::WriteFile(HeldStyleSheetPath(sheet), css);
+    std::optional<TArchiveCompletion> completion(std::in_place);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(completion->StyleSheetHeld(sheet, Origin + "/kvr/style.css",
+                                                        [](const std::string&) { return false; }));
+    state.PauseTiming();
+    completion.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * css.size()));
+}
+BENCHMARK(BM_ScanOfALargeStyleSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
