@@ -3,6 +3,7 @@
 namespace {
 
 constexpr int BatchLines = 270;
+constexpr int NotEndedVid = 900;
 
 }  // namespace
 

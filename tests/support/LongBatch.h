@@ -15,8 +15,6 @@
 #include "VillageServer.h"
 
 struct TLongBatch {
-  static constexpr int NotEndedVid = 900;
-
   // The servers, the batch file and the engine started on it.
   TLongBatch();
   // Ticks the batch to its end, starting one job after each stop, and calls afterTick
