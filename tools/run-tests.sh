@@ -11,8 +11,8 @@ bash "$top/tools/setup-debian.sh"
 cd "$top"
 cmake --preset release
 cmake --build --preset release
-# Several tests mostly wait on loopback servers or the real 10-second interval, so run more
-# of them at once than there are cores.
+# Several tests mostly wait on loopback servers, so run more of them at once than there are
+# cores.
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 ctest --preset release -j "$jobs"
