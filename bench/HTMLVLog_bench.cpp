@@ -67,7 +67,7 @@ void BM_DayPage(benchmark::State& state) {
   }
   const std::string serverFolder = folder + "/log/B/";
   const std::string baseURL = "http://127.0.0.1:18461/kvr/";
-  const std::string path = VLogLocalPath(serverFolder, baseURL, 5, DayPageName("1", "1"));
+  const std::string path = VLogLocalPath(serverFolder, baseURL, 5, DayPageName("1", "1"), false);
 
   ResetPeakResident();
   const size_t before = ResidentBytes("VmRSS:");
@@ -76,7 +76,7 @@ void BM_DayPage(benchmark::State& state) {
   for (auto _ : state) {
     THTMLVLog page(fetched);
     const auto assets = page.GetAssetList(baseURL, [&](const std::string& url) {
-      const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path);
+      const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path, false);
       return local.Inside && FileExists(local.Path);
     });
     queued = assets.size();

@@ -4,6 +4,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "web/PercentEncoding.h"
 #include "web/URLReference.h"
 
 namespace {
@@ -35,26 +36,6 @@ std::string PathOf(const std::string& url) {
   const std::string rest = url.substr(OriginOf(url).size());
   const std::string path = rest.substr(0, rest.find_first_of("?#"));
   return path.starts_with("/") ? path.substr(1) : path;
-}
-
-// The segments of a URL path, "/" and "\\" both separating as on the disk, empty ones dropped.
-std::vector<std::string> PathSegments(const std::string& path) {
-  std::vector<std::string> segments = SplitPathSegments(path);
-  std::erase_if(segments, [](const std::string& segment) { return segment.empty(); });
-  return segments;
-}
-
-// The relative reference from the folder at URL path folderPath to the file at filePath.
-std::string RelativePath(const std::string& folderPath, const std::string& filePath) {
-  const std::vector<std::string> folder = PathSegments(folderPath);
-  const std::vector<std::string> file = PathSegments(filePath);
-  size_t common = 0;
-  while (common < folder.size() && common + 1 < file.size() && folder[common] == file[common])
-    ++common;
-  std::string relative;
-  for (size_t i = common; i < folder.size(); ++i) relative += "../";
-  for (size_t i = common; i < file.size(); ++i) relative += (i > common ? "/" : "") + file[i];
-  return relative.empty() ? "./" : relative;
 }
 
 // The url() and @import references of a page's style elements and attributes.
@@ -108,11 +89,15 @@ std::string LocalStyleReferences(const std::string& text, const std::vector<TFil
   for (const TFileReference& ref : refs) {
     const std::string url = StyleAssetURL(fileURL, ref.Value);
     if (url.empty()) continue;
-    if (!relativeToo && !ref.Value.starts_with("/") && !HasURLScheme(ref.Value)) continue;
+    // A relative one changes too where the decoded local names ask for another spelling.
+    if (!relativeToo && !ref.Value.starts_with("/") && !HasURLScheme(ref.Value) &&
+        DecodedNameReference(ref.Value) == ref.Value)
+      continue;
     const size_t hash = ref.Value.find('#');
-    std::string local = RelativePath(folderPath, PathOf(url));
+    std::string local = RelativeReference(folderPath, PathOf(url));
     if (hash != std::string::npos) local += ref.Value.substr(hash);
-    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, local});
+    if (local != ref.Value)
+      replacements.push_back({ref.Position, ref.Length, WrittenReference(ref, local)});
   }
   return Replaced(text, std::move(replacements));
 }
@@ -174,7 +159,8 @@ std::vector<std::string> TArchiveCompletion::Finish() {
       const std::string& meant = fetched != page.Fetched.end() && n < fetched->second.size()
                                      ? fetched->second[n++]
                                      : ref.Value;
-      replacements.push_back({ref.Position, ref.Length, ResolveReference(page.URL, meant)});
+      replacements.push_back(
+          {ref.Position, ref.Length, WrittenReference(ref, ResolveReference(page.URL, meant))});
     }
     if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements)));
   }
@@ -184,7 +170,8 @@ std::vector<std::string> TArchiveCompletion::Finish() {
     std::vector<TReplacement> replacements;
     for (const TFileReference& ref : StyleSheetReferences(*text))
       if (IsDeadReference(FolderOf(path), ref.Value))
-        replacements.push_back({ref.Position, ref.Length, ResolveReference(url, ref.Value)});
+        replacements.push_back(
+            {ref.Position, ref.Length, WrittenReference(ref, ResolveReference(url, ref.Value))});
     if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements)));
   }
 
