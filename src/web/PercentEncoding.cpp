@@ -38,33 +38,27 @@ std::string PercentEscapes(const std::string& bytes) {
 }
 
 std::string DecodePathSegment(const std::string& segment) {
-  struct TByte {
-    unsigned char Value;
-    bool Escaped;
-  };
-  std::vector<TByte> bytes;
+  std::string bytes;
   bytes.reserve(segment.size());
   for (size_t i = 0; i < segment.size();) {
     const int escaped = EscapedByte(segment, i);
-    if (escaped < 0) {
-      bytes.push_back({static_cast<unsigned char>(segment[i]), false});
-      ++i;
-    } else {
-      bytes.push_back({static_cast<unsigned char>(escaped), true});
-      i += 3;
-    }
+    bytes += escaped < 0 ? segment[i] : static_cast<char>(escaped);
+    i += escaped < 0 ? 1 : 3;
   }
+  // Read as CP932 characters: a byte that ends one is part of it, and one that stands
+  // alone may no longer be the byte that stood there before decoding.
   std::string name;
   name.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const TByte b = bytes[i];
-    if (IsCP932LeadByte(b.Value) && i + 1 < bytes.size() && IsCP932TrailByte(bytes[i + 1].Value)) {
-      name += static_cast<char>(b.Value);
-      name += static_cast<char>(bytes[++i].Value);
-    } else if (b.Escaped && (b.Value == '/' || b.Value == '\\' || b.Value == 0)) {
-      AppendEscape(name, b.Value);
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (IsCP932LeadByte(c) && i + 1 < bytes.size() &&
+        IsCP932TrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+      name += bytes[i];
+      name += bytes[++i];
+    } else if (c == '/' || c == '\\' || c == 0) {
+      AppendEscape(name, c);
     } else {
-      name += static_cast<char>(b.Value);
+      name += bytes[i];
     }
   }
   return name;

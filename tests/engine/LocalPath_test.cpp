@@ -58,6 +58,8 @@ TEST(LocalPath, ACompleteArchiveDecodesTheNamesOnceAndKeepsThemInsideTheFolder) 
       {"kvr/%83%5C.png", "/log/T1/kvr/%83%5C.png", "/log/T1/kvr/\x83\x5C.png", true},
       {"kvr/\x83%5C.png", "/log/T1/kvr/\x83%5C.png", "/log/T1/kvr/\x83\x5C.png", true},
       {"kvr/%82%A0.png", "/log/T1/kvr/%82%A0.png", "/log/T1/kvr/\x82\xA0.png", true},
+      // Decoding pairs the bytes anew: the "\\" that ended a character now stands alone.
+      {"kvr/%81\x81\\x.png", "/log/T1/kvr/%81\x81\\x.png", "/log/T1/kvr/\x81\x81%5Cx.png", true},
       // Not an escape: stays as written.
       {"kvr/50%.png", "/log/T1/kvr/50%.png", "/log/T1/kvr/50%.png", true},
       {"kvr/%zz%4", "/log/T1/kvr/%zz%4", "/log/T1/kvr/%zz%4", true},
