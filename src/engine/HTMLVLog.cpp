@@ -58,9 +58,9 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
 
 // Every attrName value of the open tags named tagName that hold filter (when not empty),
 // replaced by what rewrite gives for it.
-std::string ForEachAttributeValue(const std::string& text, const std::string& tagName,
-                                  const std::string& filter, const std::string& attrName,
-                                  const std::function<std::string(const std::string&)>& rewrite) {
+std::string RewriteAttributeValues(const std::string& text, const std::string& tagName,
+                                   const std::string& filter, const std::string& attrName,
+                                   const std::function<std::string(const std::string&)>& rewrite) {
   THTMLRewriteWalk walk(text, tagName);
   THTMLElement element;
   THTMLElement value;
@@ -176,13 +176,13 @@ void THTMLVLog::CompleteLinks(const std::string& pageURL, int lastTurn, int vid,
   FText = CompleteVLogLinks(FText, pageURL, lastTurn, vid);
   FixAssetPathDepths();
   // The assets are saved under their decoded names, which the references must spell.
-  FText = ForEachAttributeValue(FText, "img", "", "src", DecodedNameReference);
-  FText = ForEachAttributeValue(FText, "link", StyleSheetFilter, "href", DecodedNameReference);
-  FText = ForEachAttributeValue(FText, "script", "", "src", DecodedNameReference);
+  FText = RewriteAttributeValues(FText, "img", "", "src", DecodedNameReference);
+  FText = RewriteAttributeValues(FText, "link", StyleSheetFilter, "href", DecodedNameReference);
+  FText = RewriteAttributeValues(FText, "script", "", "src", DecodedNameReference);
   // An icon is fetched from where it resolves to, so it is named from there.
   const std::string villagePath = SplitURL(villageURL).Path;
   for (const char* icon : IconFilters)
-    FText = ForEachAttributeValue(FText, "link", icon, "href", [&](const std::string& href) {
+    FText = RewriteAttributeValues(FText, "link", icon, "href", [&](const std::string& href) {
       const std::string url = StyleAssetURL(baseURL, href);
       if (url.empty()) return href;
       const size_t hash = href.find('#');
