@@ -38,27 +38,33 @@ std::string PercentEscapes(const std::string& bytes) {
 }
 
 std::string DecodePathSegment(const std::string& segment) {
-  std::string bytes;
+  struct TByte {
+    unsigned char Value;
+    bool Escaped;
+  };
+  std::vector<TByte> bytes;
   bytes.reserve(segment.size());
   for (size_t i = 0; i < segment.size();) {
     const int escaped = EscapedByte(segment, i);
-    bytes += escaped < 0 ? segment[i] : static_cast<char>(escaped);
+    bytes.push_back({static_cast<unsigned char>(escaped < 0 ? segment[i] : escaped), escaped >= 0});
     i += escaped < 0 ? 1 : 3;
   }
-  // Read as CP932 characters: a byte that ends one is part of it, and one that stands
-  // alone may no longer be the byte that stood there before decoding.
+  // Read as CP932 characters: a byte that ends one is part of it, and one that stands alone
+  // may no longer be the byte that stood there before decoding.
   std::string name;
   name.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (IsCP932LeadByte(c) && i + 1 < bytes.size() &&
-        IsCP932TrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-      name += bytes[i];
-      name += bytes[++i];
-    } else if (c == '/' || c == '\\' || c == 0) {
+    const unsigned char c = bytes[i].Value;
+    if (IsCP932LeadByte(c) && i + 1 < bytes.size() && IsCP932TrailByte(bytes[i + 1].Value)) {
+      name += static_cast<char>(c);
+      name += static_cast<char>(bytes[++i].Value);
+    } else if (c == '/' || c == '\\' || c == 0 ||
+               (bytes[i].Escaped && c >= 0x80 && !(c >= 0xA1 && c <= 0xDF))) {
+      // No separator, no end, and no byte that is no character: on disk it would become a
+      // U+FFFD that other names share.
       AppendEscape(name, c);
     } else {
-      name += bytes[i];
+      name += static_cast<char>(c);
     }
   }
   return name;

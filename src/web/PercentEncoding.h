@@ -10,8 +10,9 @@
 std::string PercentEscapes(const std::string& bytes);
 // The local name of one URL path segment: percent-decoded once into CP932 bytes. A "/", "\\"
 // or NUL that stands on its own among them is written as its escape ("%2F", "%5C", "%00"),
-// so that a name gains no separator and no end; a "\\" that ends a double-byte character is
-// part of it. A "%" without two hexadecimal digits stays as written.
+// so that a name gains no separator and no end, and so is an escaped byte that forms no CP932
+// character ("%FF"); a "\\" that ends a double-byte character is part of it. A "%" without
+// two hexadecimal digits stays as written.
 std::string DecodePathSegment(const std::string& segment);
 // "." or ".." for a segment that a browser reads as one, spelled plainly or with "%2e"
 // ("%2e%2E", ".%2e"); empty for any other segment.

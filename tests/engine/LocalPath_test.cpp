@@ -60,6 +60,9 @@ TEST(LocalPath, ACompleteArchiveDecodesTheNamesOnceAndKeepsThemInsideTheFolder) 
       {"kvr/%82%A0.png", "/log/T1/kvr/%82%A0.png", "/log/T1/kvr/\x82\xA0.png", true},
       // Decoding pairs the bytes anew: the "\\" that ended a character now stands alone.
       {"kvr/%81\x81\\x.png", "/log/T1/kvr/%81\x81\\x.png", "/log/T1/kvr/\x81\x81%5Cx.png", true},
+      // An escaped byte that forms no CP932 character stays escaped; ｱ (0xB1) is one.
+      {"kvr/%FF%82%B1.png", "/log/T1/kvr/%FF%82%B1.png", "/log/T1/kvr/%FF\x82\xB1.png", true},
+      {"kvr/%82.png%B1", "/log/T1/kvr/%82.png%B1", "/log/T1/kvr/%82.png\xB1", true},
       // Not an escape: stays as written.
       {"kvr/50%.png", "/log/T1/kvr/50%.png", "/log/T1/kvr/50%.png", true},
       {"kvr/%zz%4", "/log/T1/kvr/%zz%4", "/log/T1/kvr/%zz%4", true},
