@@ -7,6 +7,7 @@
 #include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ void FromFolder(const std::string& folder, TLibraryVillage& village) {
   if (const std::optional<std::string> text = ReadFileBytes(endPage)) {
     THTMLElement title;
     FindHTMLElement("h2", true, *text, 1, title);
-    village.Title = title.InnerText;
+    village.Title = HeadingText(title.InnerText);
   }
 }
 

@@ -15,9 +15,9 @@
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 
-// The folder in which a job saves the pages of village `vid` of `server` below logPath, with
-// its trailing "/".
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid);
+// The folder in which a job saves the pages of village `vid` of `server` below the settings'
+// LogPath, with its trailing "/"; a complete archive decodes the names (ResolveLocalPath).
+std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid);
 
 class TNVKHTTP;
 class THTTPRobotsTxt;

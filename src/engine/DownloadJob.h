@@ -20,9 +20,10 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
                          int filterLayout);
 
 // The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
-// inside serverFolder (a ".." that would climb out of it is dropped).
+// inside serverFolder (a ".." that would climb out of it is dropped), the names decoded with
+// decodeNames.
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name);
+                          const std::string& name, bool decodeNames);
 
 class TDownloadJob {
  public:

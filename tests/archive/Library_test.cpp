@@ -17,7 +17,10 @@ class LibraryTest : public testing::Test {
  protected:
   void SetUp() override {
     Library.Add({"HN", SJ("ほの開発室"), 1, SJ("1 <灯台&岬> の村"), 3, 1'800'000'000, true});
-    Library.Add({"HN", SJ("ほの開発室"), 12, SJ("12 表示の村"), 0, 1'800'000'100, false});
+    // The heading of a real server's end page, as a stopped job leaves it without a manifest.
+    Library.Add({"HN", SJ("ほの開発室"), 12,
+                 SJ("<a href=\"./sow.cgi?vid=12\">12\r\n 表示の村 &amp; &lt;b&gt;</a>"), 0,
+                 1'800'000'100, false});
     Library.Add({"A1", SJ("別の鯖 & 仲間"), 2, SJ("2 \"潮騒\" の村"), 1, 1'700'000'000, true});
     // A stopped job's end page has no manifest, and is older than village 1.
     std::filesystem::last_write_time(
@@ -53,10 +56,10 @@ TEST_F(LibraryTest, VillagesOfEveryServerGroupedAndNewestFirst) {
     if (entry.path().filename() != CP932ToUTF8(VillageManifestName)) bytes += entry.file_size();
   EXPECT_EQ(v[1].Bytes, bytes + 8);
 
-  // The incomplete village: what its folder shows, the title of its end page.
+  // The incomplete village: what its folder shows, the text of its end page's heading.
   EXPECT_FALSE(v[2].Complete);
   EXPECT_EQ(v[2].Vid, 12);
-  EXPECT_EQ(v[2].Title, SJ("12 表示の村"));
+  EXPECT_EQ(v[2].Title, SJ("12 表示の村 & <b>"));
   EXPECT_EQ(v[2].ServerName, "ignored");
   EXPECT_EQ(v[2].Days, 0);
   EXPECT_EQ(v[2].Pages, 3);
@@ -86,6 +89,8 @@ TEST_F(LibraryTest, TheIndexPageEscapesEveryTextAndLinksTheEndPages) {
   EXPECT_NE(page.find("<a href=\"A1/kvr/2/endpage.html\">2 &quot;潮騒&quot; の村</a>"),
             std::string::npos);
   EXPECT_NE(page.find("<h2>別の鯖 &amp; 仲間 <small>(A1)</small></h2>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"HN/kvr/12/endpage.html\">12 表示の村 &amp; &lt;b&gt;</a>"),
+            std::string::npos);
   EXPECT_EQ(page.find("<灯台"), std::string::npos);
   EXPECT_EQ(page.find("& 仲間"), std::string::npos);
   // Grouped by server: A1's section, then HN's with the complete village before the other.

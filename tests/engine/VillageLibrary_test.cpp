@@ -107,6 +107,25 @@ TEST_P(WholeJob, ListsEverySavedFileWithItsSizeAndHash) {
   EXPECT_NE(index.find("<a href=\"T1/kvr/5/endpage.html\">5 テスト村</a>"), std::string::npos);
 }
 
+TEST_F(VillageLibrary, TheTitleIsTheTextOfTheEndPagesHeading) {
+  std::string end = EngineData("village/end.html");
+  const std::string heading = UTF8ToCP932("<h2>5 テスト村</h2>");
+  const std::string markup =
+      UTF8ToCP932("<a href=\"./index.cgi?vid=5\">5 テスト村\r\n&amp; &lt;b&gt;</a>");
+  end.replace(end.find(heading), heading.size(), "<h2>" + markup + "</h2>");
+  Server.Serve(V, end);
+  Create(false);
+  ASSERT_EQ(RunVillage(), "");
+
+  // The window shows the heading as it stands; the manifest and the index its text.
+  EXPECT_EQ(Rig.Engine.State().VTitle, markup);
+  const TJson m = TJson::parse(*ReadFileBytes(ManifestPath()));
+  EXPECT_EQ(m["title"], "5 テスト村 & <b>");
+  const std::string index = *ReadFileBytes(Rig.Folder.LogDir() + "index.html");
+  EXPECT_NE(index.find("<a href=\"T1/kvr/5/endpage.html\">5 テスト村 &amp; &lt;b&gt;</a>"),
+            std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, WholeJob, testing::Bool(),
                          [](const auto& info) { return info.param ? "Complete" : "Plain"; });
 
