@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
@@ -75,6 +74,7 @@ void TDownloadJob::StopDownload() {
   SetReady(true);
   FPlan.ClearQueue();
   FWindow.AddHTTPLog(SDownloadStopped);
+  if (FVillageRecord.Written()) FLibraryChanged = true;
   FWindow.JobStopped();
 }
 
@@ -125,7 +125,7 @@ std::string TDownloadJob::GetVLogLocalPath() const {
 void TDownloadJob::CompleteVillage() {
   FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
