@@ -34,15 +34,16 @@ T Field(const TJson& object, const char* key) {
 // A whole number from min to max. The JSON reader would narrow a fraction, a boolean or a
 // value out of range into one that means something else, such as another village's number.
 long long IntegerField(const TJson& object, const char* key, long long min, long long max) {
+  constexpr auto Largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
   const TJson& value = object.at(key);
-  const bool fits = value.is_number_integer() &&
-                    !(value.is_number_unsigned() &&
-                      value.get<unsigned long long>() >
-                          static_cast<unsigned long long>(std::numeric_limits<long long>::max()));
-  if (!fits || value.get<long long>() < min || value.get<long long>() > max)
+  // The reader keeps a value beyond a long long unsigned; no field takes one.
+  const bool whole = value.is_number_integer() &&
+                     !(value.is_number_unsigned() && value.get<unsigned long long>() > Largest);
+  const long long number = whole ? value.get<long long>() : 0;
+  if (!whole || number < min || number > max)
     throw EBadManifest(std::string(key) + " is not a whole number from " + std::to_string(min) +
                        " to " + std::to_string(max) + ": " + value.dump());
-  return value.get<long long>();
+  return number;
 }
 
 int IntField(const TJson& object, const char* key, int min) {
