@@ -94,3 +94,7 @@ bool IsVillageSaved(const std::string& serverFolder, const std::string& villageF
 // The same decision for a manifest already read from villageFolder.
 bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
                     const std::string& serverID, int vid, const TVillageManifest& manifest);
+
+// Whether a village saved whole below serverFolder (as IsVillageSaved finds it) records the
+// file at path, relative to serverFolder, with the size and SHA-256 that it has now.
+bool WholeVillageRecords(const std::string& serverFolder, const std::string& path);
