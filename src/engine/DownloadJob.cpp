@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
@@ -78,6 +77,7 @@ void TDownloadJob::StopDownload() {
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
+  if (FVillageRecord.Written()) FLibraryChanged = true;
   FWindow.JobStopped();
 }
 
@@ -134,7 +134,7 @@ std::string TDownloadJob::GetVLogLocalPath() const {
 void TDownloadJob::CompleteVillage() {
   FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
+#include "archive/VillageManifest.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -66,14 +68,55 @@ TEST_F(LibraryTest, VillagesOfEveryServerGroupedAndNewestFirst) {
   EXPECT_EQ(v[2].SavedAt, 1'790'000'000);
 }
 
-TEST_F(LibraryTest, AManifestThatCannotBeReadListsTheVillageAsIncomplete) {
-  WriteTestFile(Library.VillageFolder("A1", 2) + VillageManifestName, "{\"format\":");
+// The text of a file with one part of it replaced.
+void Replace(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes = *ReadFileBytes(path);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  WriteTestFile(path, bytes.replace(at, from.size(), to));
+}
+
+// Whatever keeps a batch's resume from passing the village over lists it as incomplete.
+TEST(Library, AVillageNotSavedWholeIsListedAsIncomplete) {
+  const std::pair<const char*, std::function<void(const TSavedLibrary&)>> cases[] = {
+      {"a manifest that cannot be read",
+       [](const TSavedLibrary& l) {
+         WriteTestFile(l.VillageFolder("A1", 2) + VillageManifestName, "{\"format\":");
+       }},
+      {"a page of another size",
+       [](const TSavedLibrary& l) { WriteTestFile(l.VillageFolder("A1", 2) + "0_1.html", "cut"); }},
+      {"the shared image gone",
+       [](const TSavedLibrary& l) {
+         std::filesystem::remove(CP932ToUTF8(l.ServerFolder("A1") + "kvr/img/a.png"));
+       }},
+      {"the manifest of another village",
+       [](const TSavedLibrary& l) {
+         Replace(l.VillageFolder("A1", 2) + VillageManifestName, "\"vid\": 2", "\"vid\": 3");
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    TSavedLibrary library;
+    library.Add({"A1", SJ("別の鯖 & 仲間"), 2, SJ("2 \"潮騒\" の村"), 1, 1'700'000'000, true});
+    damage(library);
+    EXPECT_FALSE(
+        IsVillageSaved(library.ServerFolder("A1"), library.VillageFolder("A1", 2), "A1", 2));
+    const std::vector<TLibraryVillage> v = ReadLibrary(library.LogPath(), {});
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
+    EXPECT_FALSE(v[0].Complete);
+    EXPECT_EQ(v[0].ServerName, "A1");
+    EXPECT_EQ(v[0].Title, SJ("2 \"潮騒\" の村"));
+    EXPECT_EQ(v[0].Days, 0);
+  }
+}
+
+TEST_F(LibraryTest, TheDaysOfTheLargestLastDayAreCounted) {
+  Replace(Library.VillageFolder("HN", 1) + VillageManifestName, "\"last_day\": 3",
+          "\"last_day\": 2147483647");
   const std::vector<TLibraryVillage> v = ReadLibrary(Library.LogPath(), {});
-  ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
-  EXPECT_FALSE(v[0].Complete);
-  EXPECT_EQ(v[0].ServerName, "A1");
-  EXPECT_EQ(v[0].Title, SJ("2 \"潮騒\" の村"));
+  ASSERT_TRUE(v[1].Complete);
+  EXPECT_EQ(v[1].Days, 2147483648LL);
 }
 
 TEST_F(LibraryTest, TheIndexPageEscapesEveryTextAndLinksTheEndPages) {
