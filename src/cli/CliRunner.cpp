@@ -9,6 +9,7 @@
 #include "archive/LibraryIndex.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
+#include "engine/LibraryUpkeep.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
+  if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
+    FWindow.ShowError(*warning);
 
   const TJobOutcome stopped{TJobOutcome::TKind::Stopped};
   TCliJobReport report =

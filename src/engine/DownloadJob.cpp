@@ -4,11 +4,11 @@
 #include <ctime>
 #include <utility>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
@@ -32,15 +32,16 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
 }
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name) {
+                          const std::string& name, bool decodeNames) {
   const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
-  return ResolveLocalPath(serverFolder, naming.Path).Path;
+  return ResolveLocalPath(serverFolder, naming.Path, decodeNames).Path;
 }
 
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
   TJobPlan plan;
   plan.StartDownload(server, vid);
-  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
+  const std::string page = VLogLocalPath(settings.LogPath + server.ID + "/", plan.BaseURL(), vid,
+                                         "x", settings.CompleteArchive);
   return page.substr(0, page.rfind('/') + 1);
 }
 
@@ -83,7 +84,7 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath, server, vid));
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings, server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -98,6 +99,7 @@ void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
+  if (FVillageRecord.Written()) FLibraryChanged = true;
   EndJob(outcome);
 }
 
@@ -145,7 +147,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path, FSettings.CompleteArchive);
 }
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
@@ -161,19 +163,20 @@ bool TDownloadJob::IsAssetSaved(const std::string& url) {
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName(),
+                       FSettings.CompleteArchive);
 }
 
 void TDownloadJob::CompleteVillage() {
-  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+  FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
   const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings.LogPath, server, vid), server.ID, vid))
+  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;

@@ -275,7 +275,9 @@ std::vector<TFailureCase> FailureCases() {
                  "User-agent: NAVEKO\nDisallow: /kvr/index.cgi?vid=5&turn=0&row=200&cmd=memo\n");
        },
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
-       Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"}),
+       // Stopped after writing into the village: the library's page is rebuilt.
+       Plus(Assets,
+            {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html", "index.html"}),
        TJobOutcome::TKind::Refused, V + "&turn=0&row=200&cmd=memo"},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
        SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles(),
@@ -286,7 +288,7 @@ std::vector<TFailureCase> FailureCases() {
        "",
        Prefix(5),
        true,
-       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png"},
+       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png", "index.html"},
        TJobOutcome::TKind::Failed,
        "/kvr/js/app.js"},
       {"ConnectionRefused",
