@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "archive/LocalPath.h"
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
-#include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
