@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/DownloadEngine.h"
 
 namespace {
 

@@ -15,10 +15,6 @@
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 
-// The folder in which a job saves the pages of village `vid` of `server` below logPath, with
-// its trailing "/".
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid);
-
 class TNVKHTTP;
 class THTTPRobotsTxt;
 class TDownloadJob;
