@@ -30,7 +30,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
                                    [&](const TKVRServer& s) { return s.ID == command.ID; });
   if (server != settings.Servers.end())
-    return VillageFolder(settings.LogPath, *server, command.Vid);
+    return VillageFolder(settings.LogPath(), *server, command.Vid);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

@@ -59,9 +59,8 @@ TNVKIniFile::TNVKIniFile(const std::string& fileName) : FileName(fileName) {}
 void TNVKIniFile::Load(const std::string& appDir) {
   const TNVKIniProfile ini(FileName);
   Version = ini.ReadInteger(SectionGlobal, "Version", 1);
-  LogPath = ini.ReadString(SectionGlobal, "LogPath", appDir + "log");
-  LogPath = WithTrailingDelimiter(LogPath);
-  DownloadInterval = std::max(10, ini.ReadInteger(SectionGlobal, "DownloadInterval", 10));
+  SetLogPath(ini.ReadString(SectionGlobal, "LogPath", appDir + "log"));
+  SetDownloadInterval(ini.ReadInteger(SectionGlobal, "DownloadInterval", MinDownloadInterval));
   ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
   ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");
   ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
@@ -93,8 +92,8 @@ bool TNVKIniFile::Save() {
   try {
     TNVKIniProfile ini(FileName);
     bool ok = ini.WriteInteger(SectionGlobal, "Version", 1) &&
-              WriteQuoted(ini, SectionGlobal, "LogPath", LogPath) &&
-              ini.WriteInteger(SectionGlobal, "DownloadInterval", DownloadInterval) &&
+              WriteQuoted(ini, SectionGlobal, "LogPath", FLogPath) &&
+              ini.WriteInteger(SectionGlobal, "DownloadInterval", FDownloadInterval) &&
               ini.WriteBool(SectionGlobal, "ProxyEnabled", ProxyEnabled) &&
               WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
               ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
@@ -109,6 +108,14 @@ bool TNVKIniFile::Save() {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TNVKIniFile::SetLogPath(const std::string& logPath) {
+  FLogPath = WithTrailingDelimiter(logPath);
+}
+
+void TNVKIniFile::SetDownloadInterval(int seconds) {
+  FDownloadInterval = std::max(MinDownloadInterval, seconds);
 }
 
 bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,
