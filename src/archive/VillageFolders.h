@@ -15,7 +15,8 @@ struct TVillageURLs {
 };
 TVillageURLs VillageURLs(const TKVRServer& server, int vid);
 
-// logPath (ending with "/") + serverID + "/".
+// logPath (ending with "/") + serverID + "/"; with an empty logPath, the server's folder
+// relative to the log folder.
 std::string ServerFolder(const std::string& logPath, const std::string& serverID);
 // The URL below which a village's pages are named: baseURL + vid + "/".
 std::string VillagePagesURL(const std::string& baseURL, int vid);
