@@ -58,7 +58,7 @@ TNVKIniFile::TNVKIniFile(const std::string& fileName) : FileName(fileName) {}
 
 void TNVKIniFile::Load(const std::string& appDir) {
   const TNVKIniProfile ini(FileName);
-  Version = ini.ReadInteger(SectionGlobal, "Version", 1);
+  FVersion = ini.ReadInteger(SectionGlobal, "Version", 1);
   SetLogPath(ini.ReadString(SectionGlobal, "LogPath", appDir + "log"));
   SetDownloadInterval(ini.ReadInteger(SectionGlobal, "DownloadInterval", MinDownloadInterval));
   ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
@@ -87,8 +87,8 @@ void TNVKIniFile::Load(const std::string& appDir) {
 bool TNVKIniFile::Save() {
   // An old format is set aside whole; when that is impossible the keys go
   // into the file as it is.
-  if (Version <= 0) RenameNoReplace(FileName, BackupName(FileName));
-  Version = 1;
+  if (FVersion <= 0) RenameNoReplace(FileName, BackupName(FileName));
+  FVersion = 1;
   try {
     TNVKIniProfile ini(FileName);
     bool ok = ini.WriteInteger(SectionGlobal, "Version", 1) &&

@@ -42,8 +42,10 @@ class TNVKIniFile {
   int DownloadInterval() const { return FDownloadInterval; }
   void SetDownloadInterval(int seconds);
 
+  // The format version as the file gives it, 1 when it names none; 1 after every save.
+  int Version() const { return FVersion; }
+
   const std::string FileName;
-  int Version = 1;
   bool ProxyEnabled = false;
   std::string ProxyAddress;
   int ProxyPort = 0;
@@ -59,6 +61,7 @@ class TNVKIniFile {
   std::vector<TKVRServer> Servers;
 
  private:
+  int FVersion = 1;
   std::string FLogPath;
   int FDownloadInterval = MinDownloadInterval;
   // The stored protected password when it could not be opened (another key, none, a

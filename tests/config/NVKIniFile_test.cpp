@@ -66,7 +66,7 @@ std::string DefaultFileBytes(const std::string& appDir) {
 TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   TNVKIniFile ini = LoadedAsIs();
   EXPECT_EQ(ini.FileName, IniPath());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   EXPECT_EQ(ini.LogPath(), Dir / "log/");
   EXPECT_EQ(ini.DownloadInterval(), 10);
   EXPECT_FALSE(ini.ProxyEnabled);
@@ -95,7 +95,7 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval()); };
   const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
   const Get logPath = [](const TNVKIniFile& f) { return f.LogPath(); };
-  const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
+  const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version()); };
   const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
   const Get complete = [](const TNVKIniFile& f) {
     return std::string(f.CompleteArchive ? "1" : "0");
@@ -280,9 +280,9 @@ TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
 TEST_F(IniFile, VersionZeroMovesTheOldFileToTheBackupOnce) {
   const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
-  EXPECT_EQ(ini.Version, 0);
+  EXPECT_EQ(ini.Version(), 0);
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
   EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
 
@@ -297,7 +297,7 @@ TEST_F(IniFile, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   EXPECT_EQ(ReadFile(Dir / "naveko.bak"), "older backup");
   const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
@@ -418,7 +418,7 @@ TEST_F(IniFile, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
   ini.Servers[1].ID = "Later";
   EXPECT_FALSE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   const std::string saved = ReadFile(IniPath());
   EXPECT_NE(saved.find("ProxyPassword=\"\"\r\n[Server_HN]\r\nServerName=\""), std::string::npos);
   EXPECT_EQ(saved.find("URL="), std::string::npos);
