@@ -1,4 +1,4 @@
-// One curl transfer of the client, and the connection it runs on.
+// One curl transfer of the client.
 
 #include "net/HTTPTransfer.h"
 
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 
 #include "config/NVKResourceString.h"
 
@@ -63,12 +62,8 @@ int LocalPort(int socket) {
 }
 
 // curl closes sockets also outside a transfer, when the handle goes.
-int CloseSocketCallback(void* self, curl_socket_t socket) {
-  auto* connection = static_cast<THTTPConnection*>(self);
-  if (socket == connection->Socket) {
-    connection->Socket = -1;
-    connection->Status(SStatusDisconnected);
-  }
+int CloseSocketCallback(void* connection, curl_socket_t socket) {
+  static_cast<THTTPConnection*>(connection)->SocketClosed(socket);
   return close(socket);
 }
 
@@ -324,11 +319,10 @@ class TTransfer {
   // The connection is ready for the request: a new one, or the one kept open.
   static int PrereqCallback(void* self, char*, char*, int, int localPort) {
     auto* t = static_cast<TTransfer*>(self);
-    if (LocalPort(t->FConnection.Socket) != localPort) {
+    if (LocalPort(t->FConnection.Socket()) != localPort) {
       for (const int socket : t->FOpened) {
         if (LocalPort(socket) == localPort) {
-          t->FConnection.Socket = socket;
-          t->FConnection.Status(SStatusConnected);
+          t->FConnection.Connected(socket);
           break;
         }
       }
@@ -367,39 +361,6 @@ class TTransfer {
 };
 
 }  // namespace
-
-THTTPConnection::THTTPConnection() {
-  static std::once_flag initialized;
-  std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-THTTPConnection::~THTTPConnection() {
-  // Whoever listens to the status may be gone already; closing says nothing.
-  Socket = -1;
-  OnStatus = nullptr;
-  if (FCurl) curl_easy_cleanup(FCurl);
-}
-
-CURL* THTTPConnection::Handle() {
-  if (!FCurl) FCurl = curl_easy_init();
-  if (!FCurl) throw EIdException("curl_easy_init failed");
-  return FCurl;
-}
-
-void THTTPConnection::Close() {
-  if (!FCurl) return;
-  if (Socket != -1) Status(SStatusDisconnecting);
-  curl_easy_cleanup(FCurl);
-  FCurl = nullptr;
-  if (Socket != -1) {
-    Socket = -1;
-    Status(SStatusDisconnected);
-  }
-}
-
-void THTTPConnection::Status(const std::string& text) const {
-  if (OnStatus) OnStatus(text);
-}
 
 TTransferAnswer PerformTransfer(THTTPConnection& connection, const TTransferRequest& request,
                                 TBodySink& sink,

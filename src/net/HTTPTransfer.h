@@ -4,13 +4,12 @@
 // (the answer's head, its cookies, its byte count), so that the client alone keeps its
 // cookie store and counters. Inside net/ only.
 
-#include <curl/curl.h>
-
 #include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "net/HTTPConnection.h"
 #include "net/NVKHTTP.h"
 #include "net/RequestURL.h"
 
@@ -20,28 +19,6 @@ class TBodySink {
   virtual ~TBodySink() = default;
   virtual void Expect(long long /*size*/) {}
   virtual bool Write(const char* data, size_t size) = 0;
-};
-
-// curl's handle, kept between requests for connection reuse, the socket it has open, and
-// the status texts of the connection's phases.
-class THTTPConnection {
- public:
-  THTTPConnection();
-  ~THTTPConnection();
-  THTTPConnection(const THTTPConnection&) = delete;
-  THTTPConnection& operator=(const THTTPConnection&) = delete;
-
-  // The handle, made when there is none; EIdException when curl cannot make one.
-  CURL* Handle();
-  // Closes the open connection, if any ("Disconnecting.", "Disconnected.").
-  void Close();
-  void Status(const std::string& text) const;
-
-  std::function<void(const std::string&)> OnStatus;
-  int Socket = -1;  // the connected socket, -1 when none
-
- private:
-  CURL* FCurl = nullptr;
 };
 
 struct TTransferRequest {
