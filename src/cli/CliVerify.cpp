@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/DownloadEngine.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
   if (const TKVRServer* server = FindServer(command.ID, settings.Servers))
-    return VillageFolder(settings, *server, command.Vid);
+    return VillageFolder(settings.LogPath(), *server, command.Vid, settings.CompleteArchive);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

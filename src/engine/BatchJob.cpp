@@ -29,7 +29,7 @@ void TBatchRunner::ExecuteBatchJob() {
         window.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
         window.BatchEnded();
       }
-      FJob.SetCountdown(FJob.Settings().DownloadInterval);
+      FJob.SetCountdown(FJob.Settings().DownloadInterval());
       return;
     }
     const TBatchLine line = ReadBatchLine(FLines.front(), DesktopBatchRules);

@@ -17,10 +17,6 @@
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 
-// The folder in which a job saves the pages of village `vid` of `server` below the settings'
-// LogPath, with its trailing "/"; a complete archive decodes the names (ResolveLocalPath).
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid);
-
 class TNVKHTTP;
 class THTTPRobotsTxt;
 class TDownloadJob;
@@ -60,9 +56,11 @@ class TDownloadEngine {
   // default, a test of a stalled server sets it short.
   void SetReadTimeout(long milliseconds);
 
-  // The settings, empty until FormCreate has loaded them. A change takes effect where it
-  // is next read.
+  // The settings, empty until FormCreate has loaded them. A change (the log folder and the
+  // interval through their setters, which keep their invariants) takes effect where it is
+  // next read.
   TNVKIniFile& Settings() { return *FIniFile; }
+  const TNVKIniFile& Settings() const { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }

@@ -31,20 +31,6 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
   http.SetOptions(options);
 }
 
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name, bool decodeNames) {
-  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
-  return ResolveLocalPath(serverFolder, naming.Path, decodeNames).Path;
-}
-
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
-  TJobPlan plan;
-  plan.StartDownload(server, vid);
-  const std::string page = VLogLocalPath(settings.LogPath + server.ID + "/", plan.BaseURL(), vid,
-                                         "x", settings.CompleteArchive);
-  return page.substr(0, page.rfind('/') + 1);
-}
-
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
@@ -84,7 +70,8 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings, server, vid));
+  FVillageRecord.Begin(header, ServerFolder(),
+                       VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -136,14 +123,14 @@ TQueueEntry TDownloadJob::TakeNextURL() {
   TQueueEntry entry = FPlan.TakeNextURL();
   FState.CurrentURL = entry.URL;
   FState.CurrentFetched = false;
-  FState.Countdown = FSettings.DownloadInterval;
+  FState.Countdown = FSettings.DownloadInterval();
   return entry;
 }
 
 void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
 
 std::string TDownloadJob::ServerFolder() const {
-  return FSettings.LogPath + FPlan.ServerID() + "/";
+  return ::ServerFolder(FSettings.LogPath(), FPlan.ServerID());
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
@@ -175,8 +162,9 @@ void TDownloadJob::CompleteVillage() {
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
-  const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID, vid))
+  if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
+                      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
+                      server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;

@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "archive/LocalPath.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
-#include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
@@ -21,12 +22,6 @@ class TNVKIniFile;
 // filter cookies that filterLayout chooses for villageURL, and cookies allowed.
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout);
-
-// The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
-// inside serverFolder (a ".." that would climb out of it is dropped), the names decoded with
-// decodeNames.
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name, bool decodeNames);
 
 class TDownloadJob {
  public:

@@ -165,7 +165,8 @@ TEST_F(VillageLibrary, AnIndexPageThatCannotBeWrittenIsAWarningAndTheVillageStay
   Create(false);
   std::filesystem::create_directories(CP932ToUTF8(IndexPath()));
   EXPECT_EQ(RunVillage(), "");
-  EXPECT_EQ(Rig.Window.JobEnds, (std::vector<std::string>{"Saved", "BatchEnded"}));
+  EXPECT_EQ(Rig.Window.Outcomes, std::vector<TJobOutcome>{TJobOutcome::TKind::Saved});
+  EXPECT_EQ(Rig.Window.BatchEnds, 1);
   EXPECT_TRUE(IsVillageSaved(Rig.Folder.LogDir() + "T1/", Village(), "T1", 5));
   EXPECT_EQ(Rig.Warnings,
             std::vector<std::string>{SJ("保存した村の一覧を更新できませんでした。ファイル \"") +

@@ -26,22 +26,6 @@ const char* ControlName(TMainControl control) {
   return "?";
 }
 
-const char* OutcomeName(TJobOutcome::TKind kind) {
-  switch (kind) {
-    case TJobOutcome::TKind::Saved:
-      return "Saved";
-    case TJobOutcome::TKind::SkippedAsSaved:
-      return "SkippedAsSaved";
-    case TJobOutcome::TKind::Refused:
-      return "Refused";
-    case TJobOutcome::TKind::Failed:
-      return "Failed";
-    case TJobOutcome::TKind::Stopped:
-      return "Stopped";
-  }
-  return "?";
-}
-
 }  // namespace
 
 void TRecorderWindow::Repaint(TMainControl control) {
@@ -74,11 +58,6 @@ void TRecorderWindow::CloseMainWindow() { Events.push_back("Close"); }
 void TRecorderWindow::MinimizeMainWindow() { Events.push_back("Minimize"); }
 
 void TRecorderWindow::RestoreMainWindow() { Events.push_back("Restore"); }
-
-void TRecorderWindow::JobEnded(const TJobOutcome& outcome) {
-  Outcomes.push_back(outcome);
-  JobEnds.push_back(OutcomeName(outcome.Kind));
-}
 
 void TRecorderWindow::SetTimerEnabled(bool enabled) {
   Events.push_back(enabled ? "Timer on" : "Timer off");

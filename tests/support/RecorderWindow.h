@@ -18,8 +18,8 @@ class TRecorderWindow : public INVKMainWindow {
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool enabled) override;
-  void JobEnded(const TJobOutcome& outcome) override;
-  void BatchEnded() override { JobEnds.push_back("BatchEnded"); }
+  void JobEnded(const TJobOutcome& outcome) override { Outcomes.push_back(outcome); }
+  void BatchEnded() override { ++BatchEnds; }
 
   // Every call but the status texts, as "Repaint EditURL", "Info <text>",
   // "Counters 5 0 0 1 1", "Log <line>", "Close", "Minimize", "Restore", "Timer on/off".
@@ -28,9 +28,7 @@ class TRecorderWindow : public INVKMainWindow {
   std::vector<std::string> Information;  // texts of the information boxes, CP932
   std::vector<std::string> Statuses;     // the HTTP client's status texts
   std::vector<TJobOutcome> Outcomes;     // how each job ended
-  // The ends in order: each job's outcome ("Saved", "SkippedAsSaved", "Refused", "Failed",
-  // "Stopped") and "BatchEnded".
-  std::vector<std::string> JobEnds;
+  int BatchEnds = 0;
   // Called inside ShowInformation, as a user reading the box would look at the window.
   std::function<void()> OnInformation;
 };
