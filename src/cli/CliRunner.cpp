@@ -36,7 +36,7 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
   FWindow.SetStatusSource([this] {
     return FProgress.StatusText(Position(),
                                 static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
-                                FEngine.Settings().DownloadInterval);
+                                FEngine.Settings().DownloadInterval());
   });
 }
 
@@ -96,7 +96,7 @@ void TCliRunner::ListServers() {
 
 void TCliRunner::ListLibrary() {
   for (const TLibraryVillage& v :
-       ReadLibrary(FEngine.Settings().LogPath, ServerNames(FEngine.Servers()))) {
+       ReadLibrary(FEngine.Settings().LogPath(), ServerNames(FEngine.Servers()))) {
     // One line each: a title never breaks the line or the columns.
     std::string title = v.Title;
     std::replace_if(
@@ -109,7 +109,7 @@ void TCliRunner::ListLibrary() {
 }
 
 bool TCliRunner::WriteIndex() {
-  const std::string& logPath = FEngine.Settings().LogPath;
+  const std::string& logPath = FEngine.Settings().LogPath();
   if (auto failure = Call([&] { WriteLibraryIndex(logPath, ServerNames(FEngine.Servers())); })) {
     FWindow.ShowError(failure->Message);
     return false;
@@ -215,7 +215,7 @@ std::optional<TCliRunner::TFailure> TCliRunner::RunTimer() {
 
 void TCliRunner::WaitAfterStoppedJob() {
   // The start button's countdown adds the first second.
-  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval) - kTick;
+  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval()) - kTick;
   FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
 }
 
@@ -261,7 +261,7 @@ void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
   FSummary.Requests = FEngine.RequestsMade();
   FSummary.Bytes = FEngine.BytesReceived();
   FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
-  FSummary.LogFolder = FEngine.Settings().LogPath;
+  FSummary.LogFolder = FEngine.Settings().LogPath();
   if (FileExists(FSummary.LogFolder + LibraryIndexName))
     FSummary.IndexPage = FSummary.LogFolder + LibraryIndexName;
   for (const std::string& line : SummaryLines(FSummary)) FWindow.WriteOutput(line);

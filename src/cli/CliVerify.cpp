@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/DownloadEngine.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
                                    [&](const TKVRServer& s) { return s.ID == command.ID; });
   if (server != settings.Servers.end())
-    return VillageFolder(settings.LogPath, *server, command.Vid);
+    return VillageFolder(settings.LogPath(), *server, command.Vid);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

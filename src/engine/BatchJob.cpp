@@ -37,7 +37,7 @@ void TBatchRunner::ExecuteBatchJob() {
         window.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
         window.BatchEnded();
       }
-      FJob.SetCountdown(FJob.Settings().DownloadInterval);
+      FJob.SetCountdown(FJob.Settings().DownloadInterval());
       return;
     }
     std::string line = FLines.front();

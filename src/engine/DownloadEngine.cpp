@@ -42,7 +42,7 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
   FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
-  FJob->SetCountdown(FIniFile->DownloadInterval);
+  FJob->SetCountdown(FIniFile->DownloadInterval());
   FJob->SetTimer(false);
   FBatch->LoadBatchJob(args);
   FJob->SetReady(true);

@@ -15,10 +15,6 @@
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 
-// The folder in which a job saves the pages of village `vid` of `server` below logPath, with
-// its trailing "/".
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid);
-
 class TNVKHTTP;
 class THTTPRobotsTxt;
 class TDownloadJob;
@@ -59,9 +55,11 @@ class TDownloadEngine {
   // default, a test of a stalled server sets it short.
   void SetReadTimeout(long milliseconds);
 
-  // The settings, empty until FormCreate has loaded them. A change takes effect where it
-  // is next read.
+  // The settings, empty until FormCreate has loaded them. A change (the log folder and the
+  // interval through their setters, which keep their invariants) takes effect where it is
+  // next read.
   TNVKIniFile& Settings() { return *FIniFile; }
+  const TNVKIniFile& Settings() const { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }

@@ -30,19 +30,6 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
   http.SetOptions(options);
 }
 
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name) {
-  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
-  return ResolveLocalPath(serverFolder, naming.Path).Path;
-}
-
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
-  TJobPlan plan;
-  plan.StartDownload(server, vid);
-  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
-  return page.substr(0, page.rfind('/') + 1);
-}
-
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
@@ -61,7 +48,7 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath, server, vid));
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath(), server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -98,14 +85,14 @@ TQueueEntry TDownloadJob::TakeNextURL() {
   TQueueEntry entry = FPlan.TakeNextURL();
   FState.CurrentURL = entry.URL;
   FState.CurrentFetched = false;
-  FState.Countdown = FSettings.DownloadInterval;
+  FState.Countdown = FSettings.DownloadInterval();
   return entry;
 }
 
 void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
 
 std::string TDownloadJob::ServerFolder() const {
-  return FSettings.LogPath + FPlan.ServerID() + "/";
+  return ::ServerFolder(FSettings.LogPath(), FPlan.ServerID());
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
@@ -131,13 +118,13 @@ std::string TDownloadJob::GetVLogLocalPath() const {
 void TDownloadJob::CompleteVillage() {
   FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+  WriteLibraryIndex(FSettings.LogPath(), ServerNames(FSettings.Servers));
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
-  const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  if (!IsVillageSaved(serverFolder, VillageFolder(FSettings.LogPath, server, vid), server.ID, vid))
+  if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
+                      VillageFolder(FSettings.LogPath(), server, vid), server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;

@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "archive/LocalPath.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
-#include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
@@ -18,11 +19,6 @@ class TNVKIniFile;
 // filter cookies that filterLayout chooses for villageURL, and cookies allowed.
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout);
-
-// The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
-// inside serverFolder (a ".." that would climb out of it is dropped).
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name);
 
 class TDownloadJob {
  public:

@@ -222,7 +222,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string fetched = complete ? page.Text() : std::string();
   if (complete)
     page.CompleteLinks(url, plan.Counters().LastTurn, plan.BaseURL(),
-                       plan.BaseURL() + std::to_string(plan.Vid()) + "/");
+                       VillagePagesURL(plan.BaseURL(), plan.Vid()));
   else
     page.RewriteLinks();
   ForceDirectories(FolderOf(path));

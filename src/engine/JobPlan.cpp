@@ -1,5 +1,6 @@
 #include "engine/JobPlan.h"
 
+#include "archive/VillageFolders.h"
 #include "engine/PageNames.h"
 #include "engine/QueryFormat.h"
 #include "web/NVKWebUtils.h"
@@ -8,16 +9,6 @@ namespace {
 
 // Rows asked of the server for every page.
 constexpr int RowCount = 200;
-
-// Nothing when the server URL's first "?" is its last character, "?" when it has none or
-// starts with it, "&" inside a query.
-std::string VidSeparator(const std::string& url) {
-  size_t q = url.find('?');
-  size_t p = q == std::string::npos ? 0 : q + 1;
-  if (p == url.size()) return "";
-  if (p <= 1) return "?";
-  return "&";
-}
 
 }  // namespace
 
@@ -48,11 +39,9 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  TURLElements elements =
-      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
-  FVillageURL = NormalizeURL(elements);
-  FBaseURL = URLBaseDirectory(elements);
+  TVillageURLs urls = VillageURLs(server, vid);
+  FVillageURL = std::move(urls.VillageURL);
+  FBaseURL = std::move(urls.BaseURL);
 }
 
 bool TJobPlan::NextTask() {

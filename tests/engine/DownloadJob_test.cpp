@@ -8,8 +8,8 @@
 #include "EngineRig.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "archive/LocalPath.h"
 #include "config/NVKSysUtils.h"
-#include "engine/LocalPath.h"
 #include "web/NVKWebUtils.h"
 
 namespace {

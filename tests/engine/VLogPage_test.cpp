@@ -29,7 +29,7 @@ namespace {
 class VLogPage : public ::testing::Test {
  protected:
   VLogPage() {
-    settings.LogPath = folder.LogDir();
+    settings.SetLogPath(folder.LogDir());
     settings.CompleteArchive = false;
   }
 
