@@ -48,7 +48,17 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath(), server, vid));
+  const std::string villageFolder = VillageFolder(FSettings.LogPath(), server, vid);
+  FVillageRecord.Begin(header, ServerFolder(), villageFolder);
+  FHTTP.SetOnExchange(nullptr);
+  FWarc.End();
+  if (!FSettings.CompleteArchive || !FSettings.Warc) return;
+  FWarc.Begin(villageFolder,
+              {"NAVEKO " + AppVersion, server.ID, server.ServerName, FPlan.VillageURL(),
+               FSettings.DownloadInterval(), server.FilterLayout, header.CompleteArchive});
+  FHTTP.SetOnExchange([this](const THTTPExchange& e) {
+    FWarc.Record({e.URL, e.IPAddress, e.Sent, e.Request, e.Response});
+  });
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -62,6 +72,7 @@ void TDownloadJob::StopDownload() {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
+  FWarc.End();
   FWindow.AddHTTPLog(SDownloadStopped);
   FWindow.JobStopped();
 }
@@ -116,6 +127,8 @@ std::string TDownloadJob::GetVLogLocalPath() const {
 }
 
 void TDownloadJob::CompleteVillage() {
+  const std::string warc = FWarc.Finish();
+  if (!warc.empty()) FVillageRecord.Add("", warc);
   FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
   WriteLibraryIndex(FSettings.LogPath(), ServerNames(FSettings.Servers));

@@ -10,6 +10,7 @@
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/JobPlan.h"
+#include "engine/JobWarc.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
@@ -63,7 +64,8 @@ class TDownloadJob {
 
   // The files the job saves or finds saved, for the village's manifest.
   TVillageRecord& VillageRecord() { return FVillageRecord; }
-  // The end of a whole job: the village's manifest written last, then the library's index.
+  // The end of a whole job: the WARC file renamed into place, the village's manifest written
+  // last, then the library's index.
   void CompleteVillage();
   // With SkipSavedVillages on, whether the village is saved whole already; a village passed
   // over is logged.
@@ -91,5 +93,6 @@ class TDownloadJob {
   TMainWindowState FState;
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
+  TJobWarc FWarc;
   std::function<bool()> FStopAsked;
 };
