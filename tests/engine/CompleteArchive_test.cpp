@@ -156,9 +156,10 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
       (std::vector<std::string>{
           "T1/doc/favicon.ico", "T1/doc/img/abs.png", "T1/kvr/7/0_1.html", "T1/kvr/7/0_memo.html",
           "T1/kvr/7/0_memohist.html", "T1/kvr/7/endpage.html", "T1/kvr/7/naveko-village.json",
-          "T1/kvr/7/vinfo.html", "T1/kvr/img/bubble.png", "T1/kvr/img/c.png", "T1/kvr/img/face.png",
-          "T1/kvr/img/head.png", "T1/kvr/img/inline.png", "T1/kvr/img/more.png",
-          "T1/kvr/img/tail.png", "T1/kvr/more.css", "T1/kvr/style.css", "index.html"}));
+          "T1/kvr/7/naveko-village.warc.gz", "T1/kvr/7/vinfo.html", "T1/kvr/img/bubble.png",
+          "T1/kvr/img/c.png", "T1/kvr/img/face.png", "T1/kvr/img/head.png", "T1/kvr/img/inline.png",
+          "T1/kvr/img/more.png", "T1/kvr/img/tail.png", "T1/kvr/more.css", "T1/kvr/style.css",
+          "index.html"}));
 
   EXPECT_EQ(Saved("kvr/7/endpage.html"), Page(R"P(<html><head><title>終了 7 完全村</title>
 <link rel="stylesheet" href="../style.css">
