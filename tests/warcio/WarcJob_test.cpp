@@ -12,8 +12,15 @@
 #include <set>
 #include <sstream>
 
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ChildProcess.h"
 #include "EngineRig.h"
 #include "RawServer.h"
+#include "TempFolder.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
 #include "archive/VillageManifest.h"
@@ -282,6 +289,53 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
   const std::vector<std::string> second(all.begin() + firstJob.size(), all.end());
   EXPECT_EQ(std::find(second.begin(), second.end(), Gzipped), second.end());
   EXPECT_TRUE(requests.contains(Server.URL(Gzipped)));
+}
+
+// naveko-cli killed with SIGKILL while an image arrives, then run again to its end: no WARC
+// under its final name after the kill; the finished one holds each exchange once.
+TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
+  std::atomic<bool> stalled = false;
+  Server.On(Gzipped, [&, bytes = Sent[Gzipped]](TRawConnection& c) {
+    if (stalled.exchange(true)) {
+      c.Send(bytes);
+      return;
+    }
+    c.Send(bytes.substr(0, bytes.size() / 2));
+    c.WaitForPeer();
+  });
+  TProgramFolder program;
+  TTempFolder runtime;
+  fs::copy_file(NAVEKO_CLI_DRIVEN, program.Dir() + "naveko-cli-driven");
+  program.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
+                   TProgramFolder::TArchive::Complete);
+  const auto run = [&] {
+    return std::make_unique<TChildProcess>(
+        std::vector<std::string>{program.Dir() + "naveko-cli-driven", "-q", "get", "T1", "5"},
+        TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + runtime.Path().string()}});
+  };
+  auto killed = run();
+  for (int i = 0; i < 500 && !stalled; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(stalled);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  killed->Signal(SIGKILL);
+  ASSERT_EQ(killed->Wait(), 128 + SIGKILL);
+  const std::string village = program.LogDir() + "T1/kvr/5/";
+  EXPECT_FALSE(fs::exists(village + "naveko-village.warc.gz"));
+  ASSERT_TRUE(fs::exists(village + "naveko-village.warc.gz.#nvk-part?"));
+
+  auto again = run();
+  ASSERT_EQ(again->Wait(), 0) << again->Out() << again->Err();
+  EXPECT_FALSE(fs::exists(village + "naveko-village.warc.gz.#nvk-part?"));
+  std::map<std::string, int> requests;
+  for (const TRecord& r : Records(village + "naveko-village.warc.gz")) {
+    EXPECT_TRUE(r.DigestsAgree) << r.URI;
+    if (r.Type == "request") ++requests[r.URI];
+    if (r.Type == "response" && r.URI == Server.URL(Gzipped)) EXPECT_EQ(r.Block, Sent[Gzipped]);
+  }
+  const std::vector<std::string> all = Server.Requests();
+  EXPECT_EQ(requests.size(), std::set<std::string>(all.begin(), all.end()).size());
+  for (const auto& [uri, count] : requests) EXPECT_EQ(count, 1) << uri;
 }
 
 // verify: a whole village passes; a flipped byte of the WARC names its record; an asset
