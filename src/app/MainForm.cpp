@@ -28,6 +28,7 @@
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/LibraryUpkeep.h"
 
 namespace {}  // namespace
 
@@ -167,6 +168,10 @@ void TFormMain::Dispatch(const std::function<void()>& Command) {
   });
   --FDispatchDepth;
   if (FDispatchDepth > 0) return;
+  // A job that ended in this command or tick: the library's page shows its village anew.
+  RunGuarded(this, [this] {
+    if (const std::optional<std::string> warning = KeepLibraryIndex(*FEngine)) AddHTTPLog(*warning);
+  });
   // The stop button pressed during a request, now that the request has ended.
   if (std::exchange(FStopRequested, false) && !FEngine->Ready())
     Dispatch([this] { FEngine->StopDownload(); });
@@ -276,10 +281,13 @@ void TFormMain::ActExecuteDLExecute() {
     FStopRequested = true;
     return;
   }
-  if (FEngine->Ready())
-    FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
-  else
+  if (FEngine->Ready()) {
+    // A village number that is no integer starts nothing: the window stays ready.
+    const int vid = StrToInt(FromQString(EditVid->text()));
+    FEngine->StartDownload(FEngine->Servers().at(ComboServerName->currentIndex()), vid);
+  } else {
     FEngine->StopDownload();
+  }
 }
 
 void TFormMain::ActFileExitExecute() { close(); }
@@ -335,8 +343,8 @@ void TFormMain::ShowInformation(const std::string& Text) {
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }
 
-void TFormMain::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  if (FormDebugDownload) FormDebugDownload->ShowCounters(Vid, TaskID, TurnNo, TaskSubID, PageNo);
+void TFormMain::ShowCounters(const TJobCounters& counters) {
+  if (FormDebugDownload) FormDebugDownload->ShowCounters(counters);
 }
 
 void TFormMain::AddHTTPLog(const std::string& Line) {

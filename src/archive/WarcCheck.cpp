@@ -58,7 +58,8 @@ TWarcCheck CheckVillageWarc(const std::string& villageFolder, const TVillageMani
     const auto payload = payloads.find(file.URL);
     if (payload == payloads.end() || sheets[file.URL] || file.Path.ends_with(".css")) continue;
     // A page is saved under a name of its own; an asset where its URL's path leads.
-    if (ResolveLocalPath(serverFolder, SplitURL(file.URL).Path).Path != serverFolder + file.Path)
+    if (ResolveLocalPath(serverFolder, SplitURL(file.URL).Path, manifest.CompleteArchive != 0)
+            .Path != serverFolder + file.Path)
       continue;
     const std::optional<std::string> bytes = ReadFileBytes(serverFolder + file.Path);
     if (bytes != payload->second)

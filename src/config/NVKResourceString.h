@@ -70,6 +70,7 @@ NVK_RESOURCE_STRING(SWarcPayloadDiffers, "%s の内容が WARC ファイルの %
 NVK_RESOURCE_STRING(SWarcChecked, "WARC ファイル %s: %s 件のレコードを確認しました。");
 NVK_RESOURCE_STRING(SVillageComplete, "完了");
 NVK_RESOURCE_STRING(SVillageIncomplete, "未完了");
+NVK_RESOURCE_STRING(SLibraryIndexNotWritten, "保存した村の一覧を更新できませんでした。%s");
 NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
 NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "%s の %s 村は保存済みなので取得しませんでした。"

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
@@ -33,6 +34,27 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
+bool TDownloadJob::StartJob(const TKVRServer& server, int vid, const TStart& how) {
+  FRunning = true;
+  FFailure.reset();
+  if (how.RunningFirst) {
+    SetReady(false);
+    SetTimer(false);
+  }
+  if (SkipSavedVillage(server, vid)) {
+    if (how.RunningFirst) SetReady(true);
+    EndJob({TJobOutcome::TKind::SkippedAsSaved});
+    if (how.ReportSkip)
+      FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return false;
+  }
+  StartDownload(server, vid);
+  if (!how.RunningFirst) SetReady(false);
+  if (how.Countdown) SetCountdown(*how.Countdown);
+  SetTimer(true);
+  return true;
+}
+
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
   FCompletion.Reset();
@@ -48,7 +70,8 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  const std::string villageFolder = VillageFolder(FSettings.LogPath(), server, vid);
+  const std::string villageFolder =
+      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive);
   FVillageRecord.Begin(header, ServerFolder(), villageFolder);
   FHTTP.SetOnExchange(nullptr);
   FWarc.End();
@@ -68,13 +91,31 @@ void TDownloadJob::SetReady(bool ready) {
   SetTimer(false);
 }
 
-void TDownloadJob::StopDownload() {
+void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWarc.End();
   FWindow.AddHTTPLog(SDownloadStopped);
-  FWindow.JobStopped();
+  if (FVillageRecord.Written()) FLibraryChanged = true;
+  EndJob(outcome);
+}
+
+void TDownloadJob::EndJob(const TJobOutcome& outcome) {
+  if (!std::exchange(FRunning, false)) return;
+  FWindow.JobEnded(outcome);
+}
+
+void TDownloadJob::NoteFailure(const std::string& message) {
+  if (FRunning) FFailure = FailedHere(message);
+}
+
+TJobOutcome TDownloadJob::StopOutcome() const {
+  return FFailure.value_or(TJobOutcome{TJobOutcome::TKind::Stopped});
+}
+
+TJobOutcome TDownloadJob::FailedHere(const std::string& message) const {
+  return {TJobOutcome::TKind::Failed, message, FState.CurrentURL};
 }
 
 void TDownloadJob::SetTimer(bool enabled) {
@@ -82,10 +123,7 @@ void TDownloadJob::SetTimer(bool enabled) {
   FWindow.SetTimerEnabled(enabled);
 }
 
-void TDownloadJob::ShowCounters() {
-  const TJobCounters c = FPlan.Counters();
-  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
-}
+void TDownloadJob::ShowCounters() { FWindow.ShowCounters(FPlan.Counters()); }
 
 void TDownloadJob::PlanNextTask() {
   if (FPlan.NextTask()) ShowCounters();
@@ -107,7 +145,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path, FSettings.CompleteArchive);
 }
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
@@ -123,21 +161,23 @@ bool TDownloadJob::IsAssetSaved(const std::string& url) {
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName(),
+                       FSettings.CompleteArchive);
 }
 
 void TDownloadJob::CompleteVillage() {
   const std::string warc = FWarc.Finish();
   if (!warc.empty()) FVillageRecord.Add("", warc);
-  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+  FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath(), ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
   if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
-                      VillageFolder(FSettings.LogPath(), server, vid), server.ID, vid))
+                      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
+                      server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;

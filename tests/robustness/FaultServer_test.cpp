@@ -43,7 +43,7 @@ class FaultServer : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.StartDownload(0, "5");
+    Rig.Start(5);
     return Rig.Run();
   }
 
@@ -303,7 +303,10 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
     EXPECT_TRUE(Rig.Engine.Queue().empty());
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), c.Target);
-    EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
+    // A job stopped after writing into the village has the library's page rebuilt.
+    std::vector<std::string> files = c.Files;
+    if (!files.empty()) files.push_back("index.html");
+    EXPECT_EQ(Rig.Folder.LogFiles(), files);
     for (const std::string& file : c.Files)
       EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   }
@@ -371,7 +374,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     bool Stops;
     std::vector<std::string> Files;
   } cases[] = {
-      {"Asset", Asset, true, {EndPage}},
+      {"Asset", Asset, true, {EndPage, "index.html"}},
       {"Page",
        V + "&cmd=vinfo",
        false,
@@ -388,7 +391,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     TEngineRig rig;
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Create();
-    rig.Engine.StartDownload(0, "5");
+    rig.Start(5);
     rlimit limit = old;
     limit.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &limit);

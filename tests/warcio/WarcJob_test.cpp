@@ -118,7 +118,7 @@ class WarcJob : public testing::Test {
     ini.insert(ini.find("\r\n") + 2, globalLines);
     rig.Folder.WriteFile("naveko.ini", ini);
     rig.Create();
-    rig.Engine.StartDownload(0, "5");
+    rig.Start(5);
     return rig.Run();
   }
 
@@ -263,7 +263,7 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
   const std::vector<std::string> firstJob = Server.Requests();
 
   Rig.Engine.SetTransferProgress(nullptr);
-  Rig.Engine.StartDownload(0, "5");
+  Rig.Start(5);
   ASSERT_EQ(Rig.Run(), "");
   EXPECT_FALSE(fs::exists(temp));
   const std::vector<TRecord> records = Records(final);
