@@ -85,6 +85,23 @@ struct TRecord {
   bool DigestsAgree = false;
 };
 
+// naveko-cli-driven in a program folder of its own, set for the server at CompleteArchive=1.
+struct TCliProgram {
+  explicit TCliProgram(const std::string& origin) {
+    fs::copy_file(NAVEKO_CLI_DRIVEN, Folder.Dir() + "naveko-cli-driven");
+    Folder.WriteIni(TProgramFolder::ServerSection("T1", origin + "/kvr/index.cgi"), 10,
+                    TProgramFolder::TArchive::Complete);
+  }
+  std::unique_ptr<TChildProcess> Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), Folder.Dir() + "naveko-cli-driven");
+    return std::make_unique<TChildProcess>(
+        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
+  }
+
+  TProgramFolder Folder;
+  TTempFolder Runtime;
+};
+
 class WarcJob : public testing::Test {
  protected:
   void SetUp() override {
@@ -291,6 +308,19 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
   EXPECT_TRUE(requests.contains(Server.URL(Gzipped)));
 }
 
+// naveko-cli --no-warc writes none for its run, and the settings file keeps WARC as it was.
+TEST_F(WarcJob, NoWarcOfNavekoCliIsForOneRun) {
+  Answer(Missing, Plain("app();\n"));
+  TCliProgram program(Server.Origin());
+  const std::string ini = ReadFile(program.Folder.Dir() + "naveko.ini");
+  auto cli = program.Run({"-q", "--no-warc", "get", "T1", "5"});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Out() << cli->Err();
+  EXPECT_TRUE(fs::exists(program.Folder.LogDir() + "T1/kvr/5/naveko-village.json"));
+  for (const std::string& file : program.Folder.LogFiles())
+    EXPECT_EQ(file.find(".warc"), std::string::npos) << file;
+  EXPECT_EQ(ReadFile(program.Folder.Dir() + "naveko.ini"), ini);
+}
+
 // naveko-cli killed with SIGKILL while an image arrives, then run again to its end: no WARC
 // under its final name after the kill; the finished one holds each exchange once.
 TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
@@ -303,16 +333,8 @@ TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
     c.Send(bytes.substr(0, bytes.size() / 2));
     c.WaitForPeer();
   });
-  TProgramFolder program;
-  TTempFolder runtime;
-  fs::copy_file(NAVEKO_CLI_DRIVEN, program.Dir() + "naveko-cli-driven");
-  program.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
-                   TProgramFolder::TArchive::Complete);
-  const auto run = [&] {
-    return std::make_unique<TChildProcess>(
-        std::vector<std::string>{program.Dir() + "naveko-cli-driven", "-q", "get", "T1", "5"},
-        TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + runtime.Path().string()}});
-  };
+  TCliProgram program(Server.Origin());
+  const auto run = [&] { return program.Run({"-q", "get", "T1", "5"}); };
   auto killed = run();
   for (int i = 0; i < 500 && !stalled; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -320,7 +342,7 @@ TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   killed->Signal(SIGKILL);
   ASSERT_EQ(killed->Wait(), 128 + SIGKILL);
-  const std::string village = program.LogDir() + "T1/kvr/5/";
+  const std::string village = program.Folder.LogDir() + "T1/kvr/5/";
   EXPECT_FALSE(fs::exists(village + "naveko-village.warc.gz"));
   ASSERT_TRUE(fs::exists(village + "naveko-village.warc.gz.#nvk-part?"));
 
