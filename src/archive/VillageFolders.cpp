@@ -34,14 +34,17 @@ std::string VillagePagesURL(const std::string& baseURL, int vid) {
 }
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name) {
-  return ResolveLocalPath(serverFolder, SplitURL(VillagePagesURL(baseURL, vid) + name).Path).Path;
+                          const std::string& name, bool decodeNames) {
+  return ResolveLocalPath(serverFolder, SplitURL(VillagePagesURL(baseURL, vid) + name).Path,
+                          decodeNames)
+      .Path;
 }
 
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
   // The folder of a page's file: a server URL with a "#" can name every page alike, the
   // folder then being the one that file lies in.
-  const std::string endPage = VLogLocalPath(
-      ServerFolder(logPath, server.ID), VillageURLs(server, vid).BaseURL, vid, VillageEndPageName);
+  const std::string endPage =
+      VLogLocalPath(ServerFolder(settings.LogPath(), server.ID), VillageURLs(server, vid).BaseURL,
+                    vid, VillageEndPageName, settings.CompleteArchive);
   return endPage.substr(0, endPage.rfind('/') + 1);
 }

@@ -76,6 +76,9 @@ class TDownloadEngine {
   // The queue's entries that will make a request (the assets that the step skips left
   // out), for an estimate of the requests to come.
   int QueuedRequests() const;
+  // True once after a job that wrote into its village has ended (stopped, failed or
+  // completed): the front end then has the library's index page rebuilt (LibraryUpkeep.h).
+  bool TakeLibraryChanged();
   // Requests sent and body bytes received since the program started.
   long long RequestsMade() const;
   long long BytesReceived() const;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
@@ -48,7 +48,7 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath(), server, vid));
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings, server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -63,6 +63,7 @@ void TDownloadJob::StopDownload() {
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
+  if (FVillageRecord.Written()) FLibraryChanged = true;
   FWindow.JobStopped();
 }
 
@@ -96,7 +97,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path, FSettings.CompleteArchive);
 }
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
@@ -112,19 +113,20 @@ bool TDownloadJob::IsAssetSaved(const std::string& url) {
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName(),
+                       FSettings.CompleteArchive);
 }
 
 void TDownloadJob::CompleteVillage() {
-  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+  FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath(), ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
   if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
-                      VillageFolder(FSettings.LogPath(), server, vid), server.ID, vid))
+                      VillageFolder(FSettings, server, vid), server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;

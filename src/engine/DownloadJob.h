@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "archive/LocalPath.h"
 #include "archive/VillageFolders.h"
@@ -63,8 +64,11 @@ class TDownloadJob {
 
   // The files the job saves or finds saved, for the village's manifest.
   TVillageRecord& VillageRecord() { return FVillageRecord; }
-  // The end of a whole job: the village's manifest written last, then the library's index.
+  // The end of a whole job: the village's manifest written last.
   void CompleteVillage();
+  // Whether a job that wrote into its village has ended since the last call, so that the
+  // library's index page no longer shows it as it is.
+  bool TakeLibraryChanged() { return std::exchange(FLibraryChanged, false); }
   // With SkipSavedVillages on, whether the village is saved whole already; a village passed
   // over is logged.
   bool SkipSavedVillage(const TKVRServer& server, int vid);
@@ -92,4 +96,5 @@ class TDownloadJob {
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
   std::function<bool()> FStopAsked;
+  bool FLibraryChanged = false;
 };
