@@ -40,11 +40,12 @@ std::string VLogLocalPath(const std::string& serverFolder, const std::string& ba
       .Path;
 }
 
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
+std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid,
+                          bool decodeNames) {
   // The folder of a page's file: a server URL with a "#" can name every page alike, the
   // folder then being the one that file lies in.
   const std::string endPage =
-      VLogLocalPath(ServerFolder(settings.LogPath(), server.ID), VillageURLs(server, vid).BaseURL,
-                    vid, VillageEndPageName, settings.CompleteArchive);
+      VLogLocalPath(ServerFolder(logPath, server.ID), VillageURLs(server, vid).BaseURL, vid,
+                    VillageEndPageName, decodeNames);
   return endPage.substr(0, endPage.rfind('/') + 1);
 }
