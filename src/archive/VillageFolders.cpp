@@ -49,7 +49,3 @@ std::string VillageFolder(const std::string& logPath, const TKVRServer& server, 
                     VillageEndPageName, decodeNames);
   return endPage.substr(0, endPage.rfind('/') + 1);
 }
-
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
-  return VillageFolder(settings.LogPath(), server, vid, settings.CompleteArchive);
-}

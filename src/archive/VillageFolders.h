@@ -22,12 +22,10 @@ std::string ServerFolder(const std::string& logPath, const std::string& serverID
 std::string VillagePagesURL(const std::string& baseURL, int vid);
 // The file of the village page `name`: the naming URL VillagePagesURL + name, its path
 // resolved inside serverFolder (a ".." that would climb out of it is dropped), the names
-// decoded with decodeNames (ResolveLocalPath).
+// percent-decoded with decodeNames (a complete archive).
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
                           const std::string& name, bool decodeNames);
-// The folder of the pages of village `vid` of `server` below logPath, with its trailing "/";
-// decodeNames as for VLogLocalPath.
+// The folder of the pages of village `vid` of `server`, with its trailing "/"; decodeNames as
+// for VLogLocalPath.
 std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid,
                           bool decodeNames);
-// The same below the settings' LogPath; a complete archive decodes the names.
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid);

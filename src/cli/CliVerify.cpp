@@ -28,7 +28,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
   if (const TKVRServer* server = FindServer(command.ID, settings.Servers))
-    return VillageFolder(settings, *server, command.Vid);
+    return VillageFolder(settings.LogPath(), *server, command.Vid, settings.CompleteArchive);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

@@ -70,7 +70,8 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  const std::string villageFolder = VillageFolder(FSettings, server, vid);
+  const std::string villageFolder =
+      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive);
   FVillageRecord.Begin(header, ServerFolder(), villageFolder);
   FHTTP.SetOnExchange(nullptr);
   FWarc.End();
@@ -175,7 +176,8 @@ void TDownloadJob::CompleteVillage() {
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
   if (!FSettings.SkipSavedVillages) return false;
   if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
-                      VillageFolder(FSettings, server, vid), server.ID, vid))
+                      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
+                      server.ID, vid))
     return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;
