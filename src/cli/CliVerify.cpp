@@ -1,6 +1,5 @@
 #include "cli/CliVerify.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "archive/VillageCheck.h"
@@ -27,9 +26,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   }
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
-  const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
-                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
-  if (server != settings.Servers.end())
+  if (const TKVRServer* server = FindServer(command.ID, settings.Servers))
     return VillageFolder(settings.LogPath(), *server, command.Vid, settings.CompleteArchive);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";

@@ -54,6 +54,12 @@ bool WritePassword(TNVKIniProfile& ini, const std::string& password, const std::
 
 }  // namespace
 
+const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers) {
+  const auto server =
+      std::find_if(servers.begin(), servers.end(), [&](const TKVRServer& s) { return s.ID == id; });
+  return server == servers.end() ? nullptr : &*server;
+}
+
 TNVKIniFile::TNVKIniFile(const std::string& fileName) : FileName(fileName) {}
 
 void TNVKIniFile::Load(const std::string& appDir) {

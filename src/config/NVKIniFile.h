@@ -17,6 +17,9 @@ struct TKVRServer {
   std::string QueryRow;
 };
 
+// The first server whose ID is id, letter case included; nullptr when there is none.
+const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers);
+
 // The settings of naveko.ini. The log folder and the interval keep their invariants in their
 // setters; the other values hold whatever they are given.
 class TNVKIniFile {

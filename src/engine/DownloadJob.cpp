@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -33,6 +34,27 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
 
+bool TDownloadJob::StartJob(const TKVRServer& server, int vid, const TStart& how) {
+  FRunning = true;
+  FFailure.reset();
+  if (how.RunningFirst) {
+    SetReady(false);
+    SetTimer(false);
+  }
+  if (SkipSavedVillage(server, vid)) {
+    if (how.RunningFirst) SetReady(true);
+    EndJob({TJobOutcome::TKind::SkippedAsSaved});
+    if (how.ReportSkip)
+      FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return false;
+  }
+  StartDownload(server, vid);
+  if (!how.RunningFirst) SetReady(false);
+  if (how.Countdown) SetCountdown(*how.Countdown);
+  SetTimer(true);
+  return true;
+}
+
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
   FCompletion.Reset();
@@ -59,13 +81,30 @@ void TDownloadJob::SetReady(bool ready) {
   SetTimer(false);
 }
 
-void TDownloadJob::StopDownload() {
+void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
   if (FVillageRecord.Written()) FLibraryChanged = true;
-  FWindow.JobStopped();
+  EndJob(outcome);
+}
+
+void TDownloadJob::EndJob(const TJobOutcome& outcome) {
+  if (!std::exchange(FRunning, false)) return;
+  FWindow.JobEnded(outcome);
+}
+
+void TDownloadJob::NoteFailure(const std::string& message) {
+  if (FRunning) FFailure = FailedHere(message);
+}
+
+TJobOutcome TDownloadJob::StopOutcome() const {
+  return FFailure.value_or(TJobOutcome{TJobOutcome::TKind::Stopped});
+}
+
+TJobOutcome TDownloadJob::FailedHere(const std::string& message) const {
+  return {TJobOutcome::TKind::Failed, message, FState.CurrentURL};
 }
 
 void TDownloadJob::SetTimer(bool enabled) {
@@ -73,10 +112,7 @@ void TDownloadJob::SetTimer(bool enabled) {
   FWindow.SetTimerEnabled(enabled);
 }
 
-void TDownloadJob::ShowCounters() {
-  const TJobCounters c = FPlan.Counters();
-  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
-}
+void TDownloadJob::ShowCounters() { FWindow.ShowCounters(FPlan.Counters()); }
 
 void TDownloadJob::PlanNextTask() {
   if (FPlan.NextTask()) ShowCounters();

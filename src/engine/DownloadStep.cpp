@@ -4,6 +4,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/HTMLVLog.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"
@@ -48,7 +49,7 @@ void TDownloadStep::DownloadStep() {
                FJob.Completion().Finish([this] { return FJob.StopAsked(); }))
             FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
-        FJob.Window().JobCompleted();
+        FJob.EndJob({TJobOutcome::TKind::Saved});
         FOnJobEnd();
         return;
       }
@@ -65,6 +66,11 @@ void TDownloadStep::DownloadStep() {
   }
 }
 
+void TDownloadStep::RefusedByRobotsTxt(const std::string& url) {
+  FJob.StopDownload({TJobOutcome::TKind::Refused, SRobotsDenied, url});
+  FJob.Window().ShowInformation(SRobotsDenied);
+}
+
 void TDownloadStep::RepaintBeforeRequest() {
   FJob.Window().Repaint(TMainControl::REditDownloadList);
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
@@ -79,12 +85,12 @@ bool TDownloadStep::FetchOrStop(
     return true;
   } catch (const EIdHTTPProtocolException& e) {
     if (passOver && passOver(e)) return false;
-    FJob.StopDownload();
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   } catch (const EDownloadAborted&) {
     throw;  // the front end that asked for it stops the job
-  } catch (...) {
-    FJob.StopDownload();
+  } catch (const std::exception& e) {
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   }
 }
@@ -98,12 +104,10 @@ bool TDownloadStep::RobotsTxtStep() {
               [](const EIdHTTPProtocolException&) { return true; });
   FJob.AddHTTPLog(SGot, url);
   FJob.MarkFetched();
-  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
+  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL()))
     FJob.SetTimer(true);
-  } else {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
-  }
+  else
+    RefusedByRobotsTxt(FJob.Plan().VillageURL());
   return true;
 }
 
@@ -193,8 +197,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string path = FJob.GetVLogLocalPath();
   const std::string url = FJob.State().CurrentURL;
   if (!FRobotsTxt.IsAllowed(url)) {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
+    RefusedByRobotsTxt(url);
     return;
   }
   FJob.AddHTTPLog(SGetting, url);
@@ -205,8 +208,9 @@ void TDownloadStep::ProcessVLogPage() {
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
   TJobPlan& plan = FJob.Plan();
   if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
-    FJob.StopDownload();
-    throw ENotEndedVLog();
+    const ENotEndedVLog notEnded;
+    FJob.StopDownload({TJobOutcome::TKind::Refused, notEnded.Message, plan.VillageURL()});
+    throw notEnded;
   }
 
   const bool complete = FJob.Settings().CompleteArchive;

@@ -138,8 +138,5 @@ std::string TJobPlan::PageName() const {
 }
 
 TJobCounters TJobPlan::Counters() const {
-  return {FVid,     static_cast<int>(FTaskID),
-          FTurnNo,  static_cast<int>(FTaskSubID),
-          FPageNo,  FLastTurn,
-          FLastPage};
+  return {FVid, FTaskID, FTurnNo, FTaskSubID, FPageNo, FLastTurn, FLastPage};
 }

@@ -39,7 +39,7 @@ struct TSide {
     rig.Folder.WriteIni(TProgramFolder::ServerSection(ID, Server.Origin() + Folder + "index.cgi"),
                         10, TProgramFolder::TArchive::Complete);
     rig.Create();
-    rig.Engine.StartDownload(0, "5");
+    rig.Start(5);
     return rig.Run();
   }
 
