@@ -50,6 +50,9 @@ $(for s in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x$s
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 diff <(echo "$expected" | sort) <(echo "$files") || fail "the package holds other files than these"
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependency on Qt found"
+for recommended in fonts-noto-cjk qt6-translations-l10n; do
+  dpkg-deb --field "$deb" Recommends | grep -qw "$recommended" || fail "$recommended is not recommended"
+done
 
 echo "== lintian"
 status=0
