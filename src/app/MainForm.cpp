@@ -331,6 +331,8 @@ void TFormMain::ActHelpAboutExecute() {
 void TFormMain::Repaint(TMainControl Control) { DrawControl(Control)->repaint(); }
 
 void TFormMain::ShowInformation(const std::string& Text) {
+  // After "!EXIT" nobody waits for the box: the program ends once the tick is over.
+  if (FCloseRequested) return;
   DrawState();
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }

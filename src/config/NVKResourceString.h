@@ -23,6 +23,7 @@ NVK_RESOURCE_STRING(SButtonStopHint, "ダウンロードを中止");
 
 // Failures.
 NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
+NVK_RESOURCE_STRING(SVillageNumberBelowOne, "村番号は 1 以上の整数で指定してください。");
 NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
 NVK_RESOURCE_STRING(SFDeleteError, "ファイル \"%s\" を削除できません。%s");

@@ -61,6 +61,8 @@ void TDownloadEngine::StopDownload() {
 void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
   // A village number that is no integer starts nothing: the window stays ready.
   const int vid = StrToInt(vidText);
+  // No village has a number below 1; the plain job asks the server all the same.
+  if (FIniFile->CompleteArchive && vid < 1) throw Exception(SVillageNumberBelowOne);
   FJob->SetReady(false);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,6 +32,7 @@
 #include "VillageServer.h"
 #include "app/MainForm.h"
 #include "app/NVKAppUtils.h"
+#include "app/NVKApplication.h"
 #include "config/NVKConst.h"
 #include "config/NVKSysUtils.h"
 
@@ -197,6 +200,19 @@ class MainFormTest : public QObject {
     QVERIFY(rig.Boxes.empty());
   }
 
+  // The launcher and the window find each other: the desktop entry's file name is the
+  // Wayland app ID, its StartupWMClass the window's class on X11.
+  void TheWindowNamesItsDesktopEntry() {
+    SetDesktopIdentity();
+    QString wmClass;
+    QFile entry(NAVEKO_DESKTOP_ENTRY);
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n'))
+      if (line.startsWith("StartupWMClass=")) wmClass = line.mid(line.indexOf('=') + 1);
+    QCOMPARE(wmClass, QCoreApplication::applicationName());
+    QCOMPARE(QGuiApplication::desktopFileName() + ".desktop", QFileInfo(entry).fileName());
+  }
+
   void FirstStartWritesTheSettingsLaterStartsWriteNothing() {
     TAppRig rig;
     const std::string ini = rig.Folder.Dir() + "naveko.ini";
@@ -217,22 +233,40 @@ class MainFormTest : public QObject {
     QVERIFY(!std::filesystem::exists(rig.Folder.Dir() + "naveko.bak"));
   }
 
-  void StartWithAVillageNumberThatIsNoInteger_data() {
+  // A village number that starts no job: no integer, or (complete archive) below 1.
+  void StartWithAVillageNumberThatStartsNoJob_data() {
     QTest::addColumn<QString>("vid");
-    QTest::newRow("letters") << "abc";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("box");  // empty: the job starts
+    const QString belowOne = U8("村番号は 1 以上の整数で指定してください。");
+    QTest::newRow("letters") << "abc" << true << U8("'abc' は整数ではありません");
+    QTest::newRow("empty") << "" << false << U8("'' は整数ではありません");
+    QTest::newRow("0, complete archive") << "0" << true << belowOne;
+    QTest::newRow("-3, complete archive") << "-3" << true << belowOne;
+    QTest::newRow("0, plain archive") << "0" << false << "";
   }
-  void StartWithAVillageNumberThatIsNoInteger() {
+  void StartWithAVillageNumberThatStartsNoJob() {
     QFETCH(QString, vid);
+    QFETCH(bool, complete);
+    QFETCH(QString, box);
     TAppRig rig;
+    rig.Folder.WriteIni(
+        TProgramFolder::ServerSection("T1", "http://127.0.0.1:1/kvr/"), 10,
+        complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
     rig.Start();
     Control<QLineEdit>(rig.Main(), "EditVid").setText(vid);
     rig.PressStart();
 
+    if (box.isEmpty()) {
+      QVERIFY(rig.Boxes.empty());
+      QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("中　止"));
+      QVERIFY(rig.Timer().isActive());
+      return;
+    }
     QCOMPARE(rig.Boxes.size(), size_t(1));
     QCOMPARE(rig.Boxes[0].Kind, TMessageKind::Error);
     QCOMPARE(rig.Boxes[0].Caption, ToQString(AppTitle));
-    QCOMPARE(rig.Boxes[0].Text, U8("'%1' は整数ではありません").arg(vid));
+    QCOMPARE(rig.Boxes[0].Text, box);
     // Nothing started, so the window is ready again and nothing was stopped.
     QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("実　行"));
     QVERIFY(Control<QWidget>(rig.Main(), "EditVid").isEnabled());
@@ -333,13 +367,17 @@ class MainFormTest : public QObject {
     QTest::addColumn<QByteArray>("batch");
     QTest::addColumn<bool>("openAfterStart");
     QTest::addColumn<bool>("openAtEnd");
-    QTest::newRow("during start-up") << QByteArray("!EXIT\n") << true << true;
-    QTest::newRow("after a job") << QByteArray("T1,5\n!exit\n") << true << false;
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("during start-up")
+        << QByteArray("!EXIT\n") << true << true << QStringList{U8("バッチ処理を完了しました。")};
+    // Nobody waits for the end box of a batch that closes the program.
+    QTest::newRow("after a job") << QByteArray("T1,5\n!exit\n") << true << false << QStringList{};
   }
   void AnExitLineClosesTheWindowOnlyAfterStartUp() {
     QFETCH(QByteArray, batch);
     QFETCH(bool, openAfterStart);
     QFETCH(bool, openAtEnd);
+    QFETCH(QStringList, boxes);
     TVillageServer server;
     server.ServeVillage();
     TAppRig rig;
@@ -348,7 +386,36 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Main().isVisible(), openAfterStart);
     rig.RunTicks();
     QCOMPARE(rig.Main().isVisible(), openAtEnd);
-    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+    QStringList shown;
+    for (const TRecordedBox& box : rig.Boxes) shown << box.Text;
+    QCOMPARE(shown, boxes);
+  }
+
+  // The end box as the desktop shows it, modal: after "!EXIT" the program ends by itself.
+  void AnExitLineEndsTheProgramWithoutWaitingForTheEndBox() {
+    TVillageServer server;
+    server.ServeVillage();
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\n!EXIT\n")});
+    const TMessageBoxHandler recorder = SetMessageBoxHandler({});
+    QTimer::singleShot(0, [&] { rig.RunTicks(); });
+    QString boxLeftOpen;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxLeftOpen = box->text();
+        box->reject();
+      }
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    QApplication::exec();
+    SetMessageBoxHandler(recorder);
+    QCOMPARE(boxLeftOpen, QString());
+    QVERIFY(!rig.Main().isVisible());
+    QCOMPARE(rig.Log().last(), U8("ダウンロードを完了しました。"));
   }
 
   // A job's end while a dialog is open: "!EXIT" closes the dialog and ends the program,
@@ -391,7 +458,7 @@ class MainFormTest : public QObject {
     QVERIFY(dialogReturned);
     QVERIFY(!box->isVisible());
     QVERIFY(!rig.Main().isVisible());
-    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+    QVERIFY(rig.Boxes.empty());
   }
 
   // After a long line the log is read from the start of every line again.
