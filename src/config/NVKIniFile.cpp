@@ -44,6 +44,27 @@ bool WriteServer(TNVKIniProfile& ini, const TKVRServer& server) {
          TNVKIniFile::WriteQuoted(ini, section, "QueryRow", server.QueryRow);
 }
 
+std::vector<std::string> ServerIDs(const std::vector<TKVRServer>& servers) {
+  std::vector<std::string> ids;
+  for (const TKVRServer& server : servers) ids.push_back(server.ID);
+  return ids;
+}
+
+// The sections of servers taken out of the list go, and the others stand in its order.
+// Section names compare without letter case.
+bool ArrangeServerSections(TNVKIniProfile& ini, const std::vector<std::string>& saved,
+                           const std::vector<std::string>& listed) {
+  for (const std::string& id : saved) {
+    const bool kept = std::any_of(listed.begin(), listed.end(), [&](const std::string& other) {
+      return UpperCase(other) == UpperCase(id);
+    });
+    if (!kept && !ini.EraseSection(ServerPrefix + id)) return false;
+  }
+  std::vector<std::string> sections;
+  for (const std::string& id : listed) sections.push_back(ServerPrefix + id);
+  return ini.ArrangeSections(sections);
+}
+
 // The password never reaches the file in the clear; an empty one has nothing
 // to hide and needs no key, and leaves a value that could not be opened as it is.
 bool WritePassword(TNVKIniProfile& ini, const std::string& password, const std::string& kept) {
@@ -79,6 +100,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
     TKVRServer server = ReadServer(ini, section);
     if (!server.ServerName.empty() && !server.URL.empty()) Servers.push_back(std::move(server));
   }
+  FSavedServerIDs = ServerIDs(Servers);
   if (Servers.empty()) {
     Servers.push_back({DefaultServerName, DefaultServerID, DefaultServerURL, 0, DefaultQueryVid,
                        DefaultQueryTurn, DefaultQueryPageNo, DefaultQueryRow});
@@ -105,6 +127,8 @@ bool TNVKIniFile::Save() {
     // A password typed since replaces the one that could not be opened.
     if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
+    ok = ok && ArrangeServerSections(ini, FSavedServerIDs, ServerIDs(Servers));
+    if (ok) FSavedServerIDs = ServerIDs(Servers);
     return ok;
   } catch (const std::exception&) {
     return false;

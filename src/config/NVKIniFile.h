@@ -45,9 +45,13 @@ class TNVKIniFile {
   // "SkipSavedVillages": a job whose village is saved whole already is passed over. Written
   // once it is on or the file holds it, so a first start writes the file it always wrote.
   bool SkipSavedVillages = false;
+  // In the order of their sections, which Save follows: a server taken out of the list
+  // since Load loses its section, and the sections of the others move into this order.
   std::vector<TKVRServer> Servers;
 
  private:
+  // The IDs of the servers whose sections the file held at Load or at the last Save.
+  std::vector<std::string> FSavedServerIDs;
   // The stored protected password when it could not be opened (another key, none, a
   // damaged value). While ProxyPassword stays empty, Save writes it back as it stood, so
   // the password is there again once its key is.

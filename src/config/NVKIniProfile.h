@@ -32,6 +32,11 @@ class TNVKIniProfile {
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInteger(const std::string& section, const std::string& key, int value);
   bool WriteBool(const std::string& section, const std::string& key, bool value);
+  // Removes the first section of that name, with every line up to the next section.
+  bool EraseSection(const std::string& section);
+  // The first sections of these names take the places that they hold together, in this
+  // order; every other line stays where it is. No write when they stand so already.
+  bool ArrangeSections(const std::vector<std::string>& order);
 
  private:
   struct TLine {

@@ -67,6 +67,24 @@ NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "%s の %s 村は保存済みなので取得しませんでした。"
                     "取得し直すには、オプションの「保存済みの村はスキップする」を外して下さい。");
 
+// The server records as the server dialog and naveko-cli server edit them.
+NVK_RESOURCE_STRING(SServerIDEmpty, "サーバの ID を入力してください。");
+NVK_RESOURCE_STRING(SServerIDDots, "サーバの ID に「.」と「..」は使えません。");
+NVK_RESOURCE_STRING(SServerIDChars,
+                    "サーバの ID に「/」「\\」「,」「]」、前後の空白、制御文字は使えません。");
+NVK_RESOURCE_STRING(SServerIDTaken, "ID が %s のサーバはすでにあります。");
+NVK_RESOURCE_STRING(SServerNameEmpty, "サーバ名 (ServerName) を入力してください。");
+NVK_RESOURCE_STRING(
+    SServerURLInvalid,
+    "URL には http:// か https:// で始まり、ホスト名を含むアドレスを入力してください。");
+NVK_RESOURCE_STRING(SServerFilterLayout, "FilterLayout は 0、1、2 のいずれかです。");
+NVK_RESOURCE_STRING(SServerTextControl, "%s に制御文字は使えません。");
+NVK_RESOURCE_STRING(SServerTextTooLong, "%s が長すぎます (2047 バイトまで)。");
+NVK_RESOURCE_STRING(SServerTextNotCP932, "%s に Shift_JIS (CP932) で書けない文字があります。");
+NVK_RESOURCE_STRING(SServerUnknownKey, "%s はサーバの設定項目ではありません。");
+NVK_RESOURCE_STRING(SServerNotFound, "ID が %s のサーバはありません。");
+NVK_RESOURCE_STRING(SServerLastOne, "最後のサーバは削除できません。");
+
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
 NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");

@@ -66,3 +66,9 @@ std::string UTF8ToCP932(const std::string& text) {
     return len == 0 ? size_t{1} : len;
   });
 }
+
+std::optional<std::string> UTF8ToCP932Exact(const std::string& text) {
+  std::string converted = UTF8ToCP932(text);
+  if (CP932ToUTF8(converted) != text) return std::nullopt;
+  return converted;
+}

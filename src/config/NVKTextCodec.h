@@ -2,6 +2,7 @@
 // CP932 and UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Whether c begins a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC). The byte after it
@@ -14,3 +15,6 @@ constexpr bool IsCP932LeadByte(unsigned char c) {
 std::string CP932ToUTF8(const std::string& text);
 // A character that CP932 cannot hold, or a byte that is no UTF-8, becomes "?".
 std::string UTF8ToCP932(const std::string& text);
+// The text in CP932 when CP932 holds every character of it; nothing when it is no UTF-8 or
+// holds a character that CP932 would turn into "?" or into another character.
+std::optional<std::string> UTF8ToCP932Exact(const std::string& text);
