@@ -25,6 +25,7 @@
 #include "app/DebugDownloadForm.h"
 #include "app/NVKAppUtils.h"
 #include "app/OptionForm.h"
+#include "app/ServerListForm.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
@@ -83,6 +84,12 @@ void TFormMain::BuildActions() {
       {ActEditPaste, "ActEditPaste", "貼り付け(&P)", "貼り付け|クリップボードの内容を貼り付ける",
        QKeySequence(Qt::CTRL | Qt::Key_V), &TFormMain::ActEditPasteExecute},
       {ActToolOption, "ActToolOption", "オプション(&O)", "", {}, &TFormMain::ActToolOptionExecute},
+      {ActToolServers,
+       "ActToolServers",
+       "サーバの設定(&S)...",
+       "サーバの設定|サーバを追加、編集、削除する",
+       {},
+       &TFormMain::ActToolServersExecute},
       {ActionToolShowDebugDL,
        "ActionToolShowDebugDL",
        "デバッグウィンドウを開く(&V)",
@@ -128,10 +135,18 @@ void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std:
   ButtonExit->setText(U8("終　了"));
   EditVid->setText(QString::number(1));
   Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
-  for (const TKVRServer& server : FEngine->Servers())
-    ComboServerName->addItem(ToQString(server.ServerName));
-  ComboServerName->setCurrentIndex(0);
+  ShowServers(0);
   UpdateEditActions();
+}
+
+void TFormMain::ShowServers(int Current) {
+  // Batch files name servers by ID; the plain program lists the names alone.
+  const bool withID = FEngine->Settings().CompleteArchive;
+  ComboServerName->clear();
+  for (const TKVRServer& server : FEngine->Servers())
+    ComboServerName->addItem(
+        ToQString(withID ? server.ID + ": " + server.ServerName : server.ServerName));
+  ComboServerName->setCurrentIndex(Current);
 }
 
 void TFormMain::BecomeMainWindow() {
@@ -301,6 +316,17 @@ void TFormMain::ActEditPasteExecute() {
 
 void TFormMain::ActToolOptionExecute() {
   if (FormOption) FormOption->exec();
+}
+
+void TFormMain::ActToolServersExecute() {
+  const std::string current = FEngine->Servers().at(ComboServerName->currentIndex()).ID;
+  TFormServerList dialog(this, FEngine->Settings());
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The server that was chosen stays chosen while it is listed.
+  const std::vector<TKVRServer>& servers = FEngine->Servers();
+  const auto kept = std::find_if(servers.begin(), servers.end(),
+                                 [&](const TKVRServer& server) { return server.ID == current; });
+  ShowServers(kept == servers.end() ? 0 : static_cast<int>(kept - servers.begin()));
 }
 
 void TFormMain::ActionToolShowDebugDLExecute() {

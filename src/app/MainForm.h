@@ -76,6 +76,8 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);
   void DrawState();
+  // The server list from the settings, with the entry Current chosen.
+  void ShowServers(int Current);
   // Draws one control from the engine's state and returns its widget.
   QWidget* DrawControl(TMainControl Control);
   // While a request blocks, the window still paints; the stop button and the close
@@ -91,6 +93,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void ActEditCopyExecute();
   void ActEditPasteExecute();
   void ActToolOptionExecute();
+  void ActToolServersExecute();
   void ActionToolShowDebugDLExecute();
   void ActHelpShowToCExecute();
   void ActHelpAboutExecute();

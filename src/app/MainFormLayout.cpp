@@ -126,6 +126,7 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
   addEntry(tool, "V1", ActionToolShowDebugDL, "デバッグウィンドウを開く(&V)",
            "ダウンロード中の情報を表示");
   addEntry(tool, "MenuOption", ActToolOption, "オプション(&O)...", "環境設定を行う");
+  addEntry(tool, "MenuServers", ActToolServers);
   QMenu* help = addMenu("MenuHelp", "ヘルプ(&H)", "ヘルプトピック");
   addEntry(help, "MenuHelpToC", ActHelpShowToC, "ヘルプ目次(&H)", "ヘルプの目次を表示");
   addEntry(help, "MenuHelpAbout", ActHelpAbout);

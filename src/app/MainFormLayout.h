@@ -27,6 +27,7 @@ class TMainFormControls {
   QAction* ActEditCopy;
   QAction* ActEditPaste;
   QAction* ActToolOption;
+  QAction* ActToolServers;
   QAction* ActionToolShowDebugDL;
   QAction* ActHelpShowToC;
   QAction* ActHelpAbout;

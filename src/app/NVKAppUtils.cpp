@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -139,6 +140,13 @@ QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy) {
   column->addWidget(Label);
   column->addWidget(Field, 1);
   return column;
+}
+
+QPushButton* NewDialogButton(QWidget* Parent, const char* Name, const char* Caption) {
+  auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
+  button->setAutoDefault(false);
+  PinSize(button, 75, 25);
+  return button;
 }
 
 void PaintAsReadOnly(QWidget* Box) {

@@ -13,6 +13,7 @@
 class QAction;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QEvent;
 class QLabel;
 class QVBoxLayout;
@@ -43,6 +44,16 @@ void PinSize(QWidget* Control, int Width, int Height);
 // A label above its field, tied to it (Buddy takes the focus, the field when none
 // is given), a small gap between them; fields keep the style's spacing.
 QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy = nullptr);
+
+// A control with its name as objectName.
+template <class TControl>
+TControl* Named(TControl* Control, const char* Name) {
+  Control->setObjectName(Name);
+  return Control;
+}
+
+// A dialog's button of 75 by 25 pixels at the least; Enter presses none but the default.
+QPushButton* NewDialogButton(QWidget* Parent, const char* Name, const char* Caption);
 
 // Read-only boxes are drawn on the background colour of buttons.
 void PaintAsReadOnly(QWidget* Box);
