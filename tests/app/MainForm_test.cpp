@@ -223,7 +223,8 @@ class MainFormTest : public QObject {
     // Without a server section the list holds the default server alone.
     auto& servers = Control<QComboBox>(rig.Main(), "ComboServerName");
     QCOMPARE(servers.count(), 1);
-    QCOMPARE(servers.currentText(), ToQString(DefaultServerName));
+    // The complete archive, the default, shows the ID that batch lines name beside the name.
+    QCOMPARE(servers.currentText(), "HN: " + ToQString(DefaultServerName));
     rig.Forms.reset();
 
     const auto stamp = std::filesystem::last_write_time(ini);
