@@ -128,9 +128,12 @@ completion() {
   as_user bash -c '. /usr/share/bash-completion/completions/naveko-cli
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _naveko_cli; echo "${COMPREPLY[*]}"' sh "$@"
 }
-[ "$(completion naveko-cli '')" = "get batch servers list index verify --help --version" ] ||
+[ "$(completion naveko-cli '')" = "get batch servers server list index verify --help --version" ] ||
   fail "completion of commands"
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
+[ "$(completion naveko-cli server set '')" = "HN" ] || fail "completion of server set's ID"
+[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow" ] ||
+  fail "completion of a server's keys"
 [ "$(completion naveko-cli --quiet get '')" = "HN" ] || fail "completion of server IDs after an option"
 [ "$(completion naveko-cli verify /usr/share/doc/nav)" = /usr/share/doc/naveko ] ||
   fail "completion of village folders"
