@@ -155,6 +155,9 @@ void TFormMain::BecomeMainWindow() {
 }
 
 void TFormMain::EndStarting() {
+  // The debug window's log exists from now on; the plain program's log stays as it was.
+  const std::string& hint = FEngine->SettingsEncodingHint();
+  if (!hint.empty() && FEngine->Settings().CompleteArchive) AddHTTPLog(hint);
   Dispatch([this] { FEngine->EndStarting(); });
 }
 

@@ -141,6 +141,8 @@ int RunServerCommand(const std::vector<std::string>& args, const TProgramFolders
   }
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
+  if (const std::string hint = UTF8SettingsHint(settings.FileName); !hint.empty())
+    err << CP932ToUTF8(hint) << "\n";
   try {
     if (!Apply(command, settings.Servers, out)) return CliExitOK;
   } catch (const Exception& e) {

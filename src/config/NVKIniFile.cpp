@@ -4,8 +4,10 @@
 
 #include "config/NVKConst.h"
 #include "config/NVKIniProfile.h"
+#include "config/NVKResourceString.h"
 #include "config/NVKSecret.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -143,4 +145,9 @@ bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,
     if (c == '"') quoted += '"';
   }
   return ini.WriteString(section, key, quoted + "\"");
+}
+
+std::string UTF8SettingsHint(const std::string& fileName) {
+  if (!LooksLikeUTF8(ReadFileBytes(fileName).value_or(""))) return "";
+  return FormatS(SSettingsLookLikeUTF8, fileName);
 }

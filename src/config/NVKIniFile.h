@@ -57,3 +57,7 @@ class TNVKIniFile {
   // the password is there again once its key is.
   std::string FSealedPassword;
 };
+
+// Said once when the settings file looks written in UTF-8 (a Linux editor's encoding): it is
+// read as CP932 all the same, and nothing is rewritten on a guess. Empty otherwise; CP932.
+std::string UTF8SettingsHint(const std::string& fileName);

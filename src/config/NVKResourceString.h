@@ -85,6 +85,13 @@ NVK_RESOURCE_STRING(SServerUnknownKey, "%s はサーバの設定項目ではあ�
 NVK_RESOURCE_STRING(SServerNotFound, "ID が %s のサーバはありません。");
 NVK_RESOURCE_STRING(SServerLastOne, "最後のサーバは削除できません。");
 
+// A settings file or a batch line that an editor wrote in UTF-8.
+NVK_RESOURCE_STRING(SSettingsLookLikeUTF8,
+                    "%s は UTF-8 で書かれているようです。CP932 (Shift_JIS) として読み込みました。");
+NVK_RESOURCE_STRING(SBatchLineLooksLikeUTF8,
+                    "「%s」は UTF-8 で書かれているようです。"
+                    "バッチファイルは CP932 (Shift_JIS) として読み込みます。");
+
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
 NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");

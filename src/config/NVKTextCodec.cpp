@@ -72,3 +72,14 @@ std::optional<std::string> UTF8ToCP932Exact(const std::string& text) {
   if (CP932ToUTF8(converted) != text) return std::nullopt;
   return converted;
 }
+
+bool LooksLikeUTF8(const std::string& bytes) {
+  bool beyondASCII = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = UTF8SequenceLength(bytes.data() + i, bytes.size() - i);
+    if (length == 0) return false;
+    beyondASCII = beyondASCII || length > 1;
+    i += length;
+  }
+  return beyondASCII && CP932ToUTF8(bytes) != bytes;
+}

@@ -5,6 +5,7 @@
 #include "config/NVKIniFile.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
 void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
   FLines.clear();
   FBatchMode = false;
+  FFileName = args.empty() ? "" : args[0];
   if (!args.empty() && FileExists(args[0])) {
     if (std::optional<std::string> text = ReadFileBytes(args[0]))
       for (std::string& line : SplitLines(*text)) FLines.push_back(std::move(line));
@@ -67,6 +69,7 @@ void TBatchRunner::ExecuteBatchJob() {
       const std::vector<TKVRServer>& servers = FJob.Settings().Servers;
       const auto server = std::find_if(servers.begin(), servers.end(),
                                        [&](const TKVRServer& s) { return s.ID == id; });
+      if (server == servers.end()) HintUTF8Line(line);
       if (server != servers.end() && !FJob.SkipSavedVillage(*server, vid)) {
         FJob.StartDownload(*server, vid);
         FJob.SetReady(false);
@@ -75,6 +78,12 @@ void TBatchRunner::ExecuteBatchJob() {
       }
     }
   }
+}
+
+void TBatchRunner::HintUTF8Line(const std::string& line) {
+  if (FUTF8Hinted || !FJob.Settings().CompleteArchive || !LooksLikeUTF8(line)) return;
+  FUTF8Hinted = true;
+  FJob.Window().AddHTTPLog(FFileName + ": " + FormatS(SBatchLineLooksLikeUTF8, UTF8ToCP932(line)));
 }
 
 void TBatchRunner::EndStarting() {

@@ -34,7 +34,13 @@ class TBatchRunner {
   bool PanelVisible() const { return FPanelVisible; }
 
  private:
+  // A line that names no server because an editor wrote it in UTF-8 is said once, in
+  // the complete archive's log.
+  void HintUTF8Line(const std::string& line);
+
   TDownloadJob& FJob;
+  std::string FFileName;
+  bool FUTF8Hinted = false;
   std::deque<std::string> FLines;
   bool FBatchMode = false;
   bool FStarting = false;

@@ -40,6 +40,7 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
   FBatch->BeginStarting();
   FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
+  FSettingsEncodingHint = UTF8SettingsHint(FIniFile->FileName);
 
   FJob->SetCountdown(FIniFile->DownloadInterval);
   FJob->SetTimer(false);

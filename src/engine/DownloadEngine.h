@@ -65,6 +65,9 @@ class TDownloadEngine {
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }
+  // Said once when naveko.ini looks written in UTF-8 (it is read as CP932 all the same);
+  // empty otherwise. CP932.
+  const std::string& SettingsEncodingHint() const { return FSettingsEncodingHint; }
 
   // What the window shows.
   const TMainWindowState& State() const;
@@ -88,6 +91,7 @@ class TDownloadEngine {
 
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini
+  std::string FSettingsEncodingHint;
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::function<bool()> FTransferProgress;

@@ -35,6 +35,7 @@
 #include "app/NVKApplication.h"
 #include "config/NVKConst.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -390,6 +391,41 @@ class MainFormTest : public QObject {
     QStringList shown;
     for (const TRecordedBox& box : rig.Boxes) shown << box.Text;
     QCOMPARE(shown, boxes);
+  }
+
+  // naveko.ini and a batch line written in UTF-8 are read as CP932, and the complete
+  // archive's log says so once each; the same text in CP932 gives no hint.
+  void TextWrittenInUTF8IsSaidInTheLog_data() {
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("hints");
+    QTest::newRow("UTF-8") << true << true << true;
+    QTest::newRow("CP932") << false << true << false;
+    QTest::newRow("UTF-8, plain archive") << true << false << false;
+  }
+  void TextWrittenInUTF8IsSaidInTheLog() {
+    QFETCH(bool, utf8);
+    QFETCH(bool, complete);
+    QFETCH(bool, hints);
+    const auto bytes = [&](const std::string& Text) { return utf8 ? Text : UTF8ToCP932(Text); };
+    TAppRig rig;
+    rig.Folder.WriteIni(
+        "[Server_KT]\r\nServerName=\"" + bytes("霧笛譚のサーバ") +
+            "\"\r\nURL=\"http://127.0.0.1:1/kvr/\"\r\n",
+        10, complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+    const std::string batch = rig.Folder.WriteFile("batch.txt", bytes("霧笛,1\n村,2\n"));
+    rig.Start({batch});
+
+    QStringList expected;
+    if (hints)
+      expected << QString::fromStdString(rig.Folder.Dir()) +
+                      U8("naveko.ini は UTF-8 で書かれているようです。CP932 (Shift_JIS) "
+                         "として読み込みました。")
+               << QString::fromStdString(batch) +
+                      U8(": 「!GET 霧笛,1」は UTF-8 で書かれているようです。バッチファイルは "
+                         "CP932 (Shift_JIS) として読み込みます。");
+    expected << U8("ダウンロードを完了しました。");
+    QCOMPARE(rig.Log(), expected);
   }
 
   // The end box as the desktop shows it, modal: after "!EXIT" the program ends by itself.

@@ -140,6 +140,20 @@ TEST_F(CliServerTest, WritingCommandsWaitForNoRunningCopy) {
   EXPECT_EQ(Out.str().substr(0, 8), "ID=HN\nSe");
 }
 
+// An editor's UTF-8 is read as CP932, and said once on the error output; CP932 is not.
+TEST_F(CliServerTest, ASettingsFileWrittenInUTF8IsSaid) {
+  const std::string hint =
+      Ini() + " は UTF-8 で書かれているようです。CP932 (Shift_JIS) として読み込みました。\n";
+  WriteFile(Ini(), Grobal() + "[Server_KT]\r\nServerName=\"霧笛譚\"\r\nURL=\"http://k.test/\"\r\n");
+  EXPECT_EQ(Run({"show", "KT"}), CliExitOK);
+  EXPECT_EQ(Err.str(), hint);
+  EXPECT_NE(Out.str().find("ServerName=" + CP932ToUTF8("霧笛譚")), std::string::npos);
+  WriteFile(Ini(), UTF8ToCP932(ReadFile(Ini())));
+  EXPECT_EQ(Run({"show", "KT"}), CliExitOK);
+  EXPECT_EQ(Err.str(), "");
+  EXPECT_NE(Out.str().find("ServerName=霧笛譚"), std::string::npos);
+}
+
 TEST_F(CliServerTest, TheCommandLineKeepsTheServerCommandsOwnOptions) {
   const TCliCommand command =
       ParseCliCommand({"-q", "server", "add", "KT", "--name", "n", "--url", "http://k.test/"});
