@@ -5,17 +5,23 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -51,6 +57,9 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   });
   FormCreate(AppDir, Args);
   FitToContents(*this, FEngine->BatchPanelVisible());
+  // A file dropped anywhere on the window is a batch file, also over a text box.
+  for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
+  setAcceptDrops(true);
 }
 
 TFormMain::~TFormMain() {
@@ -70,6 +79,21 @@ void TFormMain::BuildActions() {
   };
   const TCommand commands[] = {
       {ActExecuteDL, "ActExecuteDL", "ダウンロード実行", "", {}, &TFormMain::ActExecuteDLExecute},
+      {ActFileOpenBatch, "ActFileOpenBatch", "バッチファイルを開く(&B)...",
+       "バッチファイルを開く|バッチファイルを選んで、その処理を始める",
+       QKeySequence(Qt::CTRL | Qt::Key_O), &TFormMain::ActFileOpenBatchExecute},
+      {ActFileOpenLibrary,
+       "ActFileOpenLibrary",
+       "保存した村の一覧を開く(&L)",
+       "保存した村の一覧を開く|保存した村の一覧をブラウザで開く",
+       {},
+       &TFormMain::ActFileOpenLibraryExecute},
+      {ActFileOpenVillage,
+       "ActFileOpenVillage",
+       "保存した村を開く(&V)",
+       "保存した村を開く|最後に保存した村をブラウザで開く",
+       {},
+       &TFormMain::ActFileOpenVillageExecute},
       {ActFileExit,
        "ActFileExit",
        "終了(&X)",
@@ -231,6 +255,7 @@ QWidget* TFormMain::DrawControl(TMainControl Control) {
     case TMainControl::ButtonExecuteDL:
       ButtonExecuteDL->setText(ToQString(ExecuteButtonCaption(state.Ready)));
       SetHint(ButtonExecuteDL, ToQString(ExecuteButtonHint(state.Ready)));
+      ActFileOpenBatch->setEnabled(state.Ready);
       return ButtonExecuteDL;
     case TMainControl::ComboServerName:
       ComboServerName->setEnabled(state.Ready);
@@ -298,6 +323,45 @@ void TFormMain::ActExecuteDLExecute() {
     FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
   else
     FEngine->StopDownload();
+}
+
+void TFormMain::ActFileOpenBatchExecute() {
+  QFileDialog dialog(this, U8("バッチファイルを開く"), QDir::homePath(),
+                     U8("バッチファイル (*.txt *.bat);;すべてのファイル (*)"));
+  dialog.setObjectName("DialogOpenBatch");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  FEngine->OpenBatchFile(FromQString(dialog.selectedFiles().first()));
+}
+
+void TFormMain::ActFileOpenLibraryExecute() { OpenPage(FEngine->LibraryIndexPage()); }
+
+void TFormMain::ActFileOpenVillageExecute() {
+  const std::string page = FEngine->LastSavedVillagePage();
+  if (page.empty())
+    ShowInformation(SNoSavedVillage);
+  else
+    OpenPage(page);
+}
+
+void TFormMain::OpenPage(const std::string& Page) {
+  if (!OpenDocument(ToQString(Page)))
+    statusBar()->showMessage(ToQString(FormatS(SPageNotOpened, Page)));
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* Event) {
+  // One file at a time, and none while a job runs.
+  const QList<QUrl> urls = Event->mimeData()->urls();
+  if (FEngine->Ready() && urls.size() == 1 && urls.first().isLocalFile())
+    Event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* Event) {
+  const QList<QUrl> urls = Event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+  Event->acceptProposedAction();
+  const std::string path = FromQString(urls.first().toLocalFile());
+  Dispatch([&] { FEngine->OpenBatchFile(path); });
 }
 
 void TFormMain::ActFileExitExecute() { close(); }

@@ -66,6 +66,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // A batch file dropped on the window starts as one named on the command line.
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void BuildActions();
@@ -88,6 +91,11 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   QWidget* EditTarget() const;
 
   void ActExecuteDLExecute();
+  void ActFileOpenBatchExecute();
+  void ActFileOpenLibraryExecute();
+  void ActFileOpenVillageExecute();
+  // A saved page in the desktop's browser; the status bar says when it could not be opened.
+  void OpenPage(const std::string& Page);
   void ActFileExitExecute();
   void ActEditCutExecute();
   void ActEditCopyExecute();

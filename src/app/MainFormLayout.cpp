@@ -117,6 +117,10 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
     entry->setEnabled(Command->isEnabled());
   };
   QMenu* file = addMenu("MenuFile", "ファイル(&F)", "ファイルに関連するコマンド");
+  addEntry(file, "MenuFileOpenBatch", ActFileOpenBatch);
+  addEntry(file, "MenuFileOpenLibrary", ActFileOpenLibrary);
+  addEntry(file, "MenuFileOpenVillage", ActFileOpenVillage);
+  file->addSeparator();
   addEntry(file, "MenuFileExit", ActFileExit);
   QMenu* edit = addMenu("MenuEdit", "編集(&E)", "編集コマンド");
   addEntry(edit, "MenuEditCut", ActEditCut);

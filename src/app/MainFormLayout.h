@@ -22,6 +22,9 @@ class TMainFormControls {
   void FitToContents(QMainWindow& Window, bool Batch);
 
   QAction* ActExecuteDL;
+  QAction* ActFileOpenBatch;
+  QAction* ActFileOpenLibrary;
+  QAction* ActFileOpenVillage;
   QAction* ActFileExit;
   QAction* ActEditCut;
   QAction* ActEditCopy;

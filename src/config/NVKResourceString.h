@@ -92,6 +92,17 @@ NVK_RESOURCE_STRING(SBatchLineLooksLikeUTF8,
                     "「%s」は UTF-8 で書かれているようです。"
                     "バッチファイルは CP932 (Shift_JIS) として読み込みます。");
 
+// Batch files and saved villages opened from the main window.
+NVK_RESOURCE_STRING(SNotABatchFile,
+                    "%s はバッチファイルではありません。バッチファイルは「ID,村番号」や"
+                    "「!GET ID,村番号」の行を並べたテキストファイルです。");
+NVK_RESOURCE_STRING(SBatchWhileRunning,
+                    "ダウンロード中はバッチファイルを開けません。中止してから開いて下さい。");
+NVK_RESOURCE_STRING(SFReadError, "ファイル \"%s\" を読み込めません。%s");
+NVK_RESOURCE_STRING(SNoSavedVillage, "保存した村はまだありません。");
+NVK_RESOURCE_STRING(SPageNotOpened, "%s を開けませんでした。");
+NVK_RESOURCE_STRING(SVillageSavedIn, "村のログは %s に保存されています。");
+
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
 NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");

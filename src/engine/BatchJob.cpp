@@ -15,6 +15,20 @@ constexpr size_t IDStart = 5;
 
 }  // namespace
 
+bool IsBatchText(const std::string& bytes) {
+  if (bytes.find('\0') != std::string::npos) return false;
+  bool lines = false;
+  for (const std::string& line : SplitLines(bytes)) {
+    if (Trim(line).empty()) continue;
+    lines = true;
+    if (line[0] == '!') continue;
+    const size_t comma = line.find(',');
+    int vid = 0;
+    if (comma == std::string::npos || !TryStrToInt(line.substr(comma + 1), vid)) return false;
+  }
+  return lines;
+}
+
 TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
 
 void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {

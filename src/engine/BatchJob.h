@@ -8,6 +8,10 @@
 
 #include "engine/DownloadJob.h"
 
+// Whether a file's bytes are a batch file: text of at least one line, each line that is
+// not blank a command ("!...") or an "ID,number" line.
+bool IsBatchText(const std::string& bytes);
+
 class TBatchRunner {
  public:
   explicit TBatchRunner(TDownloadJob& job);

@@ -1,5 +1,8 @@
 #include "engine/DownloadEngine.h"
 
+#include <cerrno>
+
+#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
@@ -80,6 +83,32 @@ void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText)
 }
 
 void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
+
+void TDownloadEngine::OpenBatchFile(const std::string& path) {
+  if (!Ready()) throw Exception(SBatchWhileRunning);
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw Exception(FormatS(SFReadError, path, SysErrorMessage(errno)));
+  if (!IsBatchText(*bytes)) throw Exception(FormatS(SNotABatchFile, path));
+  FBatch->LoadBatchJob({path});
+  FBatch->EndStarting();
+}
+
+std::string TDownloadEngine::LibraryIndexPage() {
+  const std::string page = FIniFile->LogPath + LibraryIndexName;
+  if (FileExists(page)) return page;
+  ForceDirectories(FIniFile->LogPath);
+  WriteLibraryIndex(FIniFile->LogPath, ServerNames(FIniFile->Servers));
+  return page;
+}
+
+std::string TDownloadEngine::LastSavedVillagePage() const {
+  const std::vector<TLibraryVillage> villages =
+      ReadLibrary(FIniFile->LogPath, ServerNames(FIniFile->Servers));
+  const TLibraryVillage* last = nullptr;
+  for (const TLibraryVillage& village : villages)
+    if (village.Complete && (!last || village.SavedAt > last->SavedAt)) last = &village;
+  return last ? FIniFile->LogPath + last->Folder + VillageEndPageName : "";
+}
 
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {
   FTransferProgress = std::move(abort);

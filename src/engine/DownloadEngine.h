@@ -49,6 +49,16 @@ class TDownloadEngine {
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
 
+  // A batch file opened from the window (its menu, a drop) in ready mode: the batch starts
+  // as one named on the command line does. Exception while a job runs, or for a file that
+  // cannot be read or is no batch file (path CP932).
+  void OpenBatchFile(const std::string& path);
+
+  // The library's index page, written first when the log folder has none; throws Exception.
+  std::string LibraryIndexPage();
+  // The end page of the village saved last (the newest one saved whole); empty when none.
+  std::string LastSavedVillagePage() const;
+
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with
   // EDownloadAborted, nothing of the request stays on disk, and the job is left in running

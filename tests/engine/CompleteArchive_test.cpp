@@ -176,9 +176,12 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
   const TVillageCheck check = CheckVillage(Rig.Folder.LogDir() + "T1/kvr/7/");
   EXPECT_TRUE(check.Dead.empty());
   const std::vector<std::string>& log = Rig.Window.Log;
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], CheckSummaryLine(check));
-  EXPECT_EQ(log.back(), SJ("ダウンロードを完了しました。"));
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{CheckSummaryLine(check),
+                                      FormatS(SJ("村のログは %s に保存されています。"),
+                                              Rig.Folder.LogDir() + "T1/kvr/7/"),
+                                      SJ("ダウンロードを完了しました。")}));
   EXPECT_EQ(std::count(log.begin(), log.end(), SJ("style.css は取得済みなのでスキップします。")),
             3);
 }
@@ -274,14 +277,16 @@ TEST_P(CompleteArchiveMissing, AnAssetTheServerDoesNotHave) {
                                  "HTTP/1.1 " + status)),
               1)
         << url;
-  ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
-            (std::vector<std::string>{
-                FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"),
-                        "20", "0"),
-                FormatS(SJ("サーバになかったファイル: %s"), face),
-                FormatS(SJ("サーバになかったファイル: %s"), inline_),
-                SJ("ダウンロードを完了しました。")}));
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(
+      std::vector<std::string>(log.end() - 5, log.end()),
+      (std::vector<std::string>{
+          FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"), "20",
+                  "0"),
+          FormatS(SJ("サーバになかったファイル: %s"), face),
+          FormatS(SJ("サーバになかったファイル: %s"), inline_),
+          FormatS(SJ("村のログは %s に保存されています。"), Rig.Folder.LogDir() + "T1/kvr/7/"),
+          SJ("ダウンロードを完了しました。")}));
   EXPECT_NE(Saved("kvr/7/endpage.html").find("<img src=\"" + face + "\">"), std::string::npos);
   EXPECT_NE(Saved("kvr/7/vinfo.html").find("url(" + inline_ + ")"), std::string::npos);
 }
