@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -36,7 +37,12 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 
-namespace {}  // namespace
+namespace {
+
+// In the state folder: the window's size and place, which are no setting.
+const std::string WindowStateFileName = "naveko-window.ini";
+
+}  // namespace
 
 TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
@@ -57,6 +63,8 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   });
   FormCreate(AppDir, Args);
   FitToContents(*this, FEngine->BatchPanelVisible());
+  FWindowStateFile = ToQString(AppDir.State + WindowStateFileName);
+  RestoreWindowGeometry(*this, FWindowStateFile);
   // A file dropped anywhere on the window is a batch file, also over a text box.
   for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
   setAcceptDrops(true);
@@ -398,6 +406,14 @@ void TFormMain::ActToolServersExecute() {
 
 void TFormMain::ActionToolShowDebugDLExecute() {
   if (!FormDebugDownload) return;
+  // The first time, beside the main window where the screen has room (the plain program
+  // keeps it at the screen's top left).
+  if (!std::exchange(FDebugPlaced, true) && FEngine->Settings().CompleteArchive && screen()) {
+    if (const std::optional<QPoint> at =
+            PlaceBeside(frameGeometry(), FormDebugDownload->frameGeometry().size(),
+                        screen()->availableGeometry()))
+      FormDebugDownload->move(*at);
+  }
   FormDebugDownload->show();
   FormDebugDownload->raise();
 }
@@ -484,6 +500,7 @@ void TFormMain::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  SaveWindowGeometry(*this, FWindowStateFile);
   Event->accept();
   QCoreApplication::quit();
 }

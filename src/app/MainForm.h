@@ -107,6 +107,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void ActHelpAboutExecute();
 
   std::unique_ptr<TDownloadEngine> FEngine;
+  // The file that keeps the window's size and place between runs.
+  QString FWindowStateFile;
+  bool FDebugPlaced = false;
   bool FIsMainWindow = false;
   int FDispatchDepth = 0;
   bool FCloseRequested = false;

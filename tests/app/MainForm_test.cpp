@@ -214,6 +214,47 @@ class MainFormTest : public QObject {
     QCOMPARE(QGuiApplication::desktopFileName() + ".desktop", QFileInfo(entry).fileName());
   }
 
+  // The next start opens the window as the last one left it; naveko.ini is not touched.
+  void TheWindowsSizeAndPlaceAreKeptBetweenRuns() {
+    TAppRig rig;
+    rig.Start();
+    const std::string ini = ReadFile(rig.Folder.Dir() + "naveko.ini");
+    const QSize size = rig.Main().size() + QSize(80, 40);
+    rig.Main().resize(size);
+    rig.Main().move(30, 40);
+    QVERIFY(rig.Main().close());
+    QVERIFY(std::filesystem::exists(rig.Folder.Dir() + "naveko-window.ini"));
+    QCOMPARE(ReadFile(rig.Folder.Dir() + "naveko.ini"), ini);
+    rig.Forms.reset();
+
+    rig.Start();
+    QCOMPARE(rig.Main().size(), size);
+    QCOMPARE(rig.Main().pos(), QPoint(30, 40));
+  }
+
+  // The debug window opens beside the main window where the screen has room.
+  void TheDebugWindowsPlaceBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("at");  // (-1, -1): no room
+    QTest::newRow("at its right") << QRect(0, 50, 500, 400) << QRect(0, 0, 1920, 1080)
+                                  << QPoint(500, 50);
+    QTest::newRow("at its left") << QRect(1400, 50, 500, 400) << QRect(0, 0, 1920, 1080)
+                                 << QPoint(1000, 50);
+    QTest::newRow("level with it as far as the screen allows")
+        << QRect(0, 900, 500, 150) << QRect(0, 0, 1920, 1080) << QPoint(500, 780);
+    QTest::newRow("a second screen")
+        << QRect(1920, 0, 500, 400) << QRect(1920, 0, 1280, 1024) << QPoint(2420, 0);
+    QTest::newRow("no room") << QRect(100, 0, 500, 400) << QRect(0, 0, 800, 600) << QPoint(-1, -1);
+  }
+  void TheDebugWindowsPlaceBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, at);
+    const std::optional<QPoint> place = PlaceBeside(main, QSize(400, 300), screen);
+    QCOMPARE(place.value_or(QPoint(-1, -1)), at);
+  }
+
   void FirstStartWritesTheSettingsLaterStartsWriteNothing() {
     TAppRig rig;
     const std::string ini = rig.Folder.Dir() + "naveko.ini";
