@@ -30,6 +30,7 @@
 
 #include "app/AboutAppForm.h"
 #include "app/DebugDownloadForm.h"
+#include "app/DesktopNotification.h"
 #include "app/NVKAppUtils.h"
 #include "app/OptionForm.h"
 #include "app/ServerListForm.h"
@@ -41,6 +42,8 @@ namespace {
 
 // In the state folder: the window's size and place, which are no setting.
 const std::string WindowStateFileName = "naveko-window.ini";
+// A job or batch of a minute or more is announced at its end when the window is not active.
+constexpr int LongRunTicks = 60;
 
 }  // namespace
 
@@ -194,6 +197,7 @@ void TFormMain::EndStarting() {
 }
 
 void TFormMain::TimerDownloadIntervalTimer() {
+  ++FRunTicks;
   Dispatch([this] {
     try {
       FEngine->TimerDownloadIntervalTimer();
@@ -234,6 +238,7 @@ void TFormMain::DrawState() {
         TMainControl::EditVTitle, TMainControl::REditDownloadList, TMainControl::REditBatchJob,
         TMainControl::ButtonExecuteDL, TMainControl::ComboServerName, TMainControl::EditVid})
     DrawControl(control);
+  if (FEngine->Ready()) FRunTicks = 0;
   const bool batch = FEngine->BatchPanelVisible();
   PanelBottom->setVisible(batch);
   SplitterMiddle->setVisible(batch);
@@ -459,6 +464,14 @@ void TFormMain::AddHTTPLog(const std::string& Line) {
 void TFormMain::ViewHTTPStatus(const std::string& Text) {
   statusBar()->showMessage(ToQString(Text));
   statusBar()->repaint();
+}
+
+void TFormMain::JobCompleted() {
+  // The end of a long job or batch, for a user at another window; the end box follows.
+  const bool ending = FEngine->BatchLines().empty() && FRunTicks >= LongRunTicks;
+  if (ending && !isActiveWindow() && FEngine->Settings().CompleteArchive)
+    NotifyDesktop(ToQString(AppTitle),
+                  ToQString(FEngine->BatchMode() ? SBatchCompleted : SDownloadCompleted));
 }
 
 void TFormMain::CloseMainWindow() { close(); }

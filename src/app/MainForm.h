@@ -63,6 +63,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool Enabled) override;
+  void JobCompleted() override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -110,6 +111,8 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   // The file that keeps the window's size and place between runs.
   QString FWindowStateFile;
   bool FDebugPlaced = false;
+  // The ticks since the window left ready mode: how long a job or batch has run.
+  int FRunTicks = 0;
   bool FIsMainWindow = false;
   int FDispatchDepth = 0;
   bool FCloseRequested = false;
