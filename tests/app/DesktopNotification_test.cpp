@@ -64,9 +64,7 @@ class DesktopNotificationTest : public QObject {
     TVillageServer server;
     server.ServeVillage();
     TAppRig rig;
-    rig.Folder.WriteIni(
-        TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"), 10,
-        complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+    rig.WriteIni(server.Origin() + "/kvr/index.cgi", complete);
     rig.Start();
     QWidget other;
     other.show();

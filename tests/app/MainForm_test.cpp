@@ -293,9 +293,7 @@ class MainFormTest : public QObject {
     QFETCH(bool, complete);
     QFETCH(QString, box);
     TAppRig rig;
-    rig.Folder.WriteIni(
-        TProgramFolder::ServerSection("T1", "http://127.0.0.1:1/kvr/"), 10,
-        complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+    rig.WriteIni("http://127.0.0.1:1/kvr/", complete);
     rig.Start();
     Control<QLineEdit>(rig.Main(), "EditVid").setText(vid);
     rig.PressStart();

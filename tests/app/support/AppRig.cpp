@@ -51,6 +51,11 @@ QTimer& TAppRig::Timer() const {
   return *timer;
 }
 
+void TAppRig::WriteIni(const std::string& URL, bool Complete) const {
+  Folder.WriteIni(TProgramFolder::ServerSection("T1", URL), 10,
+                  Complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+}
+
 void TAppRig::PressStart() {
   QTest::mouseClick(&Control<QAbstractButton>(Main(), "ButtonExecuteDL"), Qt::LeftButton);
 }

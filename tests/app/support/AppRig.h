@@ -35,6 +35,8 @@ class TAppRig {
   QWidget& About() const;
   QTimer& Timer() const;
 
+  // naveko.ini with the one server T1 at URL, for the complete or the plain archive.
+  void WriteIni(const std::string& URL, bool Complete) const;
   // Presses the start and stop button.
   void PressStart();
   // Ticks while the timer is on, as the clock would, at most MaxTicks times.
