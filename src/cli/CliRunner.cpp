@@ -75,7 +75,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
            command.Options.StopOnError);
   FWindow.ClearStatus();
   PrintSummary(started);
-  if (FStopSignal != 0) return 128 + FStopSignal;
+  if (FStoppedBySignal) return 128 + FStopSignal;
   return FSummary.ExitStatus();
 }
 
@@ -144,7 +144,8 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       }))
     FWindow.ShowError(batchFile + ": no village to archive");
   for (const TCliBatchStep& step : steps) {
-    if (FStopSignal != 0 || step.Kind == K::Exit) break;
+    if (FStopSignal != 0) FStoppedBySignal = true;
+    if (FStoppedBySignal || step.Kind == K::Exit) break;
     const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
     if (step.Kind == K::Note || step.Kind == K::PassOver) {
       FWindow.ShowError(where + ": " + step.Message);
@@ -155,9 +156,14 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
     }
     if (FPauseBeforeJob) {
       WaitAfterStoppedJob();
-      if (FStopSignal != 0) break;
+      if (FStopSignal != 0) {
+        FStoppedBySignal = true;
+        break;
+      }
     }
     FSummary.Jobs.push_back(RunJob(step, where));
+    // A signal that came after the village was saved stops what follows, not the village.
+    if (FStopSignal != 0 && !IsArchived(FSummary.Jobs.back().Outcome)) FStoppedBySignal = true;
     if (stopOnError && !IsArchived(FSummary.Jobs.back().Outcome)) break;
   }
 }

@@ -78,4 +78,6 @@ class TCliRunner {
   TCliSummary FSummary;
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
+  // A stop signal ended a job or left lines of the command undone.
+  bool FStoppedBySignal = false;
 };
