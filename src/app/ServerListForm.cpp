@@ -65,6 +65,8 @@ TFormServerList::TFormServerList(QWidget* Parent, TNVKIniFile& IniFile)
 
 void TFormServerList::showEvent(QShowEvent* Event) {
   FServers = FIniFile.Servers;
+  FOpenedIDs.clear();
+  for (const TKVRServer& server : FServers) FOpenedIDs.push_back(server.ID);
   ShowServers(0);
   QDialog::showEvent(Event);
 }
@@ -97,6 +99,7 @@ void TFormServerList::ButtonAddClick() {
   if (std::optional<TKVRServer> added =
           FormServerEdit->Execute(NewServerRecord(""), FServers, std::nullopt)) {
     FServers.push_back(std::move(*added));
+    FOpenedIDs.emplace_back();
     ShowServers(static_cast<int>(FServers.size()) - 1);
   }
 }
@@ -115,6 +118,7 @@ void TFormServerList::ButtonDeleteClick() {
   const int current = Current();
   if (current < 0 || FServers.size() < 2) return;
   FServers.erase(FServers.begin() + current);
+  FOpenedIDs.erase(FOpenedIDs.begin() + current);
   ShowServers(std::min(current, static_cast<int>(FServers.size()) - 1));
 }
 
@@ -123,11 +127,15 @@ void TFormServerList::MoveCurrent(int By) {
   const int to = current + By;
   if (current < 0 || to < 0 || to >= static_cast<int>(FServers.size())) return;
   std::swap(FServers[current], FServers[to]);
+  std::swap(FOpenedIDs[current], FOpenedIDs[to]);
   ShowServers(to);
 }
 
 void TFormServerList::ButtonSubmitClick() {
   FIniFile.Servers = FServers;
+  for (size_t i = 0; i < FServers.size(); ++i)
+    if (!FOpenedIDs[i].empty() && FOpenedIDs[i] != FServers[i].ID)
+      FIniFile.RenameServer(FOpenedIDs[i], FServers[i].ID);
   const bool saved = FIniFile.Save();
   accept();
   // The list is taken for this run either way; a file that could not be written is said.

@@ -33,6 +33,8 @@ class TFormServerList : public QDialog {
 
   TNVKIniFile& FIniFile;
   std::vector<TKVRServer> FServers;
+  // Beside each record, the ID it had when the dialog opened (empty for a new one).
+  std::vector<std::string> FOpenedIDs;
   QTreeWidget* ListServers;
   QPushButton* ButtonAdd;
   QPushButton* ButtonEdit;

@@ -52,6 +52,17 @@ std::vector<std::string> ServerIDs(const std::vector<TKVRServer>& servers) {
   return ids;
 }
 
+// A renamed server's section, renamed where it stands; saved is the list of the servers
+// whose sections the file holds, by their IDs.
+bool RenameServerSection(TNVKIniProfile& ini, const std::string& from, const std::string& to,
+                         std::vector<std::string>& saved) {
+  const auto at = std::find(saved.begin(), saved.end(), from);
+  if (at == saved.end() || ini.HasSection(ServerPrefix + to)) return true;
+  if (!ini.RenameSection(ServerPrefix + from, ServerPrefix + to)) return false;
+  *at = to;
+  return true;
+}
+
 // The sections of servers taken out of the list go, and the others stand in its order.
 // Section names compare without letter case.
 bool ArrangeServerSections(TNVKIniProfile& ini, const std::vector<std::string>& saved,
@@ -128,13 +139,22 @@ bool TNVKIniFile::Save() {
                ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages));
     // A password typed since replaces the one that could not be opened.
     if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
+    for (const auto& [from, to] : FRenamedServers)
+      ok = ok && RenameServerSection(ini, from, to, FSavedServerIDs);
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
     ok = ok && ArrangeServerSections(ini, FSavedServerIDs, ServerIDs(Servers));
-    if (ok) FSavedServerIDs = ServerIDs(Servers);
+    if (ok) {
+      FSavedServerIDs = ServerIDs(Servers);
+      FRenamedServers.clear();
+    }
     return ok;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TNVKIniFile::RenameServer(const std::string& from, const std::string& to) {
+  FRenamedServers.emplace_back(from, to);
 }
 
 bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TNVKIniProfile;
@@ -48,8 +49,13 @@ class TNVKIniFile {
   // In the order of their sections, which Save follows: a server taken out of the list
   // since Load loses its section, and the sections of the others move into this order.
   std::vector<TKVRServer> Servers;
+  // The server saved as `from` now goes by the ID `to` (its record in Servers says so): the
+  // next Save renames its section where it stands, so that its other lines stay with it,
+  // unless a section of that name is there already.
+  void RenameServer(const std::string& from, const std::string& to);
 
  private:
+  std::vector<std::pair<std::string, std::string>> FRenamedServers;
   // The IDs of the servers whose sections the file held at Load or at the last Save.
   std::vector<std::string> FSavedServerIDs;
   // The stored protected password when it could not be opened (another key, none, a

@@ -182,6 +182,14 @@ bool TNVKIniProfile::WriteBool(const std::string& section, const std::string& ke
   return WriteString(section, key, value ? "1" : "0");
 }
 
+bool TNVKIniProfile::RenameSection(const std::string& section, const std::string& name) {
+  const size_t header = FindSection(section);
+  if (header == FLines.size() || HasLineBreak(name)) return false;
+  std::vector<TLine> lines = FLines;
+  lines[header].Text = "[" + name + "]";
+  return Replace(std::move(lines));
+}
+
 bool TNVKIniProfile::EraseSection(const std::string& section) {
   const size_t header = FindSection(section);
   if (header == FLines.size()) return true;

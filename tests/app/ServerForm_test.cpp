@@ -108,7 +108,8 @@ class ServerFormTest : public QObject {
     OnNextDialog([&](QDialog& list) {
       shown = Rows(list);
       Select(list, 1);
-      EditWith(list, "ButtonEdit", {{"EditServerName", U8("霧笛譚 B")}}, 2);
+      // A new ID renames the section where it stands: its own key stays with it.
+      EditWith(list, "ButtonEdit", {{"EditID", "B2"}, {"EditServerName", U8("霧笛譚 B")}}, 2);
       Select(list, 2);
       Click(list, "ButtonUp");
       Select(list, 0);
@@ -126,13 +127,13 @@ class ServerFormTest : public QObject {
     QCOMPARE(shown,
              QStringList({"A Alpha http://a.test/kvr/", "B Beta http://b.test/kvr/",
                           "C Gamma http://c.test/kvr/", "C Gamma http://c.test/kvr/",
-                          U8("B 霧笛譚 B http://b.test/kvr/"), "D Delta https://d.test/cgi"}));
+                          U8("B2 霧笛譚 B http://b.test/kvr/"), "D Delta https://d.test/cgi"}));
     QVERIFY(rig.Boxes.empty());
     QCOMPARE(
         ReadFile(rig.Folder.Dir() + "naveko.ini"),
         IniBytes(rig.Folder,
                  "[Other]\r\nKey=kept\r\n" + Section("C", "Gamma", "http://c.test/kvr/") +
-                     Section("B", "霧笛譚 B", "http://b.test/kvr/",
+                     Section("B2", "霧笛譚 B", "http://b.test/kvr/",
                              "FilterLayout=2\r\nQueryVid=\"vid=%d\"\r\nQueryTurn=\"turn=%d\"\r\n"
                              "QueryPageNo=\"move=page&pageno=%d\"\r\nQueryRow=\"row=%d\"\r\n"
                              "Memo=own\r\n") +
@@ -140,7 +141,7 @@ class ServerFormTest : public QObject {
                              "FilterLayout=0\r\nQueryVid=\"vid=%d\"\r\nQueryTurn=\"t=%d\"\r\n"
                              "QueryPageNo=\"move=page&pageno=%d\"\r\nQueryRow=\"row=%d\"\r\n")));
     // The main window's list follows at once.
-    QCOMPARE(ComboItems(rig), QStringList({"C: Gamma", U8("B: 霧笛譚 B"), "D: Delta"}));
+    QCOMPARE(ComboItems(rig), QStringList({"C: Gamma", U8("B2: 霧笛譚 B"), "D: Delta"}));
   }
 
   void RefusedInputIsSaidAndTheEditorStaysOpen_data() {
