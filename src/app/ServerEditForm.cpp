@@ -51,7 +51,6 @@ QLabel* DefaultLabel(QWidget* Parent, const char* Key) {
 
 TFormServerEdit::TFormServerEdit(QWidget* Parent) : QDialog(Parent) {
   setObjectName("FormServerEdit");
-  setWindowTitle(U8("サーバの編集"));
   auto* grid = new QGridLayout;
   const auto addRow = [&](const char* LabelName, const char* Caption, QWidget* Field,
                           const char* Key) {
@@ -101,6 +100,7 @@ std::optional<TKVRServer> TFormServerEdit::Execute(const TKVRServer& Server,
   FServer = Server;
   FServers = Servers;
   FReplacing = Replacing;
+  setWindowTitle(Replacing ? U8("サーバの編集") : U8("サーバの追加"));
   EditID->setText(ToQString(Server.ID));
   for (const TTextField& field : FTextFields)
     field.Edit->setText(ToQString(ServerKeyValue(Server, field.Key)));
