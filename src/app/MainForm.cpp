@@ -337,10 +337,13 @@ void TFormMain::ActExecuteDLExecute() {
     FStopRequested = true;
     return;
   }
-  if (FEngine->Ready())
-    FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
-  else
+  if (FEngine->Ready()) {
+    // A village number that is no integer starts nothing: the window stays ready.
+    const int vid = StrToInt(FromQString(EditVid->text()));
+    FEngine->StartDownload(FEngine->Servers().at(ComboServerName->currentIndex()), vid);
+  } else {
     FEngine->StopDownload();
+  }
 }
 
 void TFormMain::ActFileOpenBatchExecute() {
@@ -456,8 +459,8 @@ void TFormMain::ShowInformation(const std::string& Text) {
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }
 
-void TFormMain::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  if (FormDebugDownload) FormDebugDownload->ShowCounters(Vid, TaskID, TurnNo, TaskSubID, PageNo);
+void TFormMain::ShowCounters(const TJobCounters& counters) {
+  if (FormDebugDownload) FormDebugDownload->ShowCounters(counters);
 }
 
 void TFormMain::AddHTTPLog(const std::string& Line) {
@@ -471,9 +474,10 @@ void TFormMain::ViewHTTPStatus(const std::string& Text) {
   statusBar()->repaint();
 }
 
-void TFormMain::JobCompleted() {
+void TFormMain::JobEnded(const TJobOutcome& Outcome) {
   // The end of a long job or batch, for a user at another window; the end box follows.
-  const bool ending = FEngine->BatchLines().empty() && FRunTicks >= LongRunTicks;
+  const bool ending = Outcome.Kind == TJobOutcome::TKind::Saved && FEngine->BatchLines().empty() &&
+                      FRunTicks >= LongRunTicks;
   if (ending && !isActiveWindow() && FEngine->Settings().CompleteArchive)
     NotifyDesktop(ToQString(AppTitle),
                   ToQString(FEngine->BatchMode() ? SBatchCompleted : SDownloadCompleted));

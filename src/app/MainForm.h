@@ -8,6 +8,7 @@
 
 #include "app/MainFormLayout.h"
 #include "engine/DownloadEngine.h"
+#include "engine/EngineContract.h"
 #include "engine/MainWindowState.h"
 
 class QAction;
@@ -56,14 +57,14 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   // INVKMainWindow
   void Repaint(TMainControl Control) override;
   void ShowInformation(const std::string& Text) override;
-  void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) override;
+  void ShowCounters(const TJobCounters& counters) override;
   void AddHTTPLog(const std::string& Line) override;
   void ViewHTTPStatus(const std::string& Text) override;
   void CloseMainWindow() override;
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool Enabled) override;
-  void JobCompleted() override;
+  void JobEnded(const TJobOutcome& Outcome) override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;

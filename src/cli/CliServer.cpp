@@ -66,8 +66,8 @@ TServerCommand ParseServerCommand(const std::vector<std::string>& args) {
   return command;
 }
 
-std::vector<TKVRServer>::iterator FindServer(std::vector<TKVRServer>& servers,
-                                             const std::string& id) {
+std::vector<TKVRServer>::iterator ServerToEdit(std::vector<TKVRServer>& servers,
+                                               const std::string& id) {
   const auto found = std::find_if(servers.begin(), servers.end(),
                                   [&](const TKVRServer& server) { return server.ID == id; });
   if (found == servers.end()) throw Exception(FormatS(SServerNotFound, id));
@@ -95,7 +95,7 @@ bool Apply(const TServerCommand& command, std::vector<TKVRServer>& servers, std:
     servers.push_back(std::move(server));
     return true;
   }
-  const auto found = FindServer(servers, command.ID);
+  const auto found = ServerToEdit(servers, command.ID);
   if (command.Verb == "show") {
     ShowServer(*found, out);
     return false;

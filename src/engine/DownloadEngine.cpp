@@ -46,44 +46,46 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
   FSettingsEncodingHint = UTF8SettingsHint(FIniFile->FileName);
 
-  FJob->SetCountdown(FIniFile->DownloadInterval);
+  FJob->SetCountdown(FIniFile->DownloadInterval());
   FJob->SetTimer(false);
   FBatch->LoadBatchJob(args);
   FJob->SetReady(true);
   FBatch->ExecuteBatchJob();
 }
 
-void TDownloadEngine::EndStarting() { FBatch->EndStarting(); }
+void TDownloadEngine::NoteFailures(const std::function<void()>& entry) {
+  try {
+    entry();
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end asked for it and stops the job
+  } catch (const std::exception& e) {
+    FJob->NoteFailure(e.what());
+    throw;
+  }
+}
+
+void TDownloadEngine::EndStarting() {
+  NoteFailures([this] { FBatch->EndStarting(); });
+}
 
 void TDownloadEngine::StopDownload() {
   FJob->SetReady(true);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
-  FJob->StopDownload();
+  FJob->StopDownload(FJob->StopOutcome());
   FBatch->ClearLines();
 }
 
-void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
-  // A village number that is no integer starts nothing: the window stays ready.
-  const int vid = StrToInt(vidText);
+void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   // No village has a number below 1; the plain job asks the server all the same.
   if (FIniFile->CompleteArchive && vid < 1) throw Exception(SVillageNumberBelowOne);
-  FJob->SetReady(false);
   FBatch->ClearBatchMode();
-  FJob->SetTimer(false);
-  TKVRServer server = FIniFile->Servers.at(serverIndex);
-  if (FJob->SkipSavedVillage(server, vid)) {
-    FJob->SetReady(true);
-    FJob->Window().ShowInformation(
-        FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
-    return;
-  }
-  FJob->StartDownload(server, vid);
-  FJob->SetCountdown(TDownloadJob::FirstCountdown);
-  FJob->SetTimer(true);
+  NoteFailures([&] { FJob->StartJob(server, vid, TDownloadJob::ButtonStart); });
 }
 
-void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
+void TDownloadEngine::TimerDownloadIntervalTimer() {
+  NoteFailures([this] { FStep->TimerDownloadIntervalTimer(); });
+}
 
 void TDownloadEngine::OpenBatchFile(const std::string& path) {
   if (!Ready()) throw Exception(SBatchWhileRunning);
@@ -95,20 +97,20 @@ void TDownloadEngine::OpenBatchFile(const std::string& path) {
 }
 
 std::string TDownloadEngine::LibraryIndexPage() {
-  const std::string page = FIniFile->LogPath + LibraryIndexName;
+  const std::string page = FIniFile->LogPath() + LibraryIndexName;
   if (FileExists(page)) return page;
-  ForceDirectories(FIniFile->LogPath);
-  WriteLibraryIndex(FIniFile->LogPath, ServerNames(FIniFile->Servers));
+  ForceDirectories(FIniFile->LogPath());
+  WriteLibraryIndex(FIniFile->LogPath(), ServerNames(FIniFile->Servers));
   return page;
 }
 
 std::string TDownloadEngine::LastSavedVillagePage() const {
   const std::vector<TLibraryVillage> villages =
-      ReadLibrary(FIniFile->LogPath, ServerNames(FIniFile->Servers));
+      ReadLibrary(FIniFile->LogPath(), ServerNames(FIniFile->Servers));
   const TLibraryVillage* last = nullptr;
   for (const TLibraryVillage& village : villages)
     if (village.Complete && (!last || village.SavedAt > last->SavedAt)) last = &village;
-  return last ? FIniFile->LogPath + last->Folder + VillageEndPageName : "";
+  return last ? FIniFile->LogPath() + last->Folder + VillageEndPageName : "";
 }
 
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {

@@ -4,6 +4,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/HTMLVLog.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"
@@ -51,7 +52,7 @@ void TDownloadStep::DownloadStep() {
         FJob.CompleteVillage();
         if (complete)
           FJob.Window().AddHTTPLog(FormatS(SVillageSavedIn, FJob.VillageRecord().VillageFolder()));
-        FJob.Window().JobCompleted();
+        FJob.EndJob({TJobOutcome::TKind::Saved});
         FOnJobEnd();
         return;
       }
@@ -68,6 +69,11 @@ void TDownloadStep::DownloadStep() {
   }
 }
 
+void TDownloadStep::RefusedByRobotsTxt(const std::string& url) {
+  FJob.StopDownload({TJobOutcome::TKind::Refused, SRobotsDenied, url});
+  FJob.Window().ShowInformation(SRobotsDenied);
+}
+
 void TDownloadStep::RepaintBeforeRequest() {
   FJob.Window().Repaint(TMainControl::REditDownloadList);
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
@@ -82,12 +88,12 @@ bool TDownloadStep::FetchOrStop(
     return true;
   } catch (const EIdHTTPProtocolException& e) {
     if (passOver && passOver(e)) return false;
-    FJob.StopDownload();
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   } catch (const EDownloadAborted&) {
     throw;  // the front end that asked for it stops the job
-  } catch (...) {
-    FJob.StopDownload();
+  } catch (const std::exception& e) {
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   }
 }
@@ -101,12 +107,10 @@ bool TDownloadStep::RobotsTxtStep() {
               [](const EIdHTTPProtocolException&) { return true; });
   FJob.AddHTTPLog(SGot, url);
   FJob.MarkFetched();
-  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL())) {
+  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL()))
     FJob.SetTimer(true);
-  } else {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
-  }
+  else
+    RefusedByRobotsTxt(FJob.Plan().VillageURL());
   return true;
 }
 
@@ -196,8 +200,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string path = FJob.GetVLogLocalPath();
   const std::string url = FJob.State().CurrentURL;
   if (!FRobotsTxt.IsAllowed(url)) {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
+    RefusedByRobotsTxt(url);
     return;
   }
   FJob.AddHTTPLog(SGetting, url);
@@ -208,8 +211,9 @@ void TDownloadStep::ProcessVLogPage() {
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
   TJobPlan& plan = FJob.Plan();
   if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
-    FJob.StopDownload();
-    throw ENotEndedVLog();
+    const ENotEndedVLog notEnded;
+    FJob.StopDownload({TJobOutcome::TKind::Refused, notEnded.Message, plan.VillageURL()});
+    throw notEnded;
   }
 
   const bool complete = FJob.Settings().CompleteArchive;
@@ -225,7 +229,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string fetched = complete ? page.Text() : std::string();
   if (complete)
     page.CompleteLinks(url, plan.Counters().LastTurn, plan.Vid(), plan.BaseURL(),
-                       plan.BaseURL() + std::to_string(plan.Vid()) + "/");
+                       VillagePagesURL(plan.BaseURL(), plan.Vid()));
   else
     page.RewriteLinks();
   ForceDirectories(FolderOf(path));

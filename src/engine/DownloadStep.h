@@ -36,6 +36,8 @@ class TDownloadStep {
   bool RobotsTxtStep();
   bool VLogPageStep();
   bool AssetStep(TQueueKind kind);
+  // The job stops, refused by robots.txt at url, and a box says so.
+  void RefusedByRobotsTxt(const std::string& url);
   // The queue and the current URL drawn now: the request that follows blocks the thread.
   void RepaintBeforeRequest();
   // A request and then the disconnect. On a failure the job stops and the failure travels

@@ -1,22 +1,9 @@
 #include "engine/JobPlan.h"
 
+#include "archive/VillageFolders.h"
 #include "engine/PageNames.h"
 #include "engine/QueryFormat.h"
 #include "web/NVKWebUtils.h"
-
-namespace {
-
-// Nothing when the server URL's first "?" is its last character, "?" when it has none or
-// starts with it, "&" inside a query.
-std::string VidSeparator(const std::string& url) {
-  size_t q = url.find('?');
-  size_t p = q == std::string::npos ? 0 : q + 1;
-  if (p == url.size()) return "";
-  if (p <= 1) return "?";
-  return "&";
-}
-
-}  // namespace
 
 std::string QueueLine(const TQueueEntry& entry) {
   switch (entry.Kind) {
@@ -45,11 +32,9 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  TURLElements elements =
-      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
-  FVillageURL = NormalizeURL(elements);
-  FBaseURL = URLBaseDirectory(elements);
+  TVillageURLs urls = VillageURLs(server, vid);
+  FVillageURL = std::move(urls.VillageURL);
+  FBaseURL = std::move(urls.BaseURL);
 }
 
 bool TJobPlan::NextTask() {
@@ -142,8 +127,5 @@ std::string TJobPlan::PageName() const {
 }
 
 TJobCounters TJobPlan::Counters() const {
-  return {FVid,     static_cast<int>(FTaskID),
-          FTurnNo,  static_cast<int>(FTaskSubID),
-          FPageNo,  FLastTurn,
-          FLastPage};
+  return {FVid, FTaskID, FTurnNo, FTaskSubID, FPageNo, FLastTurn, FLastPage};
 }

@@ -30,9 +30,9 @@ std::string QueueLine(const TQueueEntry& entry);
 // The counters as the COUNTER DISPLAY shows them, with the last day and page found so far.
 struct TJobCounters {
   int Vid = 0;
-  int TaskID = 0;
+  TTask TaskID = TTask::None;
   int TurnNo = 0;
-  int TaskSubID = 0;
+  TSubTask TaskSubID = TSubTask::Page;
   int PageNo = 0;
   int LastTurn = 0;
   int LastPage = 0;
