@@ -14,6 +14,7 @@ struct TCliOptions {
   bool Verbose = false;      // the HTTP client's status texts as well
   bool StopOnError = false;  // batch: end at the first line that is not saved
   bool Resume = false;       // batch: villages saved whole are passed over
+  bool NoWarc = false;       // no WARC file for this run's villages
 };
 
 struct TCliCommand {

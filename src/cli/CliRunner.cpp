@@ -90,6 +90,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
   // In memory only: naveko-cli never saves the settings.
   if (command.Options.Resume) FEngine.Settings().SkipSavedVillages = true;
+  if (command.Options.NoWarc) FEngine.Settings().Warc = false;
   const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
   if (!steps) return CliExitUsage;
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
