@@ -6,7 +6,7 @@
 
 #include "config/NVKSysUtils.h"
 
-enum class TCliCommandKind { Get, Batch, Servers, Verify, List, Index, Help, Version };
+enum class TCliCommandKind { Get, Batch, Servers, Server, Verify, List, Index, Help, Version };
 
 // How much a run prints, and whether a batch ends at its first line that is not saved.
 struct TCliOptions {
@@ -19,10 +19,11 @@ struct TCliOptions {
 
 struct TCliCommand {
   TCliCommandKind Kind = TCliCommandKind::Help;
-  std::string ID;         // get, verify: the server's ID, CP932
-  int Vid = 0;            // get, verify: the village number, 1 or more
-  std::string BatchFile;  // batch: the file's path, CP932
-  std::string Folder;     // verify: a village folder's path, CP932
+  std::string ID;                       // get, verify: the server's ID, CP932
+  int Vid = 0;                          // get, verify: the village number, 1 or more
+  std::string BatchFile;                // batch: the file's path, CP932
+  std::string Folder;                   // verify: a village folder's path, CP932
+  std::vector<std::string> ServerArgs;  // server: the words after it, UTF-8
   TCliOptions Options;
 };
 
