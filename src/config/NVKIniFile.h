@@ -15,6 +15,10 @@ struct TKVRServer {
   std::string QueryTurn;
   std::string QueryPageNo;
   std::string QueryRow;
+  // The query of the server's list of finished villages, appended to URL as the village
+  // number is. Written once it differs from the default, so a first start writes the file
+  // it always wrote.
+  std::string QueryVillageList;
 };
 
 class TNVKIniFile {

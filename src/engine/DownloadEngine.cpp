@@ -6,6 +6,7 @@
 #include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
 #include "engine/DownloadStep.h"
+#include "engine/VillageDiscovery.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"
 
@@ -21,6 +22,7 @@ TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
 }
 
 void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
+  FDiscovery.reset();
   FStep.reset();
   FBatch.reset();
   FJob.reset();
@@ -29,6 +31,7 @@ void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
   FBatch = std::make_unique<TBatchRunner>(*FJob);
   FStep = std::make_unique<TDownloadStep>(*FJob, *FHTTP, *FRobotsTxt,
                                           [this] { FBatch->ExecuteBatchJob(); });
+  FDiscovery = std::make_unique<TVillageDiscovery>(*FJob, *FStep, *FHTTP, *FRobotsTxt);
 }
 
 TDownloadEngine::~TDownloadEngine() = default;
@@ -51,6 +54,7 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
 void TDownloadEngine::EndStarting() { FBatch->EndStarting(); }
 
 void TDownloadEngine::StopDownload() {
+  FDiscovery->Stop();
   FJob->SetReady(true);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
@@ -76,7 +80,16 @@ void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText)
   FJob->SetTimer(true);
 }
 
-void TDownloadEngine::TimerDownloadIntervalTimer() { FStep->TimerDownloadIntervalTimer(); }
+void TDownloadEngine::TimerDownloadIntervalTimer() {
+  if (FDiscovery->Running())
+    FDiscovery->TimerDownloadIntervalTimer();
+  else
+    FStep->TimerDownloadIntervalTimer();
+}
+
+void TDownloadEngine::StartDiscovery(int serverIndex) {
+  FDiscovery->Start(FIniFile->Servers.at(serverIndex));
+}
 
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {
   FTransferProgress = std::move(abort);

@@ -24,6 +24,7 @@ class THTTPRobotsTxt;
 class TDownloadJob;
 class TDownloadStep;
 class TBatchRunner;
+class TVillageDiscovery;
 
 class TDownloadEngine {
  public:
@@ -48,6 +49,12 @@ class TDownloadEngine {
   void StopDownload();
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
+
+  // In ready mode: reads the list of finished villages of server serverIndex of Servers().
+  // The window runs as for a job, driven by the tick, until the window hears DiscoveryEnded
+  // or the job stops; the stop button stops it too. The batch is left as it is.
+  void StartDiscovery(int serverIndex);
+  const TVillageDiscovery& Discovery() const { return *FDiscovery; }
 
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with
@@ -95,4 +102,5 @@ class TDownloadEngine {
   std::unique_ptr<TDownloadJob> FJob;
   std::unique_ptr<TBatchRunner> FBatch;
   std::unique_ptr<TDownloadStep> FStep;
+  std::unique_ptr<TVillageDiscovery> FDiscovery;
 };

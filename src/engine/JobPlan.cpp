@@ -21,6 +21,20 @@ std::string VidSeparator(const std::string& url) {
 
 }  // namespace
 
+TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query) {
+  TURLElements elements = SplitURL(serverURL + VidSeparator(serverURL) + query);
+  elements.Fragment.clear();
+  return elements;
+}
+
+std::string RobotsURL(const std::string& url) {
+  TURLElements elements = SplitURL(url);
+  elements.Path = "/robots.txt";
+  elements.Query.clear();
+  elements.Fragment.clear();
+  return NormalizeURL(elements);
+}
+
 std::string QueueLine(const TQueueEntry& entry) {
   switch (entry.Kind) {
     case TQueueKind::Robots:
@@ -48,9 +62,7 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  TURLElements elements =
-      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
-  elements.Fragment.clear();
+  const TURLElements elements = ServerQueryElements(server.URL, "vid=" + std::to_string(vid));
   FVillageURL = NormalizeURL(elements);
   FBaseURL = URLBaseDirectory(elements);
 }
@@ -81,14 +93,9 @@ bool TJobPlan::NextTask() {
 void TJobPlan::AddTaskURLs() {
   const std::string& village = FVillageURL;
   switch (FTaskID) {
-    case TTask::Robots: {
-      TURLElements elements = SplitURL(village);
-      elements.Path = "/robots.txt";
-      elements.Query.clear();
-      elements.Fragment.clear();
-      FQueue.push_back({TQueueKind::Robots, NormalizeURL(elements)});
+    case TTask::Robots:
+      FQueue.push_back({TQueueKind::Robots, RobotsURL(village)});
       return;
-    }
     case TTask::EndPage:
       FQueue.push_back({TQueueKind::VLog, village});
       return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/NVKIniFile.h"
+#include "web/NVKWebUtils.h"
 
 // The tasks of a job, in the order in which they run.
 enum class TTask { None = 0, Robots = 1, EndPage = 2, VInfo = 3, Days = 4, Done = 5 };
@@ -22,6 +23,13 @@ struct TQueueEntry {
   std::string URL;
   bool operator==(const TQueueEntry&) const = default;
 };
+
+// The server's URL with a query appended as the village number is (after "?", or after "&"
+// inside a query), split, without its fragment.
+TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query);
+
+// robots.txt of the URL's protocol, host and port.
+std::string RobotsURL(const std::string& url);
 
 // The line the window shows for an entry: its tag ("[robots], ", "[VLog], ", "[Image], ",
 // "[CSS], ", "[JS], ") followed by the URL.

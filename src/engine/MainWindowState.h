@@ -81,4 +81,6 @@ class INVKMainWindow {
   virtual void JobStopped() {}
   virtual void JobCompleted() {}
   virtual void BatchEnded() {}
+  // A discovery of a server's villages read its list to the end (TDownloadEngine::Discovery).
+  virtual void DiscoveryEnded() {}
 };

@@ -1,0 +1,109 @@
+#include "engine/VillageDiscovery.h"
+
+#include <algorithm>
+
+#include "config/NVKResourceString.h"
+#include "config/NVKSysUtils.h"
+#include "engine/DownloadJob.h"
+#include "engine/DownloadStep.h"
+#include "engine/JobPlan.h"
+#include "engine/VillageList.h"
+#include "net/NVKHTTP.h"
+#include "net/RobotsTxt.h"
+
+int TDiscoveryResult::SavedWhole() const {
+  return static_cast<int>(
+      std::count_if(Villages.begin(), Villages.end(), [](const auto& v) { return v.SavedWhole; }));
+}
+
+std::string VillageListURL(const TKVRServer& server) {
+  return NormalizeURL(ServerQueryElements(server.URL, server.QueryVillageList));
+}
+
+TVillageDiscovery::TVillageDiscovery(TDownloadJob& job, TDownloadStep& step, TNVKHTTP& http,
+                                     THTTPRobotsTxt& robots)
+    : FJob(job), FStep(step), FHTTP(http), FRobotsTxt(robots) {}
+
+void TVillageDiscovery::Start(const TKVRServer& server) {
+  FResult = TDiscoveryResult();
+  FResult.Server = server;
+  FResult.ListURL = VillageListURL(server);
+  FPending = {FResult.ListURL};
+  FPagesSeen = {FResult.ListURL};
+  FVillagesSeen.clear();
+  FRobotsRead = false;
+  FFound = false;
+  FRunning = true;
+  FFirstRequest = FHTTP.Traffic().Requests;
+  PrepareClientForJob(FHTTP, FJob.Settings(), FResult.ListURL, server.FilterLayout);
+  FJob.SetReady(false);
+  FJob.SetCountdown(TDownloadJob::FirstCountdown);
+  FJob.SetTimer(true);
+}
+
+void TVillageDiscovery::TimerDownloadIntervalTimer() {
+  if (!FJob.CountDown()) return;
+  try {
+    Step();
+  } catch (...) {
+    // A request that the front end aborted leaves the window running until it stops it.
+    if (FJob.Ready()) FRunning = false;
+    throw;
+  }
+}
+
+void TVillageDiscovery::Step() {
+  if (!FRobotsRead) {
+    const std::string robots = RobotsURL(FResult.ListURL);
+    FJob.BeginStep(robots);
+    FRobotsRead = true;
+    if (!FStep.ReadRobotsTxtFor(robots, FResult.ListURL)) FRunning = false;
+    return;
+  }
+  while (!FPending.empty()) {
+    const std::string url = FPending.front();
+    FPending.pop_front();
+    FJob.BeginStep(url);
+    if (!FRobotsTxt.IsAllowed(url)) {
+      FJob.AddHTTPLog(SSkipRobots, url);
+      continue;
+    }
+    ReadPage(url);
+    return;
+  }
+  Finish();
+}
+
+void TVillageDiscovery::ReadPage(const std::string& url) {
+  FStep.RepaintBeforeRequest();
+  const TVillageListPage page = ReadVillageList(FStep.FetchText(url), url, FResult.ListURL);
+  ++FResult.PagesRead;
+  for (const TListedVillage& village : page.Villages)
+    if (FVillagesSeen.insert(village.Vid).second)
+      FResult.Villages.push_back({village.Vid, village.Title, false});
+  for (const std::string& further : page.Pages) {
+    if (FPagesSeen.size() >= MaxListPages) break;
+    if (FPagesSeen.insert(further).second) FPending.push_back(further);
+  }
+  // A wrong list query shows at once, not an interval later.
+  if (FResult.Villages.empty() && FPending.empty()) {
+    FRunning = false;
+    FJob.StopDownload();
+    throw Exception(FormatS(SNoVillageInList, FResult.ListURL));
+  }
+  FJob.SetTimer(true);
+}
+
+void TVillageDiscovery::Finish() {
+  for (TDiscoveredVillage& village : FResult.Villages)
+    village.SavedWhole = FJob.IsSavedWhole(FResult.Server, village.Vid);
+  FResult.Requests = FHTTP.Traffic().Requests - FFirstRequest;
+  FRunning = false;
+  FFound = true;
+  FJob.SetReady(true);
+  FJob.SetCountdown(FJob.Settings().DownloadInterval);
+  const std::string found = FormatS(SVillagesDiscovered, std::to_string(FResult.PagesRead),
+                                    std::to_string(FResult.Villages.size()));
+  FJob.Window().AddHTTPLog(FormatS(found, std::to_string(FResult.SavedWhole())));
+  FJob.Window().DiscoveryEnded();
+}
