@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include <cctype>
+#include <limits>
 
 #include "config/NVKTextCodec.h"
 
@@ -14,9 +15,14 @@ struct TCommandShape {
 };
 
 constexpr TCommandShape kCommands[] = {
-    {"get", TCliCommandKind::Get, 2, 2},         {"batch", TCliCommandKind::Batch, 1, 1},
-    {"servers", TCliCommandKind::Servers, 0, 0}, {"verify", TCliCommandKind::Verify, 1, 2},
-    {"list", TCliCommandKind::List, 0, 0},       {"index", TCliCommandKind::Index, 0, 0},
+    {"get", TCliCommandKind::Get, 2, 2},
+    {"batch", TCliCommandKind::Batch, 1, 1},
+    {"servers", TCliCommandKind::Servers, 0, 0},
+    {"verify", TCliCommandKind::Verify, 1, 2},
+    {"list", TCliCommandKind::List, 0, 0},
+    {"index", TCliCommandKind::Index, 0, 0},
+    {"discover", TCliCommandKind::Discover, 1, 2},
+    {"mirror", TCliCommandKind::Mirror, 1, std::numeric_limits<size_t>::max()},
 };
 
 struct TOptionShape {
@@ -72,7 +78,8 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (command.Options.Quiet && command.Options.Verbose)
     throw Usage("--quiet and --verbose exclude each other");
   if (words.empty()) throw Usage("no command given");
-  if (command.Options.Resume && words[0] != "batch") throw Usage("--resume is an option of batch");
+  if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
+    throw Usage("--resume is an option of batch");
   for (const TCommandShape& shape : kCommands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -87,6 +94,11 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       if (!ParseVillageNumber(vid, command.Vid)) throw ECliUsage(BadVillageNumberMessage(vid));
     } else if (shape.Kind == TCliCommandKind::Batch) {
       command.BatchFile = UTF8ToCP932(words[1]);
+    } else if (shape.Kind == TCliCommandKind::Discover) {
+      command.ID = UTF8ToCP932(words[1]);
+      if (operands == 2) command.ListFile = UTF8ToCP932(words[2]);
+    } else if (shape.Kind == TCliCommandKind::Mirror) {
+      for (size_t i = 1; i < words.size(); ++i) command.IDs.push_back(UTF8ToCP932(words[i]));
     }
     return command;
   }
@@ -116,6 +128,10 @@ std::string CliUsageText() {
          "  list          list the saved villages: server ID, village, title, days, bytes,\n"
          "                saved at and whether complete, tab-separated\n"
          "  index         write the library's index page, index.html in the log folder\n"
+         "  discover ID [FILE]  read the server's list of finished villages and write a\n"
+         "                batch line \"ID,VID\" for each to FILE (or the output)\n"
+         "  mirror ID...  read each server's list and archive every village that is not\n"
+         "                saved whole yet; run it again later for the new villages\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
          "                reference of its pages and style sheets must lead to a saved file\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
@@ -125,7 +141,7 @@ std::string CliUsageText() {
          "Options:\n"
          "  -q, --quiet        print errors and the summary only\n"
          "  -v, --verbose      print the HTTP client's status texts as well\n"
-         "  --stop-on-error    end a batch at its first line that is not saved\n"
+         "  --stop-on-error    end a batch or mirror at its first village that is not saved\n"
          "  --resume           batch: pass over every village saved whole already\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
@@ -136,7 +152,8 @@ std::string CliUsageText() {
          "and batch pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
          "\n"
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
-         "batch line was passed over, 2 usage error or unknown server ID, 3 another copy\n"
-         "is running, 130/143 stopped by SIGINT/SIGTERM. verify: 0 nothing dead, 1 a\n"
+         "batch line was passed over or a server's list could not be read, 2 usage error\n"
+         "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
+         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
          "reference leads to no saved file, 2 usage error or no saved village.\n";
 }

@@ -12,6 +12,7 @@
 
 #include "cli/CliBatch.h"
 #include "cli/CliCommand.h"
+#include "cli/CliDiscover.h"
 #include "cli/CliProgress.h"
 #include "cli/CliSummary.h"
 #include "cli/TerminalWindow.h"
@@ -43,6 +44,8 @@ class TCliRunner {
   int Run(const TCliCommand& command, const TProgramFolders& folders);
 
   TDownloadEngine& Engine() { return FEngine; }
+  // Where discover writes its batch lines when no file is named (the standard output).
+  void SetListOutput(std::ostream& out) { FListOutput = &out; }
 
  private:
   // What left an entry into the engine.
@@ -66,6 +69,13 @@ class TCliRunner {
   TCliJobReport Outcome(const std::optional<TFailure>& failure) const;
   // The engine's view of the job for the status line.
   TCliJobPosition Position() const;
+  // The servers of discover or mirror; nullopt after an unknown ID, which has been reported.
+  std::optional<std::vector<TKVRServer>> ListedServers(const TCliCommand& command);
+  // Reads the server's list as a job runs; nullopt when it found no village, and then the
+  // failure is in the summary.
+  std::optional<TDiscoveryResult> Discover(const TKVRServer& server);
+  int RunDiscover(const TKVRServer& server, const std::string& listFile);
+  void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
   void PrintSummary(const ITickClock::TimePoint& started);
   void ListLibrary();
   bool WriteIndex();
@@ -78,4 +88,5 @@ class TCliRunner {
   TCliSummary FSummary;
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
+  std::ostream* FListOutput;
 };

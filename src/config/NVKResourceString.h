@@ -67,9 +67,9 @@ NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "取得し直すには、オプションの「保存済みの村はスキップする」を外して下さい。");
 
 // A server's list of finished villages.
-NVK_RESOURCE_STRING(SNoVillageInList,
-                    "村の一覧 %s に村へのリンクがありません。"
-                    "サーバの QueryVillageList を確かめて下さい。");
+NVK_RESOURCE_STRING(
+    SNoVillageInList,
+    "村の一覧に村へのリンクがありません。サーバの QueryVillageList を確かめて下さい。");
 NVK_RESOURCE_STRING(SVillagesDiscovered,
                     "村の一覧 %s ページに %s 村がありました。そのうち %s 村は保存済みです。");
 

@@ -89,7 +89,7 @@ void TVillageDiscovery::ReadPage(const std::string& url) {
   if (FResult.Villages.empty() && FPending.empty()) {
     FRunning = false;
     FJob.StopDownload();
-    throw Exception(FormatS(SNoVillageInList, FResult.ListURL));
+    throw Exception(SNoVillageInList);
   }
   FJob.SetTimer(true);
 }

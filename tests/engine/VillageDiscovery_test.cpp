@@ -96,9 +96,7 @@ TEST_P(DiscoveryFailure, EndsTheDiscoveryAtOnceWithTheSystemsMessage) {
   const TFailureCase& c = GetParam();
   Server.Serve("/robots.txt", c.Robots);
   Server.Serve("/kvr/?cmd=oldlog", c.Page1, c.Page1Status);
-  EXPECT_EQ(Discover(), c.Error == "list"
-                            ? FormatS(SNoVillageInList, Server.Origin() + "/kvr/?cmd=oldlog")
-                            : c.Error);
+  EXPECT_EQ(Discover(), c.Error);
   EXPECT_EQ(Rig.Window.Information, c.Information.empty()
                                         ? std::vector<std::string>{}
                                         : std::vector<std::string>{c.Information});
@@ -123,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(, DiscoveryFailure,
                                                       "",
                                                       "<a href=\"?cmd=rule\">rules</a>",
                                                       200,
-                                                      "list",
+                                                      SNoVillageInList,
                                                       "",
                                                       {"/robots.txt", "/kvr/?cmd=oldlog"}},
                                          TFailureCase{"RobotsForbidsTheList",
