@@ -1,5 +1,5 @@
 # bash completion for naveko-cli: its commands and options, the server IDs of its settings,
-# batch files and village folders.
+# batch files, discover's file and village folders.
 _naveko_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} words=() i
   # The words before the cursor that are no options: the command and its operands so far.
@@ -10,9 +10,10 @@ _naveko_cli() {
     mapfile -t COMPREPLY < <(compgen -W \
       '--quiet --verbose --stop-on-error --resume --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
-    mapfile -t COMPREPLY < <(compgen -W 'get batch servers list index verify --help --version' \
+    mapfile -t COMPREPLY < <(compgen -W 'get batch servers list index verify discover mirror --help --version' \
       -- "$cur")
-  elif [ ${#words[@]} -eq 1 ] && [[ ${words[0]} == get || ${words[0]} == verify ]]; then
+  elif { [ ${#words[@]} -eq 1 ] && [[ ${words[0]} =~ ^(get|verify|discover)$ ]]; } ||
+    [ "${words[0]}" = mirror ]; then
     # The program itself knows which naveko.ini it reads; while another copy runs it lists
     # nothing, and a get could not run then either.
     local program=${COMP_WORDS[0]} ids
@@ -24,7 +25,8 @@ _naveko_cli() {
       compopt -o filenames 2>/dev/null
       mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$cur")
     fi
-  elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = batch ]; then
+  elif { [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = batch ]; } ||
+    { [ ${#words[@]} -eq 2 ] && [ "${words[0]}" = discover ]; }; then
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   else
