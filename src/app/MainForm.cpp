@@ -23,11 +23,13 @@
 
 #include "app/AboutAppForm.h"
 #include "app/DebugDownloadForm.h"
+#include "app/DiscoveryServerChoice.h"
 #include "app/NVKAppUtils.h"
 #include "app/OptionForm.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/VillageDiscovery.h"
 
 namespace {}  // namespace
 
@@ -69,6 +71,12 @@ void TFormMain::BuildActions() {
   };
   const TCommand commands[] = {
       {ActExecuteDL, "ActExecuteDL", "ダウンロード実行", "", {}, &TFormMain::ActExecuteDLExecute},
+      {ActFileDiscoverVillages,
+       "ActFileDiscoverVillages",
+       "サーバの終了済みの村をすべて取得(&A)...",
+       "サーバの終了済みの村をすべて取得|サーバの村の一覧を読み、保存していない村をバッチに加える",
+       {},
+       &TFormMain::ActFileDiscoverVillagesExecute},
       {ActFileExit,
        "ActFileExit",
        "終了(&X)",
@@ -282,6 +290,13 @@ void TFormMain::ActExecuteDLExecute() {
     FEngine->StopDownload();
 }
 
+void TFormMain::ActFileDiscoverVillagesExecute() {
+  if (!FEngine->Ready()) return;
+  const std::optional<int> server =
+      AskDiscoveryServer(this, FEngine->Servers(), ComboServerName->currentIndex());
+  if (server) FEngine->StartDiscovery(*server);
+}
+
 void TFormMain::ActFileExitExecute() { close(); }
 
 void TFormMain::ActEditCutExecute() {
@@ -371,6 +386,11 @@ void TFormMain::SetTimerEnabled(bool Enabled) {
     TimerDownloadInterval->start();
   else
     TimerDownloadInterval->stop();
+}
+
+void TFormMain::DiscoveryEnded() {
+  ShowInformation(DiscoverySummary(FEngine->Discovery().Result()));
+  FEngine->QueueDiscoveredVillages();
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {

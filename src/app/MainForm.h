@@ -63,6 +63,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool Enabled) override;
+  void DiscoveryEnded() override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -86,6 +87,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   QWidget* EditTarget() const;
 
   void ActExecuteDLExecute();
+  void ActFileDiscoverVillagesExecute();
   void ActFileExitExecute();
   void ActEditCutExecute();
   void ActEditCopyExecute();

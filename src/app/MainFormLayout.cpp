@@ -117,6 +117,8 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
     entry->setEnabled(Command->isEnabled());
   };
   QMenu* file = addMenu("MenuFile", "ファイル(&F)", "ファイルに関連するコマンド");
+  addEntry(file, "MenuFileDiscoverVillages", ActFileDiscoverVillages);
+  file->addSeparator();
   addEntry(file, "MenuFileExit", ActFileExit);
   QMenu* edit = addMenu("MenuEdit", "編集(&E)", "編集コマンド");
   addEntry(edit, "MenuEditCut", ActEditCut);

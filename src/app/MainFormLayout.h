@@ -22,6 +22,7 @@ class TMainFormControls {
   void FitToContents(QMainWindow& Window, bool Batch);
 
   QAction* ActExecuteDL;
+  QAction* ActFileDiscoverVillages;
   QAction* ActFileExit;
   QAction* ActEditCut;
   QAction* ActEditCopy;

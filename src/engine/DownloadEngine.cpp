@@ -91,6 +91,17 @@ void TDownloadEngine::StartDiscovery(int serverIndex) {
   FDiscovery->Start(FIniFile->Servers.at(serverIndex));
 }
 
+void TDownloadEngine::QueueDiscoveredVillages() {
+  const TDiscoveryResult& result = FDiscovery->Result();
+  std::vector<std::string> lines;
+  for (const TDiscoveredVillage& village : result.Villages)
+    if (!village.SavedWhole) lines.push_back(result.Server.ID + "," + std::to_string(village.Vid));
+  if (lines.empty()) return;
+  FBatch->AppendLines(lines);
+  FJob->SetCountdown(TDownloadJob::FirstCountdown);
+  FBatch->ExecuteBatchJob();
+}
+
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {
   FTransferProgress = std::move(abort);
 }

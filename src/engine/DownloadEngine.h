@@ -55,6 +55,10 @@ class TDownloadEngine {
   // or the job stops; the stop button stops it too. The batch is left as it is.
   void StartDiscovery(int serverIndex);
   const TVillageDiscovery& Discovery() const { return *FDiscovery; }
+  // In ready mode after a discovery that found villages: a batch line "ID,VID" for each of
+  // them that is not saved whole, run as a batch file's lines are, the first job at the next
+  // tick. Nothing starts when every village is saved.
+  void QueueDiscoveredVillages();
 
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with

@@ -16,6 +16,12 @@ int TDiscoveryResult::SavedWhole() const {
       std::count_if(Villages.begin(), Villages.end(), [](const auto& v) { return v.SavedWhole; }));
 }
 
+std::string DiscoverySummary(const TDiscoveryResult& result) {
+  const std::string found = FormatS(SVillagesDiscovered, std::to_string(result.PagesRead),
+                                    std::to_string(result.Villages.size()));
+  return FormatS(found, std::to_string(result.SavedWhole()));
+}
+
 std::string VillageListURL(const TKVRServer& server) {
   return NormalizeURL(ServerQueryElements(server.URL, server.QueryVillageList));
 }
@@ -102,8 +108,6 @@ void TVillageDiscovery::Finish() {
   FFound = true;
   FJob.SetReady(true);
   FJob.SetCountdown(FJob.Settings().DownloadInterval);
-  const std::string found = FormatS(SVillagesDiscovered, std::to_string(FResult.PagesRead),
-                                    std::to_string(FResult.Villages.size()));
-  FJob.Window().AddHTTPLog(FormatS(found, std::to_string(FResult.SavedWhole())));
+  FJob.Window().AddHTTPLog(DiscoverySummary(FResult));
   FJob.Window().DiscoveryEnded();
 }

@@ -33,6 +33,9 @@ struct TDiscoveryResult {
   int SavedWhole() const;
 };
 
+// "村の一覧 2 ページに 3 村がありました。そのうち 1 村は保存済みです。"
+std::string DiscoverySummary(const TDiscoveryResult& result);
+
 // The list's first page: the server's URL with its QueryVillageList, as the village URL is
 // made.
 std::string VillageListURL(const TKVRServer& server);
