@@ -22,6 +22,12 @@ std::string DiscoverySummaryText(const TDiscoveryResult& result) {
          Counted(result.Requests, "request", "requests");
 }
 
+std::string DiscoveryStatusText(const TDiscoveryResult& result, bool waiting, int countdown) {
+  std::string text = result.Server.ID + "  list pages read " + std::to_string(result.PagesRead);
+  if (waiting) text += "  next in " + std::to_string(countdown) + " s";
+  return text;
+}
+
 std::vector<TCliBatchStep> DiscoveredSteps(const TDiscoveryResult& result) {
   std::vector<TCliBatchStep> steps;
   for (const TDiscoveredVillage& village : result.Villages) {

@@ -12,5 +12,8 @@
 std::string DiscoveredBatchText(const TDiscoveryResult& result);
 // "3 villages found, 1 of them saved whole already, 2 list pages read, 3 requests".
 std::string DiscoverySummaryText(const TDiscoveryResult& result);
+// The status line while a server's list is read: "HN  list pages read 1  next in 7 s"
+// (CP932); waiting: the countdown runs, countdown seconds are left.
+std::string DiscoveryStatusText(const TDiscoveryResult& result, bool waiting, int countdown);
 // A job step for every village, in the list's order.
 std::vector<TCliBatchStep> DiscoveredSteps(const TDiscoveryResult& result);

@@ -45,6 +45,9 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
       FEngine(window),
       FListOutput(&std::cout) {
   FWindow.SetStatusSource([this] {
+    if (FDiscovering)
+      return DiscoveryStatusText(FEngine.Discovery().Result(), FEngine.State().TimerEnabled,
+                                 FEngine.State().Countdown);
     return FProgress.StatusText(Position(),
                                 static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
                                 FEngine.Settings().DownloadInterval);
@@ -286,8 +289,10 @@ std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
   FJobFirstRequest = FEngine.RequestsMade();
   const std::vector<TKVRServer>& servers = FEngine.Servers();
   const int index = static_cast<int>(FindServer(server.ID, servers) - servers.data());
+  FDiscovering = true;
   std::optional<TFailure> failure = Call([&] { FEngine.StartDiscovery(index); });
   if (!failure) failure = RunTimer();
+  FDiscovering = false;
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
   const TVillageDiscovery& discovery = FEngine.Discovery();

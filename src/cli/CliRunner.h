@@ -88,5 +88,6 @@ class TCliRunner {
   TCliSummary FSummary;
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
+  bool FDiscovering = false;  // a server's list is read: the status line tells of it
   std::ostream* FListOutput;
 };
