@@ -1,16 +1,19 @@
-// A server's list of 2,000 finished villages: one list page of about 1 MB read, and a whole
+// A server's list of 2,000 finished villages: one list page of about 1 MB read; a whole
 // discovery over ten list pages of 200 villages against a loopback server, with every
-// village saved already, on the engine's tick without the waits (program time).
+// village saved already, on the engine's tick; and naveko-cli mirror run again over them on
+// the driven clock. The waits are excluded: program time.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "SavedLibrary.h"
+#include "cli/CliRunner.h"
 #include "config/NVKTextCodec.h"
 #include "engine/DownloadEngine.h"
 #include "engine/VillageDiscovery.h"
@@ -122,6 +125,40 @@ void BM_DiscoveryOf2000SavedVillages(benchmark::State& state) {
   state.counters["villages"] = kVillages;
 }
 BENCHMARK(BM_DiscoveryOf2000SavedVillages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The driven clock of naveko-cli-driven: every wait ends at once.
+class TJumpingClock : public ITickClock {
+ public:
+  TimePoint Now() override { return FNow; }
+  void SleepUntil(TimePoint until, const volatile std::sig_atomic_t&) override {
+    if (until > FNow) FNow = until;
+  }
+
+ private:
+  TimePoint FNow{};
+};
+
+// naveko-cli mirror run again over the 2,000 saved villages: the list read and every
+// village passed over as saved, the waits excluded.
+void BM_MirrorRerunOver2000SavedVillages(benchmark::State& state) {
+  TDiscoveryFixture fixture;
+  TCliCommand command;
+  command.Kind = TCliCommandKind::Mirror;
+  command.IDs = {"HN"};
+  command.Options.Quiet = true;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    TTerminalWindow window(out, err, false, 0, command.Options);
+    TJumpingClock clock;
+    volatile std::sig_atomic_t stop = 0;
+    TCliRunner runner(window, clock, stop);
+    if (runner.Run(command, fixture.Program) != CliExitOK ||
+        out.str().find("0 saved, 2000 skipped as saved") == std::string::npos)
+      state.SkipWithError("the villages were not all passed over as saved");
+  }
+  state.counters["villages"] = kVillages;
+}
+BENCHMARK(BM_MirrorRerunOver2000SavedVillages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
