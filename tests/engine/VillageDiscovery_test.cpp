@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "EngineRig.h"
@@ -132,6 +133,26 @@ INSTANTIATE_TEST_SUITE_P(, DiscoveryFailure,
                                                       SRobotsDenied,
                                                       {"/robots.txt"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A pager that never ends is read to 200 pages of the list, the first and one that robots.txt
+// forbids (passed over without a request) among them.
+TEST_F(VillageDiscovery, ReadsAtMost200PagesAndNoneThatRobotsTxtForbids) {
+  Server.Serve("/robots.txt", "User-agent: *\nDisallow: /kvr/?cmd=oldlog&x=\n");
+  Server.Serve("/kvr/?cmd=oldlog",
+               "<a href=\"?vid=1\">v</a><a href=\"?cmd=oldlog&x=1\">x</a>"
+               "<a href=\"?cmd=oldlog&pageno=2\">2</a>");
+  for (int p = 2; p <= 210; ++p)
+    Server.Serve("/kvr/?cmd=oldlog&pageno=" + std::to_string(p),
+                 "<a href=\"?vid=" + std::to_string(p) + "\">v</a><a href=\"?cmd=oldlog&pageno=" +
+                     std::to_string(p + 1) + "\">next</a>");
+  ASSERT_EQ(Discover(), "");
+  const std::vector<std::string> requests = Server.Requests();
+  EXPECT_EQ(requests.size(), 1u + 1u + 198u);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/kvr/?cmd=oldlog&x=1"), 0);
+  EXPECT_EQ(requests.back(), "/kvr/?cmd=oldlog&pageno=199");
+  EXPECT_EQ(Rig.Engine.Discovery().Result().PagesRead, 199);
+  EXPECT_EQ(Rig.Engine.Discovery().Result().Villages.size(), 199u);
+}
 
 TEST_F(VillageDiscovery, TheStopButtonEndsItBetweenTwoRequests) {
   Rig.Engine.StartDiscovery(0);
