@@ -7,6 +7,7 @@
 #include <set>
 
 #include "FuzzSupport.h"
+#include "config/NVKSysUtils.h"
 #include "engine/VillageList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,10 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(village.Vid >= 1);
     FUZZ_CHECK(vids.insert(village.Vid).second);
   }
-  // Further pages stay on the list's CGI, with its query, each once.
+  // Further pages stay on the list's CGI (the host in any letter case), with its query, each
+  // once.
   std::set<std::string> pages;
   for (const std::string& further : page.Pages) {
-    FUZZ_CHECK(further.starts_with("http://kvr.example/cgi/sow.cgi?"));
+    const std::string origin = "HTTP://KVR.EXAMPLE";
+    FUZZ_CHECK(UpperCase(further.substr(0, origin.size())) == origin);
+    FUZZ_CHECK(further.compare(origin.size(), 13, "/cgi/sow.cgi?") == 0);
     FUZZ_CHECK(further.find("cmd=oldlog") != std::string::npos);
     FUZZ_CHECK(further.find('#') == std::string::npos);
     FUZZ_CHECK(pages.insert(further).second);
