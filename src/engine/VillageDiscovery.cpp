@@ -92,19 +92,22 @@ void TVillageDiscovery::ReadPage(const std::string& url) {
     if (FPagesSeen.insert(further).second) FPending.push_back(further);
   }
   // A wrong list query shows at once, not an interval later.
-  if (FResult.Villages.empty() && FPending.empty()) {
-    FRunning = false;
-    FJob.StopDownload();
-    throw Exception(SNoVillageInList);
-  }
+  if (FResult.Villages.empty() && FPending.empty()) FailWithoutVillage();
   FJob.SetTimer(true);
 }
 
+void TVillageDiscovery::FailWithoutVillage() {
+  FRunning = false;
+  FJob.StopDownload();
+  throw Exception(SNoVillageInList);
+}
+
 void TVillageDiscovery::Finish() {
+  if (FResult.Villages.empty()) FailWithoutVillage();
+  FRunning = false;
   for (TDiscoveredVillage& village : FResult.Villages)
     village.SavedWhole = FJob.IsSavedWhole(FResult.Server, village.Vid);
   FResult.Requests = FHTTP.Traffic().Requests - FFirstRequest;
-  FRunning = false;
   FFound = true;
   FJob.SetReady(true);
   FJob.SetCountdown(FJob.Settings().DownloadInterval);

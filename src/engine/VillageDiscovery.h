@@ -63,7 +63,10 @@ class TVillageDiscovery {
   // One request: robots.txt, or the next list page; the end once none is left.
   void Step();
   void ReadPage(const std::string& url);
+  // The list is read: ready mode with the villages, or the failure that it held none.
   void Finish();
+  // No page of the list held a village: the job stops and Exception says so.
+  [[noreturn]] void FailWithoutVillage();
 
   TDownloadJob& FJob;
   TDownloadStep& FStep;
