@@ -39,11 +39,7 @@ void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomi
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
-    : FWindow(window),
-      FClock(clock),
-      FStopSignal(stopSignal),
-      FEngine(window),
-      FListOutput(&std::cout) {
+    : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
   FWindow.SetStatusSource([this] {
     if (FDiscovering)
       return DiscoveryStatusText(FEngine.Discovery().Result(), FEngine.State().TimerEnabled,
@@ -318,8 +314,9 @@ int TCliRunner::RunDiscover(const TKVRServer& server, const std::string& listFil
   const std::optional<TDiscoveryResult> result = Discover(server);
   if (!result) return CliExitJobFailed;
   const std::string lines = DiscoveredBatchText(*result);
+  // Without a file the lines are the program's output, CP932 as a batch file holds them.
   if (listFile.empty()) {
-    *FListOutput << lines << std::flush;
+    std::cout << lines << std::flush;
   } else if (auto failure = Call([&] {
                TAtomicFile file(listFile);
                file.Write(lines);

@@ -44,8 +44,6 @@ class TCliRunner {
   int Run(const TCliCommand& command, const TProgramFolders& folders);
 
   TDownloadEngine& Engine() { return FEngine; }
-  // Where discover writes its batch lines when no file is named (the standard output).
-  void SetListOutput(std::ostream& out) { FListOutput = &out; }
 
  private:
   // What left an entry into the engine.
@@ -89,5 +87,4 @@ class TCliRunner {
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
   bool FDiscovering = false;  // a server's list is read: the status line tells of it
-  std::ostream* FListOutput;
 };
