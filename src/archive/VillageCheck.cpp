@@ -60,6 +60,8 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 class TVillageWalk {
  public:
+  explicit TVillageWalk(const std::function<void()>& progress) : FProgress(progress) {}
+
   TVillageCheck Run(const std::string& villageFolder) {
     for (const std::string& page : Pages(villageFolder)) {
       const std::optional<std::string> html = ReadFileBytes(page);
@@ -107,12 +109,15 @@ class TVillageWalk {
 
   void Check(const std::string& file, const std::vector<TFileReference>& refs) {
     for (const TFileReference& ref : refs) {
+      if (FProgress && FLookedAt++ % 4096 == 0) FProgress();
       if (HasURLScheme(ref.Value)) continue;
       ++FCheck.Checked;
       if (IsDeadReference(FolderOf(file), ref.Value)) FCheck.Dead.push_back({file, ref});
     }
   }
 
+  const std::function<void()>& FProgress;
+  size_t FLookedAt = 0;  // references, with a scheme or not
   TVillageCheck FCheck;
   std::set<std::string> FSheets;
 };
@@ -166,8 +171,9 @@ bool IsDeadReference(const std::string& folder, const std::string& value) {
   return !target.empty() && !FileExists(target);
 }
 
-TVillageCheck CheckVillage(const std::string& villageFolder) {
-  return TVillageWalk().Run(villageFolder);
+TVillageCheck CheckVillage(const std::string& villageFolder,
+                           const std::function<void()>& progress) {
+  return TVillageWalk(progress).Run(villageFolder);
 }
 
 std::string DeadReferenceLine(const TDeadReference& dead, const std::string& villageFolder) {

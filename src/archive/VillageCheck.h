@@ -3,6 +3,7 @@
 // makes no request. Paths and texts are CP932; folders end with "/"; positions are 1-based.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ struct TVillageCheck {
 
 // Checks the village saved in villageFolder: its pages (the ".html" files of that folder,
 // by name) and the style sheets that they and those sheets' @imports name, each once.
-TVillageCheck CheckVillage(const std::string& villageFolder);
+// progress, when given, is called every few thousand references; what it throws leaves.
+TVillageCheck CheckVillage(const std::string& villageFolder,
+                           const std::function<void()>& progress = {});
 
 // "<file>: <reference>" with the file relative to villageFolder when it lies below its
 // parent, as a user finds it in the saved tree.

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -230,4 +231,45 @@ bool IsVillageSaved(const std::string& serverFolder, const std::string& villageF
   } catch (const EBadManifest&) {
     return false;
   }
+}
+
+namespace {
+
+// The folders below serverFolder that hold a manifest, each with its trailing "/".
+std::vector<std::string> ManifestFolders(const std::string& serverFolder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> folders;
+  std::error_code ec;
+  const std::string name = CP932ToUTF8(VillageManifestName);
+  for (fs::recursive_directory_iterator
+           it(CP932ToUTF8(serverFolder), fs::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec))
+    if (it->path().filename() == name && it->is_regular_file(ec))
+      folders.push_back(UTF8ToCP932(it->path().parent_path().string()) + "/");
+  return folders;
+}
+
+}  // namespace
+
+bool WholeVillageRecords(const std::string& serverFolder, const std::string& path) {
+  const std::optional<long long> size = FileSize(serverFolder + path);
+  if (!size) return false;
+  std::optional<std::string> hash;  // read once, when a record of that size turns up
+  for (const std::string& folder : ManifestFolders(serverFolder)) {
+    std::optional<TVillageManifest> manifest;
+    try {
+      manifest = ReadVillageManifest(folder);
+    } catch (const EBadManifest&) {
+      continue;  // it proves nothing
+    }
+    const auto file = std::find_if(manifest->Files.begin(), manifest->Files.end(),
+                                   [&](const TManifestFile& f) { return f.Path == path; });
+    if (file == manifest->Files.end() || file->Size != *size) continue;
+    if (!hash) hash = FileSHA256(serverFolder + path);
+    if (hash == file->SHA256 &&
+        IsVillageSaved(serverFolder, folder, manifest->ServerID, manifest->Vid))
+      return true;
+  }
+  return false;
 }

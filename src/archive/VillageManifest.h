@@ -90,3 +90,7 @@ std::vector<TManifestDifference> CheckVillageManifest(const std::string& village
 // that village whose files are all present with their sizes. Reads no file's contents.
 bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
                     const std::string& serverID, int vid);
+
+// Whether a village saved whole below serverFolder (as IsVillageSaved finds it) records the
+// file at path, relative to serverFolder, with the size and SHA-256 that it has now.
+bool WholeVillageRecords(const std::string& serverFolder, const std::string& path);

@@ -11,6 +11,29 @@ void TVillageRecord::Begin(const TVillageManifest& header, const std::string& se
   FVillageFolder = villageFolder;
   FPaths.clear();
   FWriting = false;
+  FLastFiles.clear();
+  FHoldsRecorded.clear();
+  try {
+    if (const std::optional<TVillageManifest> last = ReadVillageManifest(villageFolder))
+      for (const TManifestFile& file : last->Files)
+        FLastFiles.emplace(file.Path, std::pair{file.Size, file.SHA256});
+  } catch (const EBadManifest&) {
+    // It records nothing that can be trusted.
+  }
+}
+
+bool TVillageRecord::HoldsRecordedBytes(const std::string& localPath) {
+  if (!localPath.starts_with(FServerFolder)) return true;
+  const std::string path = localPath.substr(FServerFolder.size());
+  const auto recorded = FLastFiles.find(path);
+  if (recorded == FLastFiles.end()) return true;
+  const auto known = FHoldsRecorded.find(path);
+  if (known != FHoldsRecorded.end()) return known->second;
+  const auto& [size, hash] = recorded->second;
+  const bool holds = (FileSize(localPath) == size && FileSHA256(localPath) == hash) ||
+                     WholeVillageRecords(FServerFolder, path);
+  FHoldsRecorded.emplace(path, holds);
+  return holds;
 }
 
 void TVillageRecord::BeforeWrite() {
@@ -22,6 +45,7 @@ void TVillageRecord::BeforeWrite() {
 void TVillageRecord::Add(const std::string& url, const std::string& localPath) {
   if (!localPath.starts_with(FServerFolder)) return;
   std::string path = localPath.substr(FServerFolder.size());
+  FHoldsRecorded.insert_or_assign(path, true);
   // Two addresses can share one local file; the first one names it.
   if (FPaths.insert(path).second) FManifest.Files.push_back({url, std::move(path), 0, ""});
 }

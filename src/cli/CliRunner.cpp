@@ -92,7 +92,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   if (command.Kind == TCliCommandKind::Discover) {
     const int status = RunDiscover(servers->front(), command.ListFile);
     FWindow.ClearStatus();
-    return FStopSignal != 0 ? 128 + FStopSignal : status;
+    return FStoppedBySignal ? 128 + FStopSignal : status;
   }
   const ITickClock::TimePoint started = FClock.Now();
   if (mirror)
@@ -102,7 +102,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
              command.Options.StopOnError);
   FWindow.ClearStatus();
   PrintSummary(started);
-  if (FStopSignal != 0) return 128 + FStopSignal;
+  if (FStoppedBySignal) return 128 + FStopSignal;
   return FSummary.ExitStatus();
 }
 
@@ -171,7 +171,8 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       }))
     FWindow.ShowError(batchFile + ": no village to archive");
   for (const TCliBatchStep& step : steps) {
-    if (FStopSignal != 0 || step.Kind == K::Exit) break;
+    if (FStopSignal != 0) FStoppedBySignal = true;
+    if (FStoppedBySignal || step.Kind == K::Exit) break;
     const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
     if (step.Kind == K::Note || step.Kind == K::PassOver) {
       FWindow.ShowError(where + ": " + step.Message);
@@ -182,9 +183,14 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
     }
     if (FPauseBeforeJob) {
       WaitAfterStoppedJob();
-      if (FStopSignal != 0) break;
+      if (FStopSignal != 0) {
+        FStoppedBySignal = true;
+        break;
+      }
     }
     FSummary.Jobs.push_back(RunJob(step, where));
+    // A signal that came after the village was saved stops what follows, not the village.
+    if (FStopSignal != 0 && !IsArchived(FSummary.Jobs.back().Outcome)) FStoppedBySignal = true;
     if (stopOnError && !IsArchived(FSummary.Jobs.back().Outcome)) break;
   }
 }
@@ -278,7 +284,10 @@ std::optional<std::vector<TKVRServer>> TCliRunner::ListedServers(const TCliComma
 std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
   if (FPauseBeforeJob) {
     WaitAfterStoppedJob();
-    if (FStopSignal != 0) return std::nullopt;
+    if (FStopSignal != 0) {
+      FStoppedBySignal = true;
+      return std::nullopt;
+    }
   }
   FWindow.BeginJob();
   FProgress.StartJob();
@@ -294,7 +303,10 @@ std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
   const TVillageDiscovery& discovery = FEngine.Discovery();
   FPauseBeforeJob = !discovery.Found();
   if (discovery.Found()) return discovery.Result();
-  if (FStopSignal != 0) return std::nullopt;
+  if (FStopSignal != 0) {
+    FStoppedBySignal = true;
+    return std::nullopt;
+  }
   // robots.txt refuses the list in an information box, as it refuses a village.
   const std::string notice = FWindow.JobEnd().Notice;
   TCliJobReport report{"",
@@ -331,7 +343,8 @@ int TCliRunner::RunDiscover(const TKVRServer& server, const std::string& listFil
 
 void TCliRunner::RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError) {
   for (const TKVRServer& server : servers) {
-    if (FStopSignal != 0) break;
+    if (FStopSignal != 0) FStoppedBySignal = true;
+    if (FStoppedBySignal) break;
     const std::optional<TDiscoveryResult> result = Discover(server);
     if (result) {
       FWindow.WriteOutput(DiscoverySummaryText(*result));

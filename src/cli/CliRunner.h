@@ -87,4 +87,6 @@ class TCliRunner {
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
   bool FDiscovering = false;  // a server's list is read: the status line tells of it
+  // A stop signal ended a job or left lines of the command undone.
+  bool FStoppedBySignal = false;
 };

@@ -1,9 +1,11 @@
 #include "engine/ArchiveCompletion.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/MainWindowState.h"
 #include "web/URLReference.h"
 
 namespace {
@@ -14,13 +16,27 @@ struct TReplacement {
   std::string Value;
 };
 
-// The replacements, which do not overlap, made from the last to the first so that each
-// position still holds.
-std::string Replaced(std::string text, std::vector<TReplacement> replacements) {
+// How many references a pass works through between two questions of the stop hook.
+constexpr size_t StopCheckEvery = 4096;
+
+// The replacements, which do not overlap, spliced into a new text in one pass; checkStop,
+// when given, is called as the pass goes.
+std::string Replaced(const std::string& text, std::vector<TReplacement> replacements,
+                     const std::function<void()>& checkStop = {}) {
   std::sort(replacements.begin(), replacements.end(),
-            [](const TReplacement& a, const TReplacement& b) { return a.Position > b.Position; });
-  for (const TReplacement& r : replacements) text.replace(r.Position - 1, r.Length, r.Value);
-  return text;
+            [](const TReplacement& a, const TReplacement& b) { return a.Position < b.Position; });
+  std::string result;
+  result.reserve(text.size());
+  size_t copied = 0;
+  for (size_t i = 0; i < replacements.size(); ++i) {
+    if (checkStop && i % StopCheckEvery == 0) checkStop();
+    const TReplacement& r = replacements[i];
+    result.append(text, copied, r.Position - 1 - copied);
+    result += r.Value;
+    copied = r.Position - 1 + r.Length;
+  }
+  result.append(text, copied);
+  return result;
 }
 
 // "http://h:8" of "http://h:8/a?b"; empty without "://".
@@ -98,35 +114,51 @@ std::vector<TQueueEntry> StyleAssets(const std::vector<TFileReference>& refs,
 
 namespace {
 
-// The text with the references among refs that are to be fetched rewritten to the relative
-// path from the saved folder at URL path folderPath to where the asset is saved; with
-// relativeToo false only the absolute ones change.
-std::string LocalStyleReferences(const std::string& text, const std::vector<TFileReference>& refs,
-                                 const std::string& fileURL, const std::string& folderPath,
-                                 bool relativeToo) {
-  std::vector<TReplacement> replacements;
-  for (const TFileReference& ref : refs) {
-    const std::string url = StyleAssetURL(fileURL, ref.Value);
-    if (url.empty()) continue;
-    if (!relativeToo && !ref.Value.starts_with("/") && !HasURLScheme(ref.Value)) continue;
-    const size_t hash = ref.Value.find('#');
-    std::string local = RelativePath(folderPath, PathOf(url));
-    if (hash != std::string::npos) local += ref.Value.substr(hash);
-    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, local});
-  }
-  return Replaced(text, std::move(replacements));
+// The value of a reference of a file at fileURL rewritten, when it is to be fetched, to the
+// relative path from the saved folder at URL path folderPath to where the asset is saved;
+// with relativeToo false only an absolute one changes. Otherwise the value as it stands.
+std::string LocalStyleValue(const std::string& value, const std::string& fileURL,
+                            const std::string& folderPath, bool relativeToo) {
+  const std::string url = StyleAssetURL(fileURL, value);
+  if (url.empty()) return value;
+  if (!relativeToo && !value.starts_with("/") && !HasURLScheme(value)) return value;
+  const size_t hash = value.find('#');
+  std::string local = RelativePath(folderPath, PathOf(url));
+  if (hash != std::string::npos) local += value.substr(hash);
+  return local;
 }
 
 }  // namespace
 
+std::string HeldStyleSheetPath(const std::string& finalPath) {
+  return finalPath + AtomicTempSuffix;
+}
+
 std::string LocalPageStyleReferences(const std::string& html, const std::string& baseURL,
                                      const std::string& villageURL) {
-  return LocalStyleReferences(html, PageStyleReferences(html), baseURL, PathOf(villageURL), true);
+  std::vector<TReplacement> replacements;
+  for (const TFileReference& ref : PageStyleReferences(html)) {
+    std::string local = LocalStyleValue(ref.Value, baseURL, PathOf(villageURL), true);
+    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(local)});
+  }
+  return Replaced(html, std::move(replacements));
 }
 
 std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::string& baseURL,
                                          const TIsSaved& isSaved) {
   return StyleAssets(PageStyleReferences(html), baseURL, isSaved);
+}
+
+TArchiveCompletion::~TArchiveCompletion() { Reset(); }
+
+void TArchiveCompletion::Reset() {
+  for (const auto& [path, url] : FHeld) DeleteFile(HeldStyleSheetPath(path));
+  FVillageFolder.clear();
+  FPages.clear();
+  FSheetsSeen.clear();
+  FHeld.clear();
+  FMissing.clear();
+  FMissingURLs.clear();
 }
 
 void TArchiveCompletion::PageSaved(const std::string& path, const std::string& pageURL,
@@ -145,56 +177,104 @@ void TArchiveCompletion::PageSaved(const std::string& path, const std::string& p
   FPages[path] = std::move(page);
 }
 
-std::vector<TQueueEntry> TArchiveCompletion::StyleSheetSaved(const std::string& path,
-                                                             const std::string& url,
-                                                             const TIsSaved& isSaved) {
-  if (!FSheets.emplace(path, url).second) return {};
-  const std::optional<std::string> css = ReadFileBytes(path);
+std::vector<TQueueEntry> TArchiveCompletion::SheetAssets(const std::string& path,
+                                                         const std::string& readFrom,
+                                                         const std::string& url,
+                                                         const TIsSaved& isSaved) {
+  if (!FSheetsSeen.insert(path).second) return {};
+  const std::optional<std::string> css = ReadFileBytes(readFrom);
   if (!css) return {};
-  const std::vector<TFileReference> refs = StyleSheetReferences(*css);
-  // The sheet lies at its URL path, so its relative references lead where they did.
-  const std::string local = LocalStyleReferences(*css, refs, url, FolderOf(PathOf(url)), false);
-  if (local != *css) WriteWhole(path, local);
-  return StyleAssets(refs, url, isSaved);
+  return StyleAssets(StyleSheetReferences(*css), url, isSaved);
 }
 
-void TArchiveCompletion::AssetMissing(const std::string& url) { FMissing.push_back(url); }
+std::vector<TQueueEntry> TArchiveCompletion::StyleSheetHeld(const std::string& path,
+                                                            const std::string& url,
+                                                            const TIsSaved& isSaved) {
+  FHeld.emplace(path, url);
+  return SheetAssets(path, HeldStyleSheetPath(path), url, isSaved);
+}
 
-std::vector<std::string> TArchiveCompletion::Finish() {
-  for (auto& [path, page] : FPages) {
-    const std::optional<std::string> text = ReadFileBytes(path);
-    if (!text) continue;
-    std::map<std::pair<std::string, std::string>, size_t> used;
-    std::vector<TReplacement> replacements;
-    for (const TFileReference& ref : PageReferences(*text)) {
-      if (!IsDeadReference(FolderOf(path), ref.Value)) continue;
-      // A value that occurs more than once was rewritten from each occurrence in turn.
-      const auto fetched = page.Fetched.find({ref.Tag, ref.Value});
-      size_t& n = used[{ref.Tag, ref.Value}];
-      const std::string& meant = fetched != page.Fetched.end() && n < fetched->second.size()
-                                     ? fetched->second[n++]
-                                     : ref.Value;
-      replacements.push_back({ref.Position, ref.Length, ResolveReference(page.URL, meant)});
-    }
-    if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements)));
+std::vector<TQueueEntry> TArchiveCompletion::StyleSheetFound(const std::string& path,
+                                                             const std::string& url,
+                                                             const TIsSaved& isSaved) {
+  return SheetAssets(path, path, url, isSaved);
+}
+
+void TArchiveCompletion::AssetMissing(const std::string& url) {
+  if (FMissingURLs.insert(url).second) FMissing.push_back(url);
+}
+
+bool TArchiveCompletion::IsDead(const std::string& folder, const std::string& value) const {
+  return IsDeadReference(folder, value) && !IsHeld(ReferenceTarget(folder, value));
+}
+
+void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std::string& url,
+                                              const std::function<void()>& checkStop) {
+  const std::optional<std::string> css = ReadFileBytes(HeldStyleSheetPath(path));
+  if (!css) return;
+  const std::vector<TFileReference> refs = StyleSheetReferences(*css);
+  // The sheet lies at its URL path, so its relative references lead where they did.
+  const std::string folderPath = FolderOf(PathOf(url));
+  // A sheet names the same few files again and again: each is looked for once.
+  std::unordered_map<std::string, bool> dead;
+  std::vector<TReplacement> replacements;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (i % StopCheckEvery == 0) checkStop();
+    const TFileReference& ref = refs[i];
+    std::string value = LocalStyleValue(ref.Value, url, folderPath, false);
+    const auto known = dead.try_emplace(value, false);
+    if (known.second) known.first->second = IsDead(FolderOf(path), value);
+    if (known.first->second) value = ResolveReference(url, ref.Value);
+    if (value != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(value)});
   }
-  for (const auto& [path, url] : FSheets) {
-    const std::optional<std::string> text = ReadFileBytes(path);
-    if (!text) continue;
-    std::vector<TReplacement> replacements;
-    for (const TFileReference& ref : StyleSheetReferences(*text))
-      if (IsDeadReference(FolderOf(path), ref.Value))
-        replacements.push_back({ref.Position, ref.Length, ResolveReference(url, ref.Value)});
-    if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements)));
+  WriteWhole(path, Replaced(*css, std::move(replacements), checkStop));
+}
+
+void TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& page,
+                                        const std::function<void()>& checkStop) {
+  const std::optional<std::string> text = ReadFileBytes(path);
+  if (!text) return;
+  std::map<std::pair<std::string, std::string>, size_t> used;
+  std::vector<TReplacement> replacements;
+  const std::vector<TFileReference> refs = PageReferences(*text);
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (i % StopCheckEvery == 0) checkStop();
+    const TFileReference& ref = refs[i];
+    if (!IsDead(FolderOf(path), ref.Value)) continue;
+    // A value that occurs more than once was rewritten from each occurrence in turn.
+    const auto fetched = page.Fetched.find({ref.Tag, ref.Value});
+    size_t& n = used[{ref.Tag, ref.Value}];
+    const std::string& meant = fetched != page.Fetched.end() && n < fetched->second.size()
+                                   ? fetched->second[n++]
+                                   : ref.Value;
+    replacements.push_back({ref.Position, ref.Length, ResolveReference(page.URL, meant)});
+  }
+  if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements), checkStop));
+}
+
+std::vector<std::string> TArchiveCompletion::Finish(const std::function<bool()>& stopAsked) {
+  const auto checkStop = [&] {
+    if (stopAsked && stopAsked()) throw EDownloadAborted();
+  };
+  // The sheets first, so that the pages' references to them lead to saved files.
+  for (const auto& [path, url] : FHeld) {
+    checkStop();
+    WriteFinalStyleSheet(path, url, checkStop);
+  }
+  for (const auto& [path, page] : FPages) {
+    checkStop();
+    WriteFinalPage(path, page, checkStop);
   }
 
   std::vector<std::string> lines;
   if (!FVillageFolder.empty()) {
-    const TVillageCheck check = CheckVillage(FVillageFolder);
+    checkStop();
+    const TVillageCheck check = CheckVillage(FVillageFolder, checkStop);
     for (const TDeadReference& dead : check.Dead)
       lines.push_back(DeadReferenceLine(dead, FVillageFolder));
     lines.push_back(CheckSummaryLine(check));
   }
   for (const std::string& url : FMissing) lines.push_back(FormatS(SAssetNotOnServerAtEnd, url));
+  checkStop();
   return lines;
 }

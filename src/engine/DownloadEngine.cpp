@@ -28,6 +28,7 @@ void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
   FJob.reset();
   FIniFile = std::move(settings);
   FJob = std::make_unique<TDownloadJob>(FWindow, *FIniFile, *FHTTP);
+  FJob->SetStopAsked([this] { return FTransferProgress && FTransferProgress(); });
   FBatch = std::make_unique<TBatchRunner>(*FJob);
   FStep = std::make_unique<TDownloadStep>(*FJob, *FHTTP, *FRobotsTxt,
                                           [this] { FBatch->ExecuteBatchJob(); });

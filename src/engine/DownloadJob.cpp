@@ -48,7 +48,7 @@ TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, 
 
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
-  FCompletion = TArchiveCompletion();
+  FCompletion.Reset();
   ShowCounters();
   FWindow.Repaint(TMainControl::EditURL);
   PrepareClientForJob(FHTTP, FSettings, FPlan.VillageURL(), server.FilterLayout);
@@ -74,6 +74,7 @@ void TDownloadJob::SetReady(bool ready) {
 void TDownloadJob::StopDownload() {
   SetReady(true);
   FPlan.ClearQueue();
+  FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
   FWindow.JobStopped();
 }
@@ -127,9 +128,14 @@ TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
   return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
 }
 
+bool TDownloadJob::IsFileSaved(const std::string& path) {
+  if (!FSettings.CompleteArchive) return FileExists(path);
+  return FCompletion.IsHeld(path) || (FileExists(path) && FVillageRecord.HoldsRecordedBytes(path));
+}
+
 bool TDownloadJob::IsAssetSaved(const std::string& url) {
   const TLocalPath local = LocalAssetPath(url);
-  const bool saved = local.Inside && FileExists(local.Path);
+  const bool saved = local.Inside && IsFileSaved(local.Path);
   if (saved) FVillageRecord.Add(url, local.Path);
   return saved;
 }

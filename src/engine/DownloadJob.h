@@ -2,6 +2,7 @@
 // The running job as the download step and the batch runner share it: its plan, what the
 // window shows of it, the mode, the timer, and the job's start and stop routines.
 
+#include <functional>
 #include <string>
 
 #include "archive/VillageRecord.h"
@@ -59,8 +60,12 @@ class TDownloadJob {
   // The local path of a URL's path inside the server's folder; Inside is false when the
   // path would climb out of it.
   TLocalPath LocalAssetPath(const std::string& url) const;
-  // A file exists at the local asset path of url; such a file is recorded for the village's
-  // manifest as one the job found saved.
+  // Whether the file at a local asset path is saved: it exists (with CompleteArchive=1 as
+  // the village's last manifest recorded it, unless a whole village relies on its present
+  // bytes), or this job holds it for its final form.
+  bool IsFileSaved(const std::string& path);
+  // The file at the local asset path of url is saved; such a file is recorded for the
+  // village's manifest as one the job found saved.
   bool IsAssetSaved(const std::string& url);
   // The file of the village page that the counters name.
   std::string GetVLogLocalPath() const;
@@ -85,6 +90,9 @@ class TDownloadJob {
   // The complete archive's part of the job (the settings' CompleteArchive).
   TArchiveCompletion& Completion() { return FCompletion; }
   bool Ready() const { return FState.Ready; }
+  // The front end's stop hook, asked where the job works long without a request.
+  void SetStopAsked(std::function<bool()> stopAsked) { FStopAsked = std::move(stopAsked); }
+  bool StopAsked() const { return FStopAsked && FStopAsked(); }
 
  private:
   INVKMainWindow& FWindow;
@@ -94,4 +102,5 @@ class TDownloadJob {
   TMainWindowState FState;
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
+  std::function<bool()> FStopAsked;
 };

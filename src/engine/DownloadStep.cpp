@@ -35,7 +35,9 @@ void TDownloadStep::DownloadStep() {
       FJob.PlanNextTask();
       if (FJob.Plan().Task() == TTask::Done) {
         if (FJob.Settings().CompleteArchive)
-          for (const std::string& line : FJob.Completion().Finish()) FJob.Window().AddHTTPLog(line);
+          for (const std::string& line :
+               FJob.Completion().Finish([this] { return FJob.StopAsked(); }))
+            FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
         FJob.Window().JobCompleted();
         FOnJobEnd();
@@ -125,14 +127,17 @@ int TDownloadStep::QueuedRequests() const {
       ++count;
       continue;
     }
+    if (FJob.Completion().IsMissing(entry.URL)) continue;
     const TLocalPath local = FJob.LocalAssetPath(entry.URL);
-    if (local.Inside && !FileExists(local.Path) && FRobotsTxt.IsAllowed(entry.URL)) ++count;
+    if (local.Inside && !FJob.IsFileSaved(local.Path) && FRobotsTxt.IsAllowed(entry.URL)) ++count;
   }
   return count;
 }
 
 bool TDownloadStep::AssetStep(TQueueKind kind) {
   const std::string url = FJob.State().CurrentURL;
+  // The server said it has no such file: once is enough for a job.
+  if (FJob.Completion().IsMissing(url)) return false;
   TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
     FJob.AddHTTPLog(SSkipOutside, url);
@@ -142,15 +147,12 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   const std::string fileName = LocalFileName(local.Path);
   const bool complete = FJob.Settings().CompleteArchive;
   // A style sheet of a complete archive names images and sheets of its own.
-  auto styleSheetSaved = [&] {
-    if (!complete || kind != TQueueKind::CSS) return;
-    FJob.Plan().Append(FJob.Completion().StyleSheetSaved(
-        local.Path, url, [this](const std::string& asset) { return FJob.IsAssetSaved(asset); }));
-  };
-  if (FileExists(local.Path)) {
+  const bool styleSheet = complete && kind == TQueueKind::CSS;
+  const auto isSaved = [this](const std::string& asset) { return FJob.IsAssetSaved(asset); };
+  if (FJob.IsFileSaved(local.Path)) {
     FJob.VillageRecord().Add(url, local.Path);
     FJob.AddHTTPLog(SSkipExisting, fileName);
-    styleSheetSaved();
+    if (styleSheet) FJob.Plan().Append(FJob.Completion().StyleSheetFound(local.Path, url, isSaved));
     return false;
   }
   if (!FRobotsTxt.IsAllowed(url)) {
@@ -159,9 +161,10 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   }
   RefuseFolder(local.Path);
   // The asset is fetched under a temporary name and renamed when complete, so a file at
-  // the final name always holds a whole fetch.
+  // the final name always holds a whole fetch. A new style sheet stays under its held name
+  // until the job's final pass writes its final form.
   FJob.VillageRecord().BeforeWrite();
-  TAtomicFile file(local.Path);
+  TAtomicFile file(styleSheet ? HeldStyleSheetPath(local.Path) : local.Path);
   FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
   // A complete archive passes over an asset that the server no longer has; the pages'
@@ -186,7 +189,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   FJob.MarkFetched();
   file.Commit();
   FJob.VillageRecord().Add(url, local.Path);
-  styleSheetSaved();
+  if (styleSheet) FJob.Plan().Append(FJob.Completion().StyleSheetHeld(local.Path, url, isSaved));
   FJob.SetTimer(true);
   return true;
 }

@@ -103,6 +103,23 @@ const std::vector<std::string> kVillage1 = {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
+// The terminal window with a look at what the engine tells it, as a user at the terminal
+// sees it, to press Ctrl-C at a moment of the job.
+class TWatchedWindow : public TTerminalWindow {
+ public:
+  using TTerminalWindow::TTerminalWindow;
+  void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override {
+    TTerminalWindow::ShowCounters(vid, taskID, turnNo, taskSubID, pageNo);
+    if (OnCounters) OnCounters(taskID);
+  }
+  void JobCompleted() override {
+    TTerminalWindow::JobCompleted();
+    if (OnCompleted) OnCompleted();
+  }
+  std::function<void(int taskID)> OnCounters;
+  std::function<void()> OnCompleted;
+};
+
 class CliRunnerTest : public ::testing::Test {
  public:
   // Runs a command to its end as naveko-cli would, with the settings written first.
@@ -111,7 +128,15 @@ class CliRunnerTest : public ::testing::Test {
           std::chrono::milliseconds requestDuration = 0ms) {
     Server = std::make_unique<TTestServer>(Clock, extra, requestDuration);
     WriteTestIni(Folder.Path(), Server->Port(), {"TEST"}, interval);
-    TTerminalWindow window(Out, Err, terminal, 100, command.Options);
+    if (CompleteArchive) {
+      const fs::path ini = Folder.Path() / "naveko.ini";
+      std::string text = ReadFile(ini);
+      text.replace(text.find("CompleteArchive=0"), 17, "CompleteArchive=1");
+      WriteFile(ini, text);
+    }
+    TWatchedWindow window(Out, Err, terminal, 100, command.Options);
+    window.OnCounters = OnCounters;
+    window.OnCompleted = OnCompleted;
     TCliRunner runner(window, Clock, Stop);
     const int status = runner.Run(command, Folder.Dir());
     Ready = runner.Engine().Ready();
@@ -150,6 +175,9 @@ class CliRunnerTest : public ::testing::Test {
   TTempFolder Folder;
   TFakeClock Clock;
   volatile std::sig_atomic_t Stop = 0;
+  std::function<void(int taskID)> OnCounters;
+  std::function<void()> OnCompleted;
+  bool CompleteArchive = false;
   std::unique_ptr<TTestServer> Server;
   std::ostringstream Out, Err;
   bool Ready = false;
@@ -388,6 +416,65 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
+
+// A village is stopped (no manifest, 130) or saved (counted); a signal after a saved village
+// stops only what follows it.
+struct TSignalCase {
+  const char* Name;
+  bool CompleteArchive;
+  std::string Lines;  // the batch file
+  int SignalAt;       // the signal comes in the final pass of job SignalAt, or after it was saved
+  bool InFinalPass;
+  int Status;
+  std::string Summary;
+  std::vector<std::string> Targets;
+  bool Manifest;  // the village's manifest at the end
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliRunnerSignalTest : public CliRunnerTest,
+                            public ::testing::WithParamInterface<TSignalCase> {};
+
+TEST_P(CliRunnerSignalTest, AVillageIsStoppedOrSavedNeverBoth) {
+  const TSignalCase& c = GetParam();
+  CompleteArchive = c.CompleteArchive;
+  int jobs = 0;
+  OnCounters = [&](int taskID) {
+    // The plan has passed its last task: the final pass follows in the same tick.
+    if (taskID == static_cast<int>(TTask::Done) && ++jobs == c.SignalAt && c.InFinalPass)
+      Stop = SIGINT;
+  };
+  OnCompleted = [&] {
+    if (jobs == c.SignalAt && !c.InFinalPass) Stop = SIGINT;
+  };
+  EXPECT_EQ(Run(Batch(c.Lines)), c.Status);
+  EXPECT_EQ(Server->Targets(), c.Targets);
+  EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
+  EXPECT_EQ(fs::exists(Folder.Path() / "log/TEST/kvr/1/naveko-village.json"), c.Manifest);
+  if (!c.Manifest) EXPECT_NE(Out.str().find(kStopped + c.Summary), std::string::npos);
+  EXPECT_TRUE(Ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliRunnerSignalTest,
+    ::testing::Values(TSignalCase{"InTheFinalPass", true, "TEST,1\n", 1, true, 128 + SIGINT,
+                                  SummaryOf(0, 0, 1, 0), kVillage1, false},
+                      // The second run, which finds the image saved, took the first one's manifest
+                      // away as it began to write.
+                      TSignalCase{"InTheFinalPassOfASecondRun", true, "TEST,1\nTEST,1\n", 2, true,
+                                  128 + SIGINT, SummaryOf(1, 0, 1, 0),
+                                  Then(kVillage1, {kVillage1[0], kVillage1[1], kVillage1[3],
+                                                   kVillage1[4], kVillage1[5], kVillage1[6]}),
+                                  false},
+                      // The plain archive has no final pass: the manifest follows in the same tick.
+                      TSignalCase{"AtTheEndOfAPlainJob", false, "TEST,1\n", 1, true, CliExitOK,
+                                  SummaryOf(1, 0, 0, 0), kVillage1, true},
+                      TSignalCase{"AfterTheVillageWasSaved", true, "TEST,1\nTEST,1\n", 1, false,
+                                  128 + SIGINT, SummaryOf(1, 0, 0, 0), kVillage1, true},
+                      TSignalCase{"AfterTheLastVillageWasSaved", true, "TEST,1\n", 1, false,
+                                  CliExitOK, SummaryOf(1, 0, 0, 0), kVillage1, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
   ASSERT_EQ(Run(Get("TEST", 1), true), CliExitOK);

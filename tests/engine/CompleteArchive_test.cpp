@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "EngineRig.h"
+#include "TestFiles.h"
 #include "VillageServer.h"
 #include "archive/VillageCheck.h"
+#include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
 
 namespace {
@@ -78,15 +80,26 @@ const char* const StyleSheet = R"P(@import "more.css";
 
 const char* const ImportedSheet = ".g { background: url(img/more.png) } @import url(style.css);\n";
 
+// The pages of village 7 served as those of village vid.
+std::string OfVillage(const std::string& text, int vid) {
+  std::string result = text;
+  const std::string from = "vid=7", to = "vid=" + std::to_string(vid);
+  for (size_t at = result.find(from); at != std::string::npos; at = result.find(from, at + 1))
+    result.replace(at, from.size(), to);
+  return result;
+}
+
 class CompleteArchive : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     Server.Serve("/robots.txt", "User-agent: *\nDisallow: /private/\n");
-    Server.Serve(V, SJ(EndPage));
-    Server.Serve(V + "&cmd=vinfo", SJ(InfoPage));
-    Server.Serve(Day0, SJ(DayPage));
-    Server.Serve(Memo0, SJ("<html><title>memo</title></html>"));
-    Server.Serve(Hist0, SJ("<html><title>hist</title></html>"));
+    for (int vid : {7, 8}) {
+      for (const auto& [target, page] :
+           {std::pair{V, SJ(EndPage)}, std::pair{V + "&cmd=vinfo", SJ(InfoPage)},
+            std::pair{Day0, SJ(DayPage)}, std::pair{Memo0, SJ("<html><title>memo</title></html>")},
+            std::pair{Hist0, SJ("<html><title>hist</title></html>")}})
+        Server.Serve(OfVillage(target, vid), OfVillage(page, vid));
+    }
     Server.Serve("/kvr/style.css", StyleSheet);
     Server.Serve("/kvr/more.css", ImportedSheet);
     for (const char* asset : {"/doc/favicon.ico", "/doc/img/abs.png", "/kvr/img/face.png",
@@ -95,12 +108,30 @@ class CompleteArchive : public testing::Test {
       Server.Serve(asset, std::string("bytes of ") + asset);
   }
 
-  std::string Run(TArchive archive) {
+  // A whole job of village vid; a later one in the same program folder starts the program
+  // anew with its own settings.
+  std::string Run(TArchive archive, int vid = 7) {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
                         archive);
     Rig.Create();
-    Rig.Engine.StartDownload(0, "7");
+    Rig.Engine.StartDownload(0, std::to_string(vid));
     return Rig.Run();
+  }
+  std::string VillageFolder(int vid) const {
+    return Rig.Folder.LogDir() + "T1/kvr/" + std::to_string(vid) + "/";
+  }
+  // Cuts a saved file of the server's folder to half its size.
+  void Damage(const std::string& relative) const {
+    const std::string path = Rig.Folder.LogDir() + "T1/" + relative;
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+  }
+  // The temporary files below the program folder.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
+      if (entry.path().string().find(".#nvk-tmp") != std::string::npos)
+        left.push_back(entry.path().string());
+    return left;
   }
   std::string Saved(const std::string& relative) const {
     return ReadFileBytes(Rig.Folder.LogDir() + "T1/" + relative).value_or("<none>");
@@ -238,7 +269,8 @@ TEST_F(CompleteArchive, ThePlainArchiveMakesTheRequestsAndSavesTheBytesOfToday) 
 struct TMissingCase {
   const char* Name;
   TArchive Archive;
-  std::vector<std::pair<std::string, int>> Answers;  // target and status
+  // Target and status, in the order the job asks for them.
+  std::vector<std::pair<std::string, int>> Answers;
   std::string Error;
   std::string LastRequest;
 };
@@ -264,45 +296,172 @@ TEST_P(CompleteArchiveMissing, AnAssetTheServerDoesNotHave) {
     EXPECT_EQ(log.back(), SJ("ダウンロードを中止しました。"));
     return;
   }
-  // Passed over: logged with the status, named again at the end, and the page's reference
-  // leads to the server.
-  const std::string face = O() + "/kvr/img/face.png", inline_ = O() + "/kvr/img/inline.png";
-  for (const auto& [url, status] :
-       {std::pair{face, std::string("404 Not Found")}, std::pair{inline_, std::string("410 Gone")}})
+  // Passed over: asked for once however many pages name it, logged with the status, named
+  // once again at the end, and the pages' references lead to the server.
+  const std::vector<std::string> requests = Server.Requests();
+  std::vector<std::string> endLines = {
+      FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"), "18", "0")};
+  for (const auto& [target, status] : c.Answers) {
+    const std::string url = O() + target;
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), target), 1) << target;
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          FormatS(SJ("%s はサーバにないためスキップします。(%s)"), url,
-                                 "HTTP/1.1 " + status)),
+                                 status == 404 ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 410 Gone")),
               1)
         << url;
-  ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
-            (std::vector<std::string>{
-                FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"),
-                        "20", "0"),
-                FormatS(SJ("サーバになかったファイル: %s"), face),
-                FormatS(SJ("サーバになかったファイル: %s"), inline_),
-                SJ("ダウンロードを完了しました。")}));
+    endLines.push_back(FormatS(SJ("サーバになかったファイル: %s"), url));
+  }
+  endLines.push_back(SJ("ダウンロードを完了しました。"));
+  ASSERT_GE(log.size(), endLines.size());
+  EXPECT_EQ(std::vector<std::string>(log.end() - endLines.size(), log.end()), endLines);
+  const std::string face = O() + "/kvr/img/face.png", icon = O() + "/doc/favicon.ico";
   EXPECT_NE(Saved("kvr/7/endpage.html").find("<img src=\"" + face + "\">"), std::string::npos);
-  EXPECT_NE(Saved("kvr/7/vinfo.html").find("url(" + inline_ + ")"), std::string::npos);
+  EXPECT_NE(Saved("kvr/7/vinfo.html").find("url(" + O() + "/kvr/img/inline.png)"),
+            std::string::npos);
+  for (const char* page : {"kvr/7/endpage.html", "kvr/7/vinfo.html"})
+    EXPECT_NE(Saved(page).find("href=\"" + icon + "\""), std::string::npos) << page;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompleteArchiveMissing,
-    testing::Values(TMissingCase{"CompletePassesOver404And410",
-                                 TArchive::Complete,
-                                 {{"/kvr/img/face.png", 404}, {"/kvr/img/inline.png", 410}},
-                                 "",
-                                 Hist0},
-                    TMissingCase{"CompleteStopsAt500",
-                                 TArchive::Complete,
-                                 {{"/kvr/img/face.png", 404}, {"/kvr/img/bubble.png", 500}},
-                                 "HTTP/1.1 500 Internal Server Error",
-                                 "/kvr/img/bubble.png"},
-                    TMissingCase{"PlainStopsAt404",
-                                 TArchive::Plain,
-                                 {{"/kvr/img/face.png", 404}},
-                                 "HTTP/1.1 404 Not Found",
-                                 "/kvr/img/face.png"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompleteArchiveMissing,
+                         // The icon is named by two pages, the inline image by one.
+                         testing::Values(TMissingCase{"CompletePassesOver404And410",
+                                                      TArchive::Complete,
+                                                      {{"/kvr/img/face.png", 404},
+                                                       {"/doc/favicon.ico", 404},
+                                                       {"/kvr/img/inline.png", 410}},
+                                                      "",
+                                                      Hist0},
+                                         TMissingCase{"CompleteStopsAt500",
+                                                      TArchive::Complete,
+                                                      {{"/kvr/img/face.png", 404},
+                                                       {"/kvr/img/bubble.png", 500}},
+                                                      "HTTP/1.1 500 Internal Server Error",
+                                                      "/kvr/img/bubble.png"},
+                                         TMissingCase{"PlainStopsAt404",
+                                                      TArchive::Plain,
+                                                      {{"/kvr/img/face.png", 404}},
+                                                      "HTTP/1.1 404 Not Found",
+                                                      "/kvr/img/face.png"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+// Several jobs into one server folder, whose villages share the style sheets and images.
+struct TSharedJob {
+  TArchive Archive;
+  int Vid;
+  std::function<void(CompleteArchive&)> Before;  // what changes on the server or the disk
+  std::string Watched;                           // an asset target
+  bool Requested;                                // whether the job asks for it
+};
+
+struct TSharedCase {
+  const char* Name;
+  std::vector<TSharedJob> Jobs;
+  std::vector<int> Whole;  // the villages that verify after the last job
+};
+
+class CompleteArchiveShared : public CompleteArchive,
+                              public testing::WithParamInterface<TSharedCase> {};
+
+void PrintTo(const TSharedCase& c, std::ostream* os) { *os << c.Name; }
+
+TEST_P(CompleteArchiveShared, ALaterJobKeepsEveryWholeVillageWhole) {
+  for (const TSharedJob& job : GetParam().Jobs) {
+    if (job.Before) job.Before(*this);
+    const size_t before = Server.Requests().size();
+    ASSERT_EQ(Run(job.Archive, job.Vid), "");
+    const std::vector<std::string> all = Server.Requests();
+    EXPECT_EQ(std::count(all.begin() + before, all.end(), job.Watched), job.Requested ? 1 : 0)
+        << "village " << job.Vid << ", " << job.Watched;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  for (int vid : GetParam().Whole)
+    EXPECT_EQ(CheckVillageManifest(VillageFolder(vid)).size(), 0u) << "village " << vid;
+}
+
+const auto ServeOtherSheet = [](CompleteArchive& t) {
+  t.Damage("kvr/style.css");
+  t.Server.Serve("/kvr/style.css", std::string(StyleSheet) + ".z { color: red }\n");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompleteArchiveShared,
+    testing::Values(
+        // The first job turns the sheet's lost image into the server's address; the second
+        // finds the image back and leaves the sheet as the first one recorded it.
+        TSharedCase{"ImageLostThenBack",
+                    {{TArchive::Complete, 7,
+                      [](CompleteArchive& t) { t.Server.Serve("/kvr/img/bubble.png", "", 404); },
+                      "/kvr/style.css", true},
+                     {TArchive::Complete, 8,
+                      [](CompleteArchive& t) {
+                        t.Server.Serve("/kvr/img/bubble.png", "bytes of /kvr/img/bubble.png");
+                      },
+                      "/kvr/img/bubble.png", true}},
+                    {7, 8}},
+        // A sheet of the plain archive keeps its server-absolute references.
+        TSharedCase{"PlainThenComplete",
+                    {{TArchive::Plain, 7, nullptr, "/kvr/style.css", true},
+                     {TArchive::Complete, 8, nullptr, "/kvr/style.css", false}},
+                    {7, 8}},
+        // A damaged sheet is fetched again though the server now has other bytes; a village
+        // that recorded the old ones takes the new ones as found, since a whole village
+        // relies on them.
+        TSharedCase{"DamagedSheetFetchedAgainWithOtherBytes",
+                    {{TArchive::Complete, 7, nullptr, "/kvr/style.css", true},
+                     {TArchive::Complete, 8, nullptr, "/kvr/style.css", false},
+                     {TArchive::Complete, 7, ServeOtherSheet, "/kvr/style.css", true},
+                     {TArchive::Complete, 8, nullptr, "/kvr/style.css", false}},
+                    {7, 8}},
+        TSharedCase{
+            "DamagedImageFetchedAgain",
+            {{TArchive::Complete, 7, nullptr, "/kvr/img/face.png", true},
+             {TArchive::Complete, 7, [](CompleteArchive& t) { t.Damage("kvr/img/face.png"); },
+              "/kvr/img/face.png", true}},
+            {7}},
+        // The plain archive's rule stands: a file that exists is saved.
+        TSharedCase{"PlainSkipsADamagedFile",
+                    {{TArchive::Plain, 7, nullptr, "/kvr/style.css", true},
+                     {TArchive::Plain, 7, [](CompleteArchive& t) { t.Damage("kvr/style.css"); },
+                      "/kvr/style.css", false}},
+                    {7}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The stop hook asked during the final pass ends the job wherever it is asked: no manifest,
+// no file half written; a new style sheet never stands under its final name before then.
+TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
+  int asked = 0, stopAt = 0;
+  const auto hook = [&] { return Rig.Engine.Counters().TaskID == 5 && ++asked == stopAt; };
+  Rig.Engine.SetTransferProgress(hook);
+  ASSERT_EQ(Run(TArchive::Complete), "");
+  const int questions = asked;
+  ASSERT_GT(questions, 10);
+
+  for (stopAt = 1; stopAt <= questions; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::filesystem::remove_all(Rig.Folder.LogDir());
+    asked = 0;
+    EXPECT_EQ(Run(TArchive::Complete), SJ("ダウンロードを中止しました。"));
+    EXPECT_FALSE(FileExists(VillageFolder(7) + "naveko-village.json"));
+    if (stopAt == 1) {
+      // As a kill would leave it: the sheets still wait under their temporary names.
+      EXPECT_FALSE(FileExists(Rig.Folder.LogDir() + "T1/kvr/style.css"));
+      EXPECT_EQ(Leftovers().size(), 2u);
+    }
+    Rig.Engine.StopDownload();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  // What a kill before the final pass leaves is never taken for a sheet: the next job
+  // saves the village whole.
+  std::filesystem::remove_all(Rig.Folder.LogDir());
+  std::filesystem::create_directories(Rig.Folder.LogDir() + "T1/kvr");
+  for (const char* sheet : {"style.css", "more.css"})
+    WriteFile(Rig.Folder.LogDir() + "T1/kvr/" + sheet + AtomicTempSuffix, "left by a kill");
+  stopAt = 0;
+  ASSERT_EQ(Run(TArchive::Complete), "");
+  EXPECT_EQ(Saved("kvr/more.css"), ImportedSheet);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(CheckVillageManifest(VillageFolder(7)).size(), 0u);
+  EXPECT_TRUE(CheckVillage(VillageFolder(7)).Dead.empty());
+}
