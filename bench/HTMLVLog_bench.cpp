@@ -1,6 +1,8 @@
 // The work on one fetched day page: asset list, title, last page, link rewriting, the three
 // depth fixes and the save, on a synthetic page with one link per 250 bytes and one image
-// per 2 KB. Reports bytes per second and the peak resident memory per byte of page.
+// per 2 KB; with the second argument 1, as a complete archive does it (decoded names, icons
+// and page styles, the complete link rewriting). Reports bytes per second and the peak
+// resident memory per byte of page.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -67,7 +69,12 @@ void BM_DayPage(benchmark::State& state) {
   }
   const std::string serverFolder = folder + "/log/B/";
   const std::string baseURL = "http://127.0.0.1:18461/kvr/";
-  const std::string path = VLogLocalPath(serverFolder, baseURL, 5, DayPageName("1", "1"));
+  const bool complete = state.range(1) != 0;
+  const std::string path = VLogLocalPath(serverFolder, baseURL, 5, DayPageName("1", "1"), complete);
+  const auto isSaved = [&](const std::string& url) {
+    const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path, complete);
+    return local.Inside && FileExists(local.Path);
+  };
 
   ResetPeakResident();
   const size_t before = ResidentBytes("VmRSS:");
@@ -75,14 +82,14 @@ void BM_DayPage(benchmark::State& state) {
   size_t queued = 0;
   for (auto _ : state) {
     THTMLVLog page(fetched);
-    const auto assets = page.GetAssetList(baseURL, [&](const std::string& url) {
-      const TLocalPath local = ResolveLocalPath(serverFolder, SplitURL(url).Path);
-      return local.Inside && FileExists(local.Path);
-    });
-    queued = assets.size();
+    queued = page.GetAssetList(baseURL, isSaved).size();
+    if (complete) queued += page.GetCompleteAssetList(baseURL, isSaved).size();
     benchmark::DoNotOptimize(page.Title());
     benchmark::DoNotOptimize(page.FindLastPage());
-    page.RewriteLinks();
+    if (complete)
+      page.CompleteLinks(baseURL + "index.cgi?vid=5&turn=1", 2, 5, baseURL, baseURL + "5/");
+    else
+      page.RewriteLinks();
     ForceDirectories(path.substr(0, path.rfind('/')));
     page.SaveToFile(path);
   }
@@ -97,6 +104,8 @@ void BM_DayPage(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DayPage)->Arg(512 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPage)
+    ->ArgsProduct({{512 * 1024, 5 * 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

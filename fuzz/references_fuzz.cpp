@@ -13,14 +13,16 @@
 
 namespace {
 
-// Each reference stands where the scan says, so that it can be replaced in place, and the
-// references come in document order without overlapping.
+// Each reference stands where the scan says, so that it can be replaced in place (a value
+// written with escapes or character references means its Value), and the references come
+// in document order without overlapping.
 void CheckInPlace(const std::string& text, const std::vector<TFileReference>& refs) {
   int end = 0;
   for (const TFileReference& ref : refs) {
     FUZZ_CHECK(ref.Position >= 1 && ref.Length >= 0);
     FUZZ_CHECK(static_cast<size_t>(ref.Position - 1 + ref.Length) <= text.size());
-    FUZZ_CHECK(text.compare(ref.Position - 1, ref.Length, ref.Value) == 0);
+    const std::string written = text.substr(ref.Position - 1, ref.Length);
+    if (written.find_first_of("\\&") == std::string::npos) FUZZ_CHECK(written == ref.Value);
     FUZZ_CHECK(ref.Position >= end);
     end = ref.Position + ref.Length;
   }

@@ -6,7 +6,9 @@
 
 #include "FuzzSupport.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 #include "web/NVKWebUtils.h"
+#include "web/PercentEncoding.h"
 
 namespace {
 
@@ -109,5 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(back.size() == text.size() && back.find('/') == std::string::npos);
   const std::string slash = BackslashToSlash(text);
   FUZZ_CHECK(slash.size() == text.size() && SplitPathSegments(slash) == SplitPathSegments(text));
+
+  // A decoded name gains no separator and no NUL, so it stays one segment of its folder; and
+  // the reference written for a name leads a browser back to it.
+  for (const std::string& segment : SplitPathSegments(e.Path)) {
+    const std::string name = DecodePathSegment(segment);
+    FUZZ_CHECK(SplitPathSegments(name).size() == 1 && name.find('\0') == std::string::npos);
+    if (UTF8ToCP932(CP932ToUTF8(name)) == name)
+      FUZZ_CHECK(BrowserFileName(FileReferencePath(name)) == name);
+  }
   return 0;
 }

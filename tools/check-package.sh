@@ -6,8 +6,9 @@
 # $XDG_CONFIG_HOME; naveko-cli with a portable naveko.ini beside it; the bash completion;
 # and one get of a small finished village from the demo server into the user's
 # $XDG_DATA_HOME.
-# Needs root (or sudo) for the installation; the package is removed again at the end unless
-# it was installed before. Needs the packages of tools/debian-packages.txt.
+# Needs root (or sudo) for the installation; the package is removed again at the end. A
+# naveko that was installed before (or a /usr/bin/naveko.ini) is left untouched: the check
+# then fails before the installation. Needs the packages of tools/debian-packages.txt.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/package"
@@ -24,7 +25,8 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CFLAGS=$(dpkg-buildflags --get CFLAGS) CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DNAVEKO_BUILD_TESTS=OFF -DNAVEKO_BUILD_BENCH=OFF -DNAVEKO_BUILD_APP=ON >/dev/null
+  -DNAVEKO_BUILD_TESTS=OFF -DNAVEKO_BUILD_BENCH=OFF -DNAVEKO_BUILD_APP=ON -DNAVEKO_BUILD_DEMO=ON \
+  >/dev/null
 cmake --build "$build"
 rm -f "$build"/naveko_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -62,14 +64,21 @@ echo "$findings" | grep -v 'running with root privileges' || true
 lock=/tmp/naveko-check-package.lock
 exec 9>"$lock"
 flock 9
-was_installed=$(dpkg-query -W -f='${Status}' naveko 2>/dev/null | grep -c 'install ok installed' || true)
+# The machine's own naveko stays as it is: nothing is installed over it, nor purged with it.
+before=$(dpkg-query -W -f='${db:Status-Status} ${Version}' naveko 2>/dev/null || true)
+case "$before" in
+  "" | not-installed*) ;;
+  *) fail "naveko is on this machine ($before) and is left as it is, so the installed programs were not checked; remove it first (dpkg --purge naveko)" ;;
+esac
+[ ! -e /usr/bin/naveko.ini ] ||
+  fail "/usr/bin/naveko.ini is on this machine and is left as it is, so the installed programs were not checked"
 scratch=$(mktemp -d /tmp/naveko-check-package.XXXXXX)
 chmod 755 "$scratch"
 server=""
 cleanup() {
   [ -z "$server" ] || kill "$server" 2>/dev/null || true
   $sudo rm -f /usr/bin/naveko.ini
-  [ "$was_installed" -ne 0 ] || $sudo dpkg --purge naveko >/dev/null 2>&1 || true
+  $sudo dpkg --purge naveko >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

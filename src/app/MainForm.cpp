@@ -29,6 +29,7 @@
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/LibraryUpkeep.h"
 #include "engine/VillageDiscovery.h"
 
 namespace {}  // namespace
@@ -175,6 +176,10 @@ void TFormMain::Dispatch(const std::function<void()>& Command) {
   });
   --FDispatchDepth;
   if (FDispatchDepth > 0) return;
+  // A job that ended in this command or tick: the library's page shows its village anew.
+  RunGuarded(this, [this] {
+    if (const std::optional<std::string> warning = KeepLibraryIndex(*FEngine)) AddHTTPLog(*warning);
+  });
   // The stop button pressed during a request, now that the request has ended.
   if (std::exchange(FStopRequested, false) && !FEngine->Ready())
     Dispatch([this] { FEngine->StopDownload(); });

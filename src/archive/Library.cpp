@@ -7,6 +7,7 @@
 #include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ void FromManifest(const TVillageManifest& manifest, const std::string& folderInS
   village.Vid = manifest.Vid;
   village.Title = manifest.Title;
   if (!manifest.ServerName.empty()) village.ServerName = manifest.ServerName;
-  village.Days = std::max(manifest.LastDay, 0) + 1;
+  village.Days = std::max(manifest.LastDay, 0) + 1LL;
   for (const TManifestFile& file : manifest.Files) {
     (file.Path.starts_with(folderInServer) ? village.Pages : village.Assets) += 1;
     village.Bytes += file.Size;
@@ -64,7 +65,7 @@ void FromFolder(const std::string& folder, TLibraryVillage& village) {
   if (const std::optional<std::string> text = ReadFileBytes(endPage)) {
     THTMLElement title;
     FindHTMLElement("h2", true, *text, 1, title);
-    village.Title = title.InnerText;
+    village.Title = HeadingText(title.InnerText);
   }
 }
 
@@ -100,7 +101,8 @@ std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
       } catch (const EBadManifest&) {
         // It proves nothing: the village is listed as incomplete.
       }
-      if (manifest)
+      // A manifest whose files are no longer all there is shown as a resume would treat it.
+      if (manifest && IsVillageSaved(logPath + id + "/", folder, id, village.Vid, *manifest))
         FromManifest(*manifest, inServer, village);
       else
         FromFolder(folder, village);

@@ -16,8 +16,8 @@ struct TLibraryVillage {
   std::string Folder;      // relative to the log folder, ending with "/"
   int Vid = 0;
   std::string Title;
-  bool Complete = false;
-  int Days = 0;  // 0 when not known
+  bool Complete = false;  // saved whole, as a batch's resume decides it
+  long long Days = 0;     // 0 when not known; a manifest's last day + 1 needs more than an int
   int Pages = 0;
   int Assets = 0;
   long long Bytes = 0;

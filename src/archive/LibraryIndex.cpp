@@ -7,6 +7,7 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
+#include "web/HTMLText.h"
 
 namespace {
 
@@ -39,29 +40,7 @@ a { color: #1f5fa0; }
 )";
 
 std::string Escape(const std::string& cp932) {
-  std::string out;
-  for (char c : CP932ToUTF8(cp932)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return CP932ToUTF8(EncodeCharacterReferences(cp932));
 }
 
 // A relative address of a path on disk: every byte but the unreserved ones and "/" escaped.

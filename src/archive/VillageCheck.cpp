@@ -7,7 +7,9 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
+#include "web/PercentEncoding.h"
 #include "web/StyleSheetScan.h"
 #include "web/URLReference.h"
 
@@ -19,6 +21,19 @@ void AddStyleReferences(const std::string& css, int offset, std::vector<TFileRef
   for (const TStyleSheetReference& found : FindStyleSheetReferences(css))
     refs.push_back({"style", found.Import ? "@import" : "url", offset + found.Position - 1,
                     found.Length, found.Value});
+}
+
+// The CSS of a style attribute whose value begins at index `from` of the page: read with its
+// character references decoded, each reference placed where it is written in the page.
+void AddStyleAttributeReferences(const std::string& value, size_t from,
+                                 std::vector<TFileReference>& refs) {
+  const TDecodedText css = DecodeCharacterReferences(value);
+  for (const TStyleSheetReference& found : FindStyleSheetReferences(css.Text)) {
+    const size_t begin = css.Origin[found.Position - 1];
+    const size_t end = css.Origin[found.Position - 1 + found.Length];
+    refs.push_back({"style", found.Import ? "@import" : "url", static_cast<int>(from + begin) + 1,
+                    static_cast<int>(end - begin), found.Value, true});
+  }
 }
 
 void AddAttributeReferences(const std::string& html, const std::string& tag,
@@ -52,7 +67,7 @@ void AddStyleAttributes(const std::string& html, std::vector<TFileReference>& re
     const size_t from = at + key.size();
     const size_t end = html.find('"', from);
     if (end == std::string::npos) break;
-    AddStyleReferences(html.substr(from, end - from), static_cast<int>(from) + 1, refs);
+    AddStyleAttributeReferences(html.substr(from, end - from), from, refs);
   }
 }
 
@@ -97,7 +112,7 @@ class TVillageWalk {
   // The sheet that a reference of `from` names, checked once, with its imports.
   void StyleSheet(const std::string& from, const std::string& value) {
     if (HasURLScheme(value) || IsDeadReference(FolderOf(from), value)) return;
-    const std::string sheet = ReferenceTarget(FolderOf(from), value);
+    const std::string sheet = ReferenceTarget(FolderOf(from), value).value_or("");
     if (sheet.empty() || !FSheets.insert(sheet).second) return;
     const std::optional<std::string> css = ReadFileBytes(sheet);
     if (!css) return;
@@ -151,24 +166,38 @@ std::vector<TFileReference> StyleSheetReferences(const std::string& css) {
   return refs;
 }
 
-std::string ReferenceTarget(const std::string& folder, const std::string& value) {
+std::optional<std::string> ReferenceTarget(const std::string& folder, const std::string& value) {
   const std::string path = value.substr(0, value.find_first_of("?#"));
   if (path.empty()) return "";
+  // The dot segments go before the names are decoded, as the browser applies them to the
+  // URL; a name that reaches no file stands as a NUL, which no kept name holds.
+  const std::string unreachable(1, '\0');
   std::vector<std::string> segments;
   if (path[0] != '/' && path[0] != '\\') segments = SplitPathSegments(folder);
-  for (std::string& segment : SplitPathSegments(path)) segments.push_back(std::move(segment));
+  for (const std::string& segment : SplitPathSegments(path)) {
+    const std::string dot = DotSegment(segment);
+    segments.push_back(!dot.empty() ? dot : BrowserFileName(segment).value_or(unreachable));
+  }
   bool climbed = false;
-  const std::vector<std::string> kept = ApplyDotSegments(segments, false, climbed);
   std::string target;
-  for (const std::string& segment : kept) target += "/" + segment;
+  for (const std::string& segment : ApplyDotSegments(segments, false, climbed)) {
+    if (segment == unreachable) return std::nullopt;
+    target += "/" + segment;
+  }
   return target.empty() ? "/" : target;
 }
 
 bool IsDeadReference(const std::string& folder, const std::string& value) {
   if (HasURLScheme(value)) return false;
   if (value.empty()) return true;
-  const std::string target = ReferenceTarget(folder, value);
-  return !target.empty() && !FileExists(target);
+  const std::optional<std::string> target = ReferenceTarget(folder, value);
+  return !target || (!target->empty() && !FileExists(*target));
+}
+
+std::string WrittenReference(const TFileReference& ref, const std::string& value) {
+  if (ref.Tag != "style") return value;
+  const std::string css = EscapeStyleSheetValue(value);
+  return ref.InStyleAttribute ? EncodeCharacterReferences(css) : css;
 }
 
 TVillageCheck CheckVillage(const std::string& villageFolder,

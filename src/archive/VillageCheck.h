@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,17 @@
 struct TFileReference {
   std::string Tag;        // "a", "img", "link", "script", "form", or "style" for a url()/@import
   std::string Attribute;  // "href", "src", "action", "url" or "@import"
-  int Position = 0;       // of the value's first character
-  int Length = 0;
-  std::string Value;  // as written in the file
+  int Position = 0;       // of the value's first character, as written in the file
+  int Length = 0;         // of the value as written
+  // What the value means: as written, but with the escapes of a url() or @import resolved
+  // and, in a style attribute, the character references decoded first.
+  std::string Value;
+  bool InStyleAttribute = false;
 };
 
 // The references of a page, in document order: a href, img src, link href, script src,
-// form action, and the url() and @import of its style elements and style attributes. The
+// form action, and the url() and @import of its style elements and style attributes (whose
+// character references are decoded before their CSS is read). The
 // elements are found as the rest of the program finds them (an open tag beginning with
 // "<" and the tag name, an attribute value in double quotes).
 std::vector<TFileReference> PageReferences(const std::string& html);
@@ -28,9 +33,14 @@ std::vector<TFileReference> StyleSheetReferences(const std::string& css);
 // has no scheme, and it is empty or its path (query and fragment dropped) names no file.
 // A fragment alone leads to the file itself.
 bool IsDeadReference(const std::string& folder, const std::string& value);
-// The file that a relative reference of a file in `folder` leads to; empty for the file
-// itself. "/" and "\\" both separate segments; ".." stops at the root.
-std::string ReferenceTarget(const std::string& folder, const std::string& value);
+// The file that a relative reference of a file in `folder` leads to, as a browser finds it
+// offline: "/" and "\\" both separate segments, the dot segments (also those spelled with
+// "%2e") are applied and ".." stops at the root, then each segment is percent-decoded
+// (BrowserFileName). Empty for the file itself; nothing when the browser reaches no file.
+std::optional<std::string> ReferenceTarget(const std::string& folder, const std::string& value);
+// The text that puts value in the place of ref in its file: escaped for CSS in a url() or
+// @import, and with character references in a style attribute.
+std::string WrittenReference(const TFileReference& ref, const std::string& value);
 
 struct TDeadReference {
   std::string File;  // the saved file that holds the reference

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "config/NVKResourceString.h"
@@ -29,6 +30,25 @@ std::string Hex(const unsigned char* bytes, size_t size) {
 template <typename T>
 T Field(const TJson& object, const char* key) {
   return object.at(key).get<T>();
+}
+
+// A whole number from min to max. The JSON reader would narrow a fraction, a boolean or a
+// value out of range into one that means something else, such as another village's number.
+long long IntegerField(const TJson& object, const char* key, long long min, long long max) {
+  constexpr auto Largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  const TJson& value = object.at(key);
+  // The reader keeps a value beyond a long long unsigned; no field takes one.
+  const bool whole = value.is_number_integer() &&
+                     !(value.is_number_unsigned() && value.get<unsigned long long>() > Largest);
+  const long long number = whole ? value.get<long long>() : 0;
+  if (!whole || number < min || number > max)
+    throw EBadManifest(std::string(key) + " is not a whole number from " + std::to_string(min) +
+                       " to " + std::to_string(max) + ": " + value.dump());
+  return number;
+}
+
+int IntField(const TJson& object, const char* key, int min) {
+  return static_cast<int>(IntegerField(object, key, min, std::numeric_limits<int>::max()));
 }
 
 std::string TextField(const TJson& object, const char* key) {
@@ -80,22 +100,23 @@ TVillageManifest ManifestFromJSON(const std::string& json) {
   try {
     const TJson root = TJson::parse(json);
     TVillageManifest manifest;
-    manifest.Format = Field<int>(root, "format");
+    manifest.Format = IntField(root, "format", 1);
     manifest.ServerID = TextField(root, "server_id");
     manifest.ServerName = TextField(root, "server_name");
     manifest.VillageURL = TextField(root, "village_url");
     manifest.Folder = RelativePath(root, "folder");
-    manifest.Vid = Field<int>(root, "vid");
+    manifest.Vid = IntField(root, "vid", 1);
     manifest.Title = TextField(root, "title");
-    manifest.LastDay = Field<int>(root, "last_day");
+    manifest.LastDay = IntField(root, "last_day", 0);
     manifest.StartedAt = Field<std::string>(root, "started_at");
     manifest.EndedAt = Field<std::string>(root, "ended_at");
     manifest.ProgramVersion = Field<std::string>(root, "program_version");
-    manifest.CompleteArchive = Field<int>(root, "complete_archive");
+    manifest.CompleteArchive = static_cast<int>(IntegerField(root, "complete_archive", 0, 1));
     for (const TJson& file : root.at("files"))
-      manifest.Files.push_back({TextField(file, "url"), RelativePath(file, "path"),
-                                Field<long long>(file, "size"),
-                                Field<std::string>(file, "sha256")});
+      manifest.Files.push_back(
+          {TextField(file, "url"), RelativePath(file, "path"),
+           IntegerField(file, "size", 0, std::numeric_limits<long long>::max()),
+           Field<std::string>(file, "sha256")});
     return manifest;
   } catch (const TJson::exception& e) {
     throw EBadManifest(e.what());
@@ -225,12 +246,17 @@ bool IsVillageSaved(const std::string& serverFolder, const std::string& villageF
                     const std::string& serverID, int vid) {
   try {
     const std::optional<TVillageManifest> manifest = ReadVillageManifest(villageFolder);
-    return manifest && manifest->ServerID == serverID && manifest->Vid == vid &&
-           villageFolder == serverFolder + manifest->Folder &&
-           CompareManifestFiles(serverFolder, *manifest, TManifestCheck::Sizes, true).empty();
+    return manifest && IsVillageSaved(serverFolder, villageFolder, serverID, vid, *manifest);
   } catch (const EBadManifest&) {
     return false;
   }
+}
+
+bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
+                    const std::string& serverID, int vid, const TVillageManifest& manifest) {
+  return manifest.ServerID == serverID && manifest.Vid == vid &&
+         villageFolder == serverFolder + manifest.Folder &&
+         CompareManifestFiles(serverFolder, manifest, TManifestCheck::Sizes, true).empty();
 }
 
 namespace {
@@ -268,7 +294,7 @@ bool WholeVillageRecords(const std::string& serverFolder, const std::string& pat
     if (file == manifest->Files.end() || file->Size != *size) continue;
     if (!hash) hash = FileSHA256(serverFolder + path);
     if (hash == file->SHA256 &&
-        IsVillageSaved(serverFolder, folder, manifest->ServerID, manifest->Vid))
+        IsVillageSaved(serverFolder, folder, manifest->ServerID, manifest->Vid, *manifest))
       return true;
   }
   return false;

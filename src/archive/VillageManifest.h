@@ -87,9 +87,13 @@ std::vector<TManifestDifference> CompareManifestFiles(const std::string& serverF
 std::vector<TManifestDifference> CheckVillageManifest(const std::string& villageFolder);
 
 // Whether villageFolder holds the whole saved village vid of serverID: a readable manifest of
-// that village whose files are all present with their sizes. Reads no file's contents.
+// that village whose files are all present with their sizes. Reads no file's contents. This
+// one decision makes a village saved for a batch's resume, the library's list and its page.
 bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
                     const std::string& serverID, int vid);
+// The same decision for a manifest already read from villageFolder.
+bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,
+                    const std::string& serverID, int vid, const TVillageManifest& manifest);
 
 // Whether a village saved whole below serverFolder (as IsVillageSaved finds it) records the
 // file at path, relative to serverFolder, with the size and SHA-256 that it has now.

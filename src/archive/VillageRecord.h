@@ -32,6 +32,8 @@ class TVillageRecord {
   void Complete(const std::string& title, int lastDay, std::time_t ended);
 
   const TVillageManifest& Manifest() const { return FManifest; }
+  // The job has written into the village since Begin: its older manifest is gone.
+  bool Written() const { return FWriting; }
   const std::string& VillageFolder() const { return FVillageFolder; }
 
  private:

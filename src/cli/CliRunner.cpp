@@ -11,6 +11,7 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/HTMLVLog.h"
+#include "engine/LibraryUpkeep.h"
 
 namespace {
 
@@ -213,6 +214,8 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
+  if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
+    FWindow.ShowError(*warning);
 
   TCliJobReport report = Outcome(failure);
   report.Where = where;

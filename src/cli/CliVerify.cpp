@@ -29,8 +29,7 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   settings.Load(folders.Data);
   const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
                                    [&](const TKVRServer& s) { return s.ID == command.ID; });
-  if (server != settings.Servers.end())
-    return VillageFolder(settings.LogPath, *server, command.Vid);
+  if (server != settings.Servers.end()) return VillageFolder(settings, *server, command.Vid);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

@@ -61,6 +61,7 @@ NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違い�
 NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
 NVK_RESOURCE_STRING(SVillageComplete, "完了");
 NVK_RESOURCE_STRING(SVillageIncomplete, "未完了");
+NVK_RESOURCE_STRING(SLibraryIndexNotWritten, "保存した村の一覧を更新できませんでした。%s");
 NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでスキップします。");
 NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "%s の %s 村は保存済みなので取得しませんでした。"

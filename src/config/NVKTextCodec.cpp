@@ -66,3 +66,32 @@ std::string UTF8ToCP932(const std::string& text) {
     return len == 0 ? size_t{1} : len;
   });
 }
+
+std::string CodePointToUTF8(char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::optional<std::string> CodePointToCP932(char32_t c) {
+  const std::string utf8 = CodePointToUTF8(c);
+  const std::string cp932 = UTF8ToCP932(utf8);
+  // The converter writes "?" for what CP932 lacks.
+  if (CP932ToUTF8(cp932) != utf8) return std::nullopt;
+  return cp932;
+}

@@ -6,6 +6,7 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/MainWindowState.h"
+#include "web/PercentEncoding.h"
 #include "web/URLReference.h"
 
 namespace {
@@ -51,26 +52,6 @@ std::string PathOf(const std::string& url) {
   const std::string rest = url.substr(OriginOf(url).size());
   const std::string path = rest.substr(0, rest.find_first_of("?#"));
   return path.starts_with("/") ? path.substr(1) : path;
-}
-
-// The segments of a URL path, "/" and "\\" both separating as on the disk, empty ones dropped.
-std::vector<std::string> PathSegments(const std::string& path) {
-  std::vector<std::string> segments = SplitPathSegments(path);
-  std::erase_if(segments, [](const std::string& segment) { return segment.empty(); });
-  return segments;
-}
-
-// The relative reference from the folder at URL path folderPath to the file at filePath.
-std::string RelativePath(const std::string& folderPath, const std::string& filePath) {
-  const std::vector<std::string> folder = PathSegments(folderPath);
-  const std::vector<std::string> file = PathSegments(filePath);
-  size_t common = 0;
-  while (common < folder.size() && common + 1 < file.size() && folder[common] == file[common])
-    ++common;
-  std::string relative;
-  for (size_t i = common; i < folder.size(); ++i) relative += "../";
-  for (size_t i = common; i < file.size(); ++i) relative += (i > common ? "/" : "") + file[i];
-  return relative.empty() ? "./" : relative;
 }
 
 // The url() and @import references of a page's style elements and attributes.
@@ -121,9 +102,12 @@ std::string LocalStyleValue(const std::string& value, const std::string& fileURL
                             const std::string& folderPath, bool relativeToo) {
   const std::string url = StyleAssetURL(fileURL, value);
   if (url.empty()) return value;
-  if (!relativeToo && !value.starts_with("/") && !HasURLScheme(value)) return value;
+  // A relative one changes too where the decoded local names ask for another spelling.
+  if (!relativeToo && !value.starts_with("/") && !HasURLScheme(value) &&
+      DecodedNameReference(value) == value)
+    return value;
   const size_t hash = value.find('#');
-  std::string local = RelativePath(folderPath, PathOf(url));
+  std::string local = RelativeReference(folderPath, PathOf(url));
   if (hash != std::string::npos) local += value.substr(hash);
   return local;
 }
@@ -138,8 +122,9 @@ std::string LocalPageStyleReferences(const std::string& html, const std::string&
                                      const std::string& villageURL) {
   std::vector<TReplacement> replacements;
   for (const TFileReference& ref : PageStyleReferences(html)) {
-    std::string local = LocalStyleValue(ref.Value, baseURL, PathOf(villageURL), true);
-    if (local != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(local)});
+    const std::string local = LocalStyleValue(ref.Value, baseURL, PathOf(villageURL), true);
+    if (local != ref.Value)
+      replacements.push_back({ref.Position, ref.Length, WrittenReference(ref, local)});
   }
   return Replaced(html, std::move(replacements));
 }
@@ -205,7 +190,7 @@ void TArchiveCompletion::AssetMissing(const std::string& url) {
 }
 
 bool TArchiveCompletion::IsDead(const std::string& folder, const std::string& value) const {
-  return IsDeadReference(folder, value) && !IsHeld(ReferenceTarget(folder, value));
+  return IsDeadReference(folder, value) && !IsHeld(ReferenceTarget(folder, value).value_or(""));
 }
 
 void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std::string& url,
@@ -225,7 +210,8 @@ void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std
     const auto known = dead.try_emplace(value, false);
     if (known.second) known.first->second = IsDead(FolderOf(path), value);
     if (known.first->second) value = ResolveReference(url, ref.Value);
-    if (value != ref.Value) replacements.push_back({ref.Position, ref.Length, std::move(value)});
+    if (value != ref.Value)
+      replacements.push_back({ref.Position, ref.Length, WrittenReference(ref, value)});
   }
   WriteWhole(path, Replaced(*css, std::move(replacements), checkStop));
 }
@@ -247,7 +233,8 @@ void TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& pa
     const std::string& meant = fetched != page.Fetched.end() && n < fetched->second.size()
                                    ? fetched->second[n++]
                                    : ref.Value;
-    replacements.push_back({ref.Position, ref.Length, ResolveReference(page.URL, meant)});
+    replacements.push_back(
+        {ref.Position, ref.Length, WrittenReference(ref, ResolveReference(page.URL, meant))});
   }
   if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements), checkStop));
 }

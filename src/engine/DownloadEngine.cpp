@@ -123,5 +123,6 @@ bool TDownloadEngine::BatchPanelVisible() const { return FBatch->PanelVisible();
 bool TDownloadEngine::BatchMode() const { return FBatch->BatchMode(); }
 TJobCounters TDownloadEngine::Counters() const { return FJob->Plan().Counters(); }
 int TDownloadEngine::QueuedRequests() const { return FStep->QueuedRequests(); }
+bool TDownloadEngine::TakeLibraryChanged() { return FJob->TakeLibraryChanged(); }
 long long TDownloadEngine::RequestsMade() const { return FHTTP->Traffic().Requests; }
 long long TDownloadEngine::BytesReceived() const { return FHTTP->Traffic().Bytes; }

@@ -15,9 +15,9 @@
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
 
-// The folder in which a job saves the pages of village `vid` of `server` below logPath, with
-// its trailing "/".
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid);
+// The folder in which a job saves the pages of village `vid` of `server` below the settings'
+// LogPath, with its trailing "/"; a complete archive decodes the names (ResolveLocalPath).
+std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid);
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
@@ -89,6 +89,9 @@ class TDownloadEngine {
   // The queue's entries that will make a request (the assets that the step skips left
   // out), for an estimate of the requests to come.
   int QueuedRequests() const;
+  // True once after a job that wrote into its village has ended (stopped, failed or
+  // completed): the front end then has the library's index page rebuilt (LibraryUpkeep.h).
+  bool TakeLibraryChanged();
   // Requests sent and body bytes received since the program started.
   long long RequestsMade() const;
   long long BytesReceived() const;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "engine/DownloadEngine.h"
 #include "net/NVKHTTP.h"
+#include "web/HTMLText.h"
 #include "web/NVKWebUtils.h"
 
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
@@ -31,15 +31,16 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
 }
 
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name) {
+                          const std::string& name, bool decodeNames) {
   const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
-  return ResolveLocalPath(serverFolder, naming.Path).Path;
+  return ResolveLocalPath(serverFolder, naming.Path, decodeNames).Path;
 }
 
-std::string VillageFolder(const std::string& logPath, const TKVRServer& server, int vid) {
+std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
   TJobPlan plan;
   plan.StartDownload(server, vid);
-  const std::string page = VLogLocalPath(logPath + server.ID + "/", plan.BaseURL(), vid, "x");
+  const std::string page = VLogLocalPath(settings.LogPath + server.ID + "/", plan.BaseURL(), vid,
+                                         "x", settings.CompleteArchive);
   return page.substr(0, page.rfind('/') + 1);
 }
 
@@ -61,7 +62,7 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings.LogPath, server, vid));
+  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings, server, vid));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -76,6 +77,7 @@ void TDownloadJob::StopDownload() {
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
+  if (FVillageRecord.Written()) FLibraryChanged = true;
   FWindow.JobStopped();
 }
 
@@ -125,7 +127,7 @@ std::string TDownloadJob::ServerFolder() const {
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
-  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path);
+  return ResolveLocalPath(ServerFolder(), SplitURL(url).Path, FSettings.CompleteArchive);
 }
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
@@ -141,13 +143,14 @@ bool TDownloadJob::IsAssetSaved(const std::string& url) {
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
-  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName());
+  return VLogLocalPath(ServerFolder(), FPlan.BaseURL(), FPlan.Vid(), FPlan.PageName(),
+                       FSettings.CompleteArchive);
 }
 
 void TDownloadJob::CompleteVillage() {
-  FVillageRecord.Complete(FState.VTitle, std::max(FPlan.Counters().LastTurn, 0),
+  FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
-  WriteLibraryIndex(FSettings.LogPath, ServerNames(FSettings.Servers));
+  FLibraryChanged = true;
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
@@ -158,7 +161,7 @@ bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
 
 bool TDownloadJob::IsSavedWhole(const TKVRServer& server, int vid) const {
   const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  return IsVillageSaved(serverFolder, VillageFolder(FSettings.LogPath, server, vid), server.ID,
+  return IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID,
                         vid);
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
@@ -20,9 +21,10 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
                          int filterLayout);
 
 // The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
-// inside serverFolder (a ".." that would climb out of it is dropped).
+// inside serverFolder (a ".." that would climb out of it is dropped), the names decoded with
+// decodeNames.
 std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name);
+                          const std::string& name, bool decodeNames);
 
 class TDownloadJob {
  public:
@@ -72,8 +74,11 @@ class TDownloadJob {
 
   // The files the job saves or finds saved, for the village's manifest.
   TVillageRecord& VillageRecord() { return FVillageRecord; }
-  // The end of a whole job: the village's manifest written last, then the library's index.
+  // The end of a whole job: the village's manifest written last.
   void CompleteVillage();
+  // Whether a job that wrote into its village has ended since the last call, so that the
+  // library's index page no longer shows it as it is.
+  bool TakeLibraryChanged() { return std::exchange(FLibraryChanged, false); }
   // With SkipSavedVillages on, whether the village is saved whole already; a village passed
   // over is logged.
   bool SkipSavedVillage(const TKVRServer& server, int vid);
@@ -103,4 +108,5 @@ class TDownloadJob {
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
   std::function<bool()> FStopAsked;
+  bool FLibraryChanged = false;
 };

@@ -221,7 +221,7 @@ void TDownloadStep::ProcessVLogPage() {
 
   const std::string fetched = complete ? page.Text() : std::string();
   if (complete)
-    page.CompleteLinks(url, plan.Counters().LastTurn, plan.BaseURL(),
+    page.CompleteLinks(url, plan.Counters().LastTurn, plan.Vid(), plan.BaseURL(),
                        plan.BaseURL() + std::to_string(plan.Vid()) + "/");
   else
     page.RewriteLinks();

@@ -6,8 +6,10 @@
 
 #include "config/NVKResourceString.h"
 #include "engine/ArchiveCompletion.h"
+#include "engine/HTMLRewriteWalk.h"
 #include "engine/VLogLinks.h"
 #include "web/NVKWebUtils.h"
+#include "web/PercentEncoding.h"
 
 namespace {
 
@@ -36,10 +38,11 @@ size_t LineEnd(const std::string& text, size_t pos) {
 }
 
 // A queue entry for every open tag named tagName that holds filter (when not empty) and
-// attrName="; the value is appended to baseURL as it stands.
+// attrName=", at the address that its value gives (none when empty).
 void AddElementAssets(const std::string& text, const std::string& tagName,
                       const std::string& filter, const std::string& attrName, TQueueKind kind,
-                      const std::string& baseURL, std::vector<TQueueEntry>& list) {
+                      const std::function<std::string(const std::string&)>& address,
+                      std::vector<TQueueEntry>& list) {
   const std::string key = attrName + "=\"";
   THTMLElement element;
   THTMLElement value;
@@ -48,8 +51,28 @@ void AddElementAssets(const std::string& text, const std::string& tagName,
     if (!filter.empty() && element.Text.find(filter) == std::string::npos) continue;
     if (element.Text.find(key) == std::string::npos) continue;
     FindHTMLAttribute(attrName, element.Text, value);
-    list.push_back({kind, NormalizeURLText(baseURL + value.Text)});
+    const std::string url = address(value.Text);
+    if (!url.empty()) list.push_back({kind, url});
   }
+}
+
+// Every attrName value of the open tags named tagName that hold filter (when not empty),
+// replaced by what rewrite gives for it.
+std::string RewriteAttributeValues(const std::string& text, const std::string& tagName,
+                                   const std::string& filter, const std::string& attrName,
+                                   const std::function<std::string(const std::string&)>& rewrite) {
+  THTMLRewriteWalk walk(text, tagName);
+  THTMLElement element;
+  THTMLElement value;
+  while (walk.Next(element)) {
+    if (!filter.empty() && element.Text.find(filter) == std::string::npos) continue;
+    FindHTMLAttribute(attrName, element.Text, value);
+    if (value.Length <= 0) continue;
+    const std::string written = rewrite(value.Text);
+    if (written != value.Text)
+      walk.Replace(element.Position + value.Position - 1, value.Length, written);
+  }
+  return walk.Finish();
 }
 
 }  // namespace
@@ -115,16 +138,19 @@ std::vector<TQueueEntry> THTMLVLog::GetAssetList(
     if (added) known->second = isSaved(address);
     if (!known->second) list.push_back({TQueueKind::Image, address});
   }
-  AddElementAssets(FText, "link", StyleSheetFilter, "href", TQueueKind::CSS, baseURL, list);
-  AddElementAssets(FText, "script", "", "src", TQueueKind::JS, baseURL, list);
+  // The value is appended to the base as it stands.
+  const auto appended = [&](const std::string& value) { return NormalizeURLText(baseURL + value); };
+  AddElementAssets(FText, "link", StyleSheetFilter, "href", TQueueKind::CSS, appended, list);
+  AddElementAssets(FText, "script", "", "src", TQueueKind::JS, appended, list);
   return list;
 }
 
 std::vector<TQueueEntry> THTMLVLog::GetCompleteAssetList(
     const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) const {
   std::vector<TQueueEntry> list;
+  const auto resolved = [&](const std::string& href) { return StyleAssetURL(baseURL, href); };
   for (const char* icon : IconFilters)
-    AddElementAssets(FText, "link", icon, "href", TQueueKind::Image, baseURL, list);
+    AddElementAssets(FText, "link", icon, "href", TQueueKind::Image, resolved, list);
   const std::vector<TQueueEntry> styles = PageStyleAssets(FText, baseURL, isSaved);
   list.insert(list.end(), styles.begin(), styles.end());
   return list;
@@ -145,11 +171,24 @@ void THTMLVLog::RewriteLinks() {
   FixAssetPathDepths();
 }
 
-void THTMLVLog::CompleteLinks(const std::string& pageURL, int lastTurn, const std::string& baseURL,
-                              const std::string& villageURL) {
-  FText = CompleteVLogLinks(FText, pageURL, lastTurn);
+void THTMLVLog::CompleteLinks(const std::string& pageURL, int lastTurn, int vid,
+                              const std::string& baseURL, const std::string& villageURL) {
+  FText = CompleteVLogLinks(FText, pageURL, lastTurn, vid);
   FixAssetPathDepths();
-  for (const char* icon : IconFilters) FText = FixAssetPathDepth("link", FText, "href", icon);
+  // The assets are saved under their decoded names, which the references must spell.
+  FText = RewriteAttributeValues(FText, "img", "", "src", DecodedNameReference);
+  FText = RewriteAttributeValues(FText, "link", StyleSheetFilter, "href", DecodedNameReference);
+  FText = RewriteAttributeValues(FText, "script", "", "src", DecodedNameReference);
+  // An icon is fetched from where it resolves to, so it is named from there.
+  const std::string villagePath = SplitURL(villageURL).Path;
+  for (const char* icon : IconFilters)
+    FText = RewriteAttributeValues(FText, "link", icon, "href", [&](const std::string& href) {
+      const std::string url = StyleAssetURL(baseURL, href);
+      if (url.empty()) return href;
+      const size_t hash = href.find('#');
+      return RelativeReference(villagePath, SplitURL(url).Path) +
+             (hash == std::string::npos ? "" : href.substr(hash));
+    });
   FText = LocalPageStyleReferences(FText, baseURL, villageURL);
 }
 

@@ -30,9 +30,9 @@ class THTMLVLog {
   // scripts, each address made absolute against baseURL.
   std::vector<TQueueEntry> GetAssetList(const std::string& baseURL,
                                         const std::function<bool(const std::string& url)>& isSaved);
-  // What a complete archive fetches too: the page's icons (images, made absolute as the
-  // style sheets are), then the images and imports that its style elements and attributes
-  // name, resolved against baseURL (the images that isSaved knows left out).
+  // What a complete archive fetches too: the page's icons (images on the page's own server,
+  // resolved against baseURL as a url() is), then the images and imports that its style elements
+  // and attributes name, resolved against baseURL (the images that isSaved knows left out).
   std::vector<TQueueEntry> GetCompleteAssetList(
       const std::string& baseURL, const std::function<bool(const std::string& url)>& isSaved) const;
   // The image walk: RewindImages starts it at the top of the page, NextImageSrc gives the
@@ -48,9 +48,10 @@ class THTMLVLog {
   // Links pointed at the saved pages, and relative asset addresses one folder deeper.
   void RewriteLinks();
   // The same for a complete archive (CompleteVLogLinks) of the page fetched from pageURL,
-  // with the icons one folder deeper too and the references of the page's own styles
-  // leading from the village folder (villageURL, below baseURL) to where they are saved.
-  void CompleteLinks(const std::string& pageURL, int lastTurn, const std::string& baseURL,
+  // of village vid, with the asset references spelling the decoded names and the icons and
+  // the references of the page's own styles leading from the village folder (villageURL,
+  // below baseURL) to where they are saved.
+  void CompleteLinks(const std::string& pageURL, int lastTurn, int vid, const std::string& baseURL,
                      const std::string& villageURL);
   // Writes the page with every line ended by CR LF, under a temporary name first and then
   // renamed, so the final name never holds part of a page. Throws Exception.

@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "web/NVKWebUtils.h"
+#include "web/PercentEncoding.h"
 
-TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath) {
+TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath,
+                            bool decodeNames) {
   TLocalPath result;
-  const std::vector<std::string> pieces = SplitPathSegments(urlPath);
+  std::vector<std::string> pieces = SplitPathSegments(urlPath);
+  if (decodeNames)
+    for (std::string& piece : pieces) piece = DecodePathSegment(piece);
   bool climbed = false;
   const std::vector<std::string> segments = ApplyDotSegments(pieces, false, climbed);
   result.Inside = !climbed;

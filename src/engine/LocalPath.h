@@ -14,8 +14,10 @@ struct TLocalPath {
   bool Inside = true;
 };
 
-// folder ends with "/".
-TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath);
+// folder ends with "/". With decodeNames (a complete archive) each segment is percent-decoded
+// first (DecodePathSegment), so the dot segments that the escapes spell count as well.
+TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPath,
+                            bool decodeNames);
 
 // The last component of a "/"-separated path (the text after its last "/").
 std::string LocalFileName(const std::string& path);

@@ -90,6 +90,7 @@ std::string LocalLinkName(const TLinkQuery& query, const std::string& fragment) 
 struct TCompletePage {
   const std::string& URL;
   int LastTurn;
+  int Vid;
 };
 
 std::string RewriteLinks(const std::string& text, const TCompletePage* complete) {
@@ -111,8 +112,12 @@ std::string RewriteLinks(const std::string& text, const TCompletePage* complete)
     } else {
       if (HasURLScheme(href.Text) || href.Text[0] == '#') continue;
       const TLinkQuery& query = queries.Of(link);
-      name = !query.Mode.empty() || (query.Turn.empty() && query.MovesInView) ? ""
-             : query.Turn == closingDay                                       ? EndPageName
+      // Another village's pages are not saved here.
+      int linkedVid = 0;
+      const bool otherVillage =
+          !query.Vid.empty() && (!TryStrToInt(query.Vid, linkedVid) || linkedVid != complete->Vid);
+      name = otherVillage || !query.Mode.empty() || (query.Turn.empty() && query.MovesInView) ? ""
+             : query.Turn == closingDay ? EndPageName
                                         : LocalLinkName(query, "");
       if (name.empty())
         name = ResolveReference(complete->URL, href.Text);
@@ -142,8 +147,9 @@ int FindLastPage(const std::string& text) {
 
 std::string RewriteVLogLinks(const std::string& text) { return RewriteLinks(text, nullptr); }
 
-std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn) {
-  const TCompletePage page{pageURL, lastTurn};
+std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn,
+                              int vid) {
+  const TCompletePage page{pageURL, lastTurn, vid};
   return RewriteLinks(text, &page);
 }
 

@@ -13,11 +13,13 @@ int FindLastPage(const std::string& text);
 // Every relative link of the a tags pointed at the local name of the village page it names
 // (empty when it names none); a link with "://" is kept.
 std::string RewriteVLogLinks(const std::string& text);
-// The links of a page fetched from pageURL for a complete archive: as RewriteVLogLinks with
-// the query read at both separators, the closing day's links (lastTurn + 1) leading to the
-// end page and every other link (a viewpoint's, and one that moves within a view but names
-// no day, among them) to the server's address; links with a scheme or a fragment alone stay.
-std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn);
+// The links of a page of village vid fetched from pageURL for a complete archive: as
+// RewriteVLogLinks with the query read at both separators, the closing day's links
+// (lastTurn + 1) leading to the end page and every other link (another village's, a
+// viewpoint's, and one that moves within a view but names no day, among them) to the
+// server's address; links with a scheme or a fragment alone stay.
+std::string CompleteVLogLinks(const std::string& text, const std::string& pageURL, int lastTurn,
+                              int vid);
 // The attrName values of the tagName tags (only those that hold filter, when not empty) one
 // folder deeper: "./" becomes "../", a leading "../" gets one more.
 std::string FixAssetPathDepth(const std::string& tagName, const std::string& text,

@@ -184,6 +184,13 @@ std::vector<std::string> SplitPathSegments(const std::string& text) {
   return pieces;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string SlashToBackslash(const std::string& text) {
   return Join(SplitPathSegments(text), '\\');
 }

@@ -64,6 +64,9 @@ std::vector<std::string> SplitPathSegments(const std::string& text);
 std::vector<std::string> ApplyDotSegments(const std::vector<std::string>& segments,
                                           bool keepUnmatched, bool& climbed);
 
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int HexDigitValue(char c);
+
 // Every separator of SplitPathSegments turned into "\\", respectively "/".
 // The URL operations for a caller that keeps no URL text of its own.
 TURLElements SplitURL(const std::string& url);               // TURLString::SetURL

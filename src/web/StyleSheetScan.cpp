@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "config/NVKTextCodec.h"
+#include "web/NVKWebUtils.h"
+#include "web/PercentEncoding.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -28,19 +32,71 @@ size_t SkipBlanks(const std::string& text, size_t at) {
   return at;
 }
 
+// The bytes of the character at `at`: two for a CP932 lead byte with a byte after it.
+size_t CharLength(const std::string& text, size_t at) {
+  return IsCP932LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+bool IsLineBreak(char c) { return c == '\n' || c == '\r' || c == '\f'; }
+
+// The escape whose "\\" stands at `at`: the index after it, and what it means appended to
+// out when given.
+size_t Unescape(const std::string& text, size_t at, std::string* out) {
+  size_t i = at + 1;
+  if (i == text.size()) return i;  // a "\\" at the end stands for nothing
+  if (IsLineBreak(text[i])) {
+    // A line break escaped in a string continues the string.
+    return i + (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1);
+  }
+  if (HexDigitValue(text[i]) < 0) {
+    const size_t n = CharLength(text, i);
+    if (out) out->append(text, i, n);
+    return i + n;
+  }
+  char32_t codePoint = 0;
+  const size_t digits = i;
+  for (; i < text.size() && i - digits < 6 && HexDigitValue(text[i]) >= 0; ++i)
+    codePoint = codePoint * 16 + HexDigitValue(text[i]);
+  if (i < text.size() && IsBlank(text[i]))
+    i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+  if (!out) return i;
+  if (codePoint == 0) codePoint = 0xFFFD;
+  if (const std::optional<std::string> cp932 = CodePointToCP932(codePoint))
+    *out += *cp932;
+  else
+    *out += PercentEscapes(CodePointToUTF8(codePoint));
+  return i;
+}
+
 // The end of the string whose opening quote stands at `at`: the index of its closing
 // quote, or npos. A backslash takes the next character along.
 size_t StringEnd(const std::string& text, size_t at) {
   const char quote = text[at];
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    if (text[i] == '\\')
-      ++i;
-    else if (text[i] == quote)
-      return i;
-    else if (text[i] == '\n')
-      return std::string::npos;
+  for (size_t i = at + 1; i < text.size();) {
+    if (text[i] == '\\') {
+      i = Unescape(text, i, nullptr);
+      continue;
+    }
+    if (text[i] == quote) return i;
+    if (text[i] == '\n') return std::string::npos;
+    i += CharLength(text, i);
   }
   return std::string::npos;
+}
+
+std::string Unescaped(const std::string& value) {
+  if (value.find('\\') == std::string::npos) return value;
+  std::string out;
+  for (size_t i = 0; i < value.size();) {
+    if (value[i] == '\\') {
+      i = Unescape(value, i, &out);
+    } else {
+      const size_t n = CharLength(value, i);
+      out.append(value, i, n);
+      i += n;
+    }
+  }
+  return out;
 }
 
 class TScan {
@@ -94,10 +150,9 @@ class TScan {
       return end + 1;
     }
     size_t close = at;
-    while (close < FText.size() && FText[close] != ')') {
-      if (FText[close] == '\\') ++close;
-      ++close;
-    }
+    while (close < FText.size() && FText[close] != ')')
+      close =
+          FText[close] == '\\' ? Unescape(FText, close, nullptr) : close + CharLength(FText, close);
     if (close >= FText.size()) return FText.size();
     size_t end = close;
     while (end > at && IsBlank(FText[end - 1])) --end;
@@ -109,7 +164,7 @@ class TScan {
     TStyleSheetReference ref;
     ref.Position = static_cast<int>(from + 1);
     ref.Length = static_cast<int>(to - from);
-    ref.Value = FText.substr(from, to - from);
+    ref.Value = Unescaped(FText.substr(from, to - from));
     ref.Import = import;
     FFound.push_back(std::move(ref));
   }
@@ -122,4 +177,26 @@ class TScan {
 
 std::vector<TStyleSheetReference> FindStyleSheetReferences(const std::string& css) {
   return TScan(css).Run();
+}
+
+std::string EscapeStyleSheetValue(const std::string& value) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < value.size();) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    const size_t n = CharLength(value, i);
+    if (c == '"' || c == '\'' || c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c <= ' ' || c == 0x7F) {
+      out += '\\';
+      if (c >= 0x10) out += Hex[c >> 4];
+      out += Hex[c & 0xF];
+      out += ' ';
+    } else {
+      out.append(value, i, n);
+    }
+    i += n;
+  }
+  return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "web/PercentEncoding.h"
+
 namespace {
 
 constexpr size_t npos = std::string::npos;
@@ -43,9 +45,26 @@ TParts SplitAbsolute(const std::string& url) {
   return parts;
 }
 
+// The segments that a browser reads as dots ("%2e", ".%2E") written as plain dots.
+std::string PlainDotSegments(const std::string& path) {
+  if (path.find('%') == npos) return path;
+  std::string plain;
+  size_t from = 0;
+  for (;;) {
+    const size_t slash = path.find('/', from);
+    const std::string segment = path.substr(from, slash == npos ? npos : slash - from);
+    const std::string dot = DotSegment(segment);
+    plain += dot.empty() ? segment : dot;
+    if (slash == npos) return plain;
+    plain += '/';
+    from = slash + 1;
+  }
+}
+
 // The "." and ".." segments of a path applied, as a browser applies them: a ".." at the
 // root stays there, and a path that ends in a dot segment keeps its final "/".
-std::string RemoveDotSegments(std::string in) {
+std::string RemoveDotSegments(const std::string& path) {
+  std::string in = PlainDotSegments(path);
   std::string out;
   while (!in.empty()) {
     if (in.starts_with("../")) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
+#include "archive/VillageManifest.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -17,7 +19,10 @@ class LibraryTest : public testing::Test {
  protected:
   void SetUp() override {
     Library.Add({"HN", SJ("ほの開発室"), 1, SJ("1 <灯台&岬> の村"), 3, 1'800'000'000, true});
-    Library.Add({"HN", SJ("ほの開発室"), 12, SJ("12 表示の村"), 0, 1'800'000'100, false});
+    // The heading of a real server's end page, as a stopped job leaves it without a manifest.
+    Library.Add({"HN", SJ("ほの開発室"), 12,
+                 SJ("<a href=\"./sow.cgi?vid=12\">12\r\n 表示の村 &amp; &lt;b&gt;</a>"), 0,
+                 1'800'000'100, false});
     Library.Add({"A1", SJ("別の鯖 & 仲間"), 2, SJ("2 \"潮騒\" の村"), 1, 1'700'000'000, true});
     // A stopped job's end page has no manifest, and is older than village 1.
     std::filesystem::last_write_time(
@@ -53,24 +58,65 @@ TEST_F(LibraryTest, VillagesOfEveryServerGroupedAndNewestFirst) {
     if (entry.path().filename() != CP932ToUTF8(VillageManifestName)) bytes += entry.file_size();
   EXPECT_EQ(v[1].Bytes, bytes + 8);
 
-  // The incomplete village: what its folder shows, the title of its end page.
+  // The incomplete village: what its folder shows, the text of its end page's heading.
   EXPECT_FALSE(v[2].Complete);
   EXPECT_EQ(v[2].Vid, 12);
-  EXPECT_EQ(v[2].Title, SJ("12 表示の村"));
+  EXPECT_EQ(v[2].Title, SJ("12 表示の村 & <b>"));
   EXPECT_EQ(v[2].ServerName, "ignored");
   EXPECT_EQ(v[2].Days, 0);
   EXPECT_EQ(v[2].Pages, 3);
   EXPECT_EQ(v[2].SavedAt, 1'790'000'000);
 }
 
-TEST_F(LibraryTest, AManifestThatCannotBeReadListsTheVillageAsIncomplete) {
-  WriteTestFile(Library.VillageFolder("A1", 2) + VillageManifestName, "{\"format\":");
+// The text of a file with one part of it replaced.
+void Replace(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes = *ReadFileBytes(path);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  WriteTestFile(path, bytes.replace(at, from.size(), to));
+}
+
+// Whatever keeps a batch's resume from passing the village over lists it as incomplete.
+TEST(Library, AVillageNotSavedWholeIsListedAsIncomplete) {
+  const std::pair<const char*, std::function<void(const TSavedLibrary&)>> cases[] = {
+      {"a manifest that cannot be read",
+       [](const TSavedLibrary& l) {
+         WriteTestFile(l.VillageFolder("A1", 2) + VillageManifestName, "{\"format\":");
+       }},
+      {"a page of another size",
+       [](const TSavedLibrary& l) { WriteTestFile(l.VillageFolder("A1", 2) + "0_1.html", "cut"); }},
+      {"the shared image gone",
+       [](const TSavedLibrary& l) {
+         std::filesystem::remove(CP932ToUTF8(l.ServerFolder("A1") + "kvr/img/a.png"));
+       }},
+      {"the manifest of another village",
+       [](const TSavedLibrary& l) {
+         Replace(l.VillageFolder("A1", 2) + VillageManifestName, "\"vid\": 2", "\"vid\": 3");
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    TSavedLibrary library;
+    library.Add({"A1", SJ("別の鯖 & 仲間"), 2, SJ("2 \"潮騒\" の村"), 1, 1'700'000'000, true});
+    damage(library);
+    EXPECT_FALSE(
+        IsVillageSaved(library.ServerFolder("A1"), library.VillageFolder("A1", 2), "A1", 2));
+    const std::vector<TLibraryVillage> v = ReadLibrary(library.LogPath(), {});
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
+    EXPECT_FALSE(v[0].Complete);
+    EXPECT_EQ(v[0].ServerName, "A1");
+    EXPECT_EQ(v[0].Title, SJ("2 \"潮騒\" の村"));
+    EXPECT_EQ(v[0].Days, 0);
+  }
+}
+
+TEST_F(LibraryTest, TheDaysOfTheLargestLastDayAreCounted) {
+  Replace(Library.VillageFolder("HN", 1) + VillageManifestName, "\"last_day\": 3",
+          "\"last_day\": 2147483647");
   const std::vector<TLibraryVillage> v = ReadLibrary(Library.LogPath(), {});
-  ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0].Folder, "A1/kvr/2/");
-  EXPECT_FALSE(v[0].Complete);
-  EXPECT_EQ(v[0].ServerName, "A1");
-  EXPECT_EQ(v[0].Title, SJ("2 \"潮騒\" の村"));
+  ASSERT_TRUE(v[1].Complete);
+  EXPECT_EQ(v[1].Days, 2147483648LL);
 }
 
 TEST_F(LibraryTest, TheIndexPageEscapesEveryTextAndLinksTheEndPages) {
@@ -86,6 +132,8 @@ TEST_F(LibraryTest, TheIndexPageEscapesEveryTextAndLinksTheEndPages) {
   EXPECT_NE(page.find("<a href=\"A1/kvr/2/endpage.html\">2 &quot;潮騒&quot; の村</a>"),
             std::string::npos);
   EXPECT_NE(page.find("<h2>別の鯖 &amp; 仲間 <small>(A1)</small></h2>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"HN/kvr/12/endpage.html\">12 表示の村 &amp; &lt;b&gt;</a>"),
+            std::string::npos);
   EXPECT_EQ(page.find("<灯台"), std::string::npos);
   EXPECT_EQ(page.find("& 仲間"), std::string::npos);
   // Grouped by server: A1's section, then HN's with the complete village before the other.

@@ -39,6 +39,31 @@ TEST(VillageCheck, ListsEveryReferenceOfAPageInDocumentOrder) {
             (std::vector<std::string>{"style @import b.css", "style url c.png"}));
 }
 
+TEST(VillageCheck, AStyleAttributeIsReadWithItsCharacterReferencesDecoded) {
+  const std::string html =
+      "<div style=\"background:url(&quot;img/ent.png&quot;)\">"
+      "<p style=\"b:url(&#x27;a&amp;b\\29.png&#x27;)\"><style>c{d:url(&quot;e.png&quot;)}</style>";
+  const std::vector<TFileReference> refs = PageReferences(html);
+  ASSERT_EQ(refs.size(), 3u);
+  const struct {
+    const char* Written;
+    const char* Value;
+    bool InStyleAttribute;
+  } expected[] = {{"img/ent.png", "img/ent.png", true},
+                  {"a&amp;b\\29.png", "a&b).png", true},
+                  // A style element's text holds no character references.
+                  {"&quot;e.png&quot;", "&quot;e.png&quot;", false}};
+  for (size_t i = 0; i < refs.size(); ++i) {
+    EXPECT_EQ(html.substr(refs[i].Position - 1, refs[i].Length), expected[i].Written);
+    EXPECT_EQ(refs[i].Value, expected[i].Value);
+    EXPECT_EQ(refs[i].InStyleAttribute, expected[i].InStyleAttribute);
+  }
+  // A value put in their place means what it says there.
+  EXPECT_EQ(WrittenReference(refs[1], "http://h/a?b=1&c=(2)"), "http://h/a?b=1&amp;c=\\(2\\)");
+  EXPECT_EQ(WrittenReference(refs[2], "a b\"c"), "a\\20 b\\\"c");
+  EXPECT_EQ(WrittenReference({"a", "href", 1, 1, "x"}, "a&b"), "a&b");
+}
+
 class SavedVillage : public testing::Test {
  protected:
   void Write(const std::string& relative, const std::string& bytes) {
@@ -92,6 +117,55 @@ TEST_F(SavedVillage, AFolderWithoutPagesHasNothingDead) {
   const TVillageCheck check = CheckVillage(Dir / "missing/");
   EXPECT_EQ(check.Checked, 0);
   EXPECT_TRUE(check.Dead.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedVillage, AReferenceLeadsWhereABrowserGoesOffline) {
+  for (const char* file : {"T1/kvr/img/a b.png", "T1/kvr/img/p%20q.png", "T1/kvr/img/s%2Fl.png",
+                           "T1/kvr/img/\x82\xA0.png", "T1/kvr/x.png", "T1/kvr/img/back\\.png"})
+    Write(CP932ToUTF8(file), "png");
+  const struct {
+    const char* Reference;
+    bool Dead;
+  } cases[] = {
+      {"../img/a%20b.png", false},
+      {"../img/a b.png", false},
+      // The plain archive's literal name is not what the browser looks for.
+      {"../img/p%20q.png", true},
+      {"../img/p%2520q.png", false},
+      {"../img/s%2Fl.png", true},
+      {"../img/s%252Fl.png", false},
+      // CP932 characters: raw in the page, or escaped as the UTF-8 of the name on disk.
+      {"../img/\x82\xA0.png", false},
+      {"../img/%E3%81%82.png", false},
+      {"../img/%82%A0.png", true},
+      {"../img/%2e%2e/x.png", false},
+      {"../img/%2E./x.png?v=1#f", false},
+      {"../img/x%00.png", true},
+      {"../img/back%5C.png", false},
+      {"../img/back\\.png", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDeadReference(Village(), c.Reference), c.Dead) << c.Reference;
+  EXPECT_EQ(ReferenceTarget(Village(), "../img/%2e%2e/x.png"), Dir / "T1/kvr/x.png");
+  EXPECT_EQ(ReferenceTarget(Village(), "#top"), "");
+  EXPECT_EQ(ReferenceTarget(Village(), "a%2Fb.png"), std::nullopt);
+}
+
+TEST_F(SavedVillage, StyleSheetEscapesAndStyleAttributesAreCheckedAsTheyRead) {
+  Write("T1/kvr/5/endpage.html",
+        "<link rel=\"stylesheet\" href=\"../style.css\">"
+        "<p style=\"background:url(&quot;../img/ent.png&quot;)\">"
+        "<p style=\"background:url(&quot;../img/gone.png&quot;)\">");
+  Write("T1/kvr/style.css", "a{b:url(img/sp\\ ace.png)}c{d:url(img/\\67 one.png)}");
+  Write("T1/kvr/img/ent.png", "png");
+  Write("T1/kvr/img/sp ace.png", "png");
+  EXPECT_EQ(DeadLines(CheckVillage(Village())),
+            (std::vector<std::string>{"endpage.html: url(../img/gone.png)",
+                                      "../style.css: url(img/gone.png)"}));
 }
 
 }  // namespace

@@ -87,8 +87,31 @@ TEST(VillageManifest, ManifestsThatCannotBeTrustedAreRefused) {
       {"an absolute path", with([](TJson& j) { j["files"][0]["path"] = "/etc/passwd"; })},
       {"a folder that climbs", with([](TJson& j) { j["folder"] = "../kvr/1/"; })},
       {"no folder", with([](TJson& j) { j.erase("folder"); })},
+      // Numbers that would be narrowed into other, plausible ones.
+      {"a village number beyond an int", with([](TJson& j) { j["vid"] = 1099511627777; })},
+      {"a fraction of a village", with([](TJson& j) { j["vid"] = 1.9; })},
+      {"a village number as a boolean", with([](TJson& j) { j["vid"] = true; })},
+      {"village 0", with([](TJson& j) { j["vid"] = 0; })},
+      {"a format as a fraction", with([](TJson& j) { j["format"] = 1.5; })},
+      {"a last day beyond an int", with([](TJson& j) { j["last_day"] = 2147483648LL; })},
+      {"a negative last day", with([](TJson& j) { j["last_day"] = -1; })},
+      {"complete_archive neither 0 nor 1", with([](TJson& j) { j["complete_archive"] = 2; })},
+      {"a size beyond a long long", with([](TJson& j) { j["files"][0]["size"] = 1e30; })},
+      {"a size beyond a long long, whole",
+       with([](TJson& j) { j["files"][0]["size"] = 18446744073709551615ULL; })},
+      {"a negative size", with([](TJson& j) { j["files"][0]["size"] = -1; })},
   };
   for (const auto& [name, json] : cases) EXPECT_THROW(ManifestFromJSON(json), EBadManifest) << name;
+
+  // The largest numbers of their fields are read as they stand.
+  const TVillageManifest largest = ManifestFromJSON(with([](TJson& j) {
+    j["vid"] = 2147483647;
+    j["last_day"] = 2147483647;
+    j["files"][0]["size"] = 9223372036854775807LL;
+  }));
+  EXPECT_EQ(largest.Vid, 2147483647);
+  EXPECT_EQ(largest.LastDay, 2147483647);
+  EXPECT_EQ(largest.Files[0].Size, 9223372036854775807LL);
 }
 
 TEST(VillageManifest, SHA256OfAFile) {
@@ -196,6 +219,11 @@ TEST_F(SavedVillageCheck, TheOfflineCheckFindsTheServerFolderFromTheManifest) {
 TEST_F(SavedVillageCheck, OnlyItsOwnReadableManifestMakesAVillageSaved) {
   EXPECT_FALSE(IsVillageSaved(Server(), Folder(), "HN", 2));
   EXPECT_FALSE(IsVillageSaved(Server(), Folder(), "XX", 1));
+  // Village 1.9 is no village 1.
+  TJson fraction = TJson::parse(*ReadFileBytes(Folder() + VillageManifestName));
+  fraction["vid"] = 1.9;
+  WriteTestFile(Folder() + VillageManifestName, fraction.dump());
+  EXPECT_FALSE(IsVillageSaved(Server(), Folder(), "HN", 1));
   WriteTestFile(Folder() + VillageManifestName, "{");
   EXPECT_FALSE(IsVillageSaved(Server(), Folder(), "HN", 1));
   EXPECT_THROW(ReadVillageManifest(Folder()), EBadManifest);

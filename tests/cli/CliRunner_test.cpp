@@ -293,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   SummaryOf(0, 0, 0, 0),
                   "{jobs}: no village to archive\n"},
+        // The library's index page is written after the job: a folder in its place is a
+        // warning that names it, and the village saved whole counts as saved.
+        TExitCase{"GetSavesTheVillageThoughTheIndexPageCannotBeWritten",
+                  [](CliRunnerTest& t) {
+                    fs::create_directories(t.Folder.Path() / "log/index.html");
+                    return t.Get("TEST", 1);
+                  },
+                  CliExitOK, kVillage1, SummaryOf(1, 0, 0, 0),
+                  "保存した村の一覧を更新できませんでした。ファイル \"{dir}log/index.html\" "
+                  "に書き込めません。Is a directory\n"},
         TExitCase{"GetVillageRefusedByRobotsTxt",
                   [](CliRunnerTest& t) { return t.Get("TEST", 3); },
                   CliExitJobFailed,
@@ -348,6 +358,41 @@ TEST_F(CliRunnerTest, SignalInTheWaitAfterAStoppedJobEndsTheBatch) {
   EXPECT_EQ(Run(Batch("TEST,9\nTEST,1\n")), 128 + SIGINT);
   EXPECT_EQ(Server->Targets(), (std::vector<std::string>{"/robots.txt", "/kvr/?vid=9"}));
   EXPECT_NE(Out.str().find(SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+}
+
+// list, the index page and a batch's resume take a village for saved whole alike: after a
+// saved page is cut short, after it is fetched again, and after a run again is stopped.
+TEST_F(CliRunnerTest, TheLibraryAgreesWithAResumeAfterADamageAndAStoppedRun) {
+  using TStates = std::pair<std::string, std::string>;  // list's state, the index page's
+  auto states = [this] {
+    TCliCommand list;
+    list.Kind = TCliCommandKind::List;
+    Out.str("");
+    EXPECT_EQ(Run(list), CliExitOK);
+    const std::string line = Out.str();
+    return TStates(line.substr(line.rfind('\t') + 1),
+                   IndexPageState(ReadFile(Folder.Path() / "log/index.html"), "TEST/kvr/1/"));
+  };
+  ASSERT_EQ(Run(Get("TEST", 1)), CliExitOK) << Err.str();
+  EXPECT_EQ(states(), TStates("完了\n", "完了"));
+
+  WriteFile(Folder.Path() / "log/TEST/kvr/1/0_1.html", "cut");
+  EXPECT_EQ(states().first, "未完了\n");
+  TCliCommand resume = Batch("TEST,1\n");
+  resume.Options.Resume = true;
+  Out.str("");
+  ASSERT_EQ(Run(resume), CliExitOK) << Err.str();
+  EXPECT_NE(Out.str().find(SummaryOf(1, 0, 0, 0)), std::string::npos) << Out.str();
+  EXPECT_EQ(states(), TStates("完了\n", "完了"));
+
+  // Stopped once its end page is written again.
+  Clock.OnSleep = [this](double) {
+    if (Server->Requests().size() == 3) Stop = SIGINT;
+  };
+  EXPECT_EQ(Run(Get("TEST", 1)), 128 + SIGINT);
+  Clock.OnSleep = {};
+  Stop = 0;
+  EXPECT_EQ(states(), TStates("未完了\n", "未完了"));
 }
 
 // A failure outside a request leaves the engine's job running; it is stopped, and the
@@ -411,7 +456,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
   };
   EXPECT_EQ(Run(Get("TEST", 1), false, 10, slowImage), 128 + SIGINT);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>(kVillage1.begin(), kVillage1.begin() + 3));
-  EXPECT_EQ(Saved(), std::vector<std::string>{"TEST/kvr/1/endpage.html"});
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"TEST/kvr/1/endpage.html", "index.html"}));
   EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);

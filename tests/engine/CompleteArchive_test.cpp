@@ -38,8 +38,11 @@ std::string Page(const std::string& utf8, const std::string& origin = "") {
 const char* const EndPage = R"P(<html><head><title>終了 7 完全村</title>
 <link rel="stylesheet" href="./style.css">
 <link rel="shortcut icon" href="../doc/favicon.ico">
+<link rel="icon" href="/favicon.ico">
+<link rel="apple-touch-icon" href="http://other.test/evil.png">
 </head><body><h2>7 完全村</h2>
 <img src="./img/face.png">
+<img src="./img/p%20q.png"><img src="./img/r%2Fs.png">
 <a href="./index.cgi?">トップページに戻る</a>
 <a href="?vid=7&amp;cmd=vinfo">情報</a>
 <a href="?vid=7&amp;turn=0&amp;row=200">プロローグ</a>
@@ -48,12 +51,15 @@ const char* const EndPage = R"P(<html><head><title>終了 7 完全村</title>
 <a href="?vid=7&logid=TS00009&move=prev">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
+<a href="?vid=8&amp;turn=1">村8の1日目</a>
+<a href="?vid=8">村8</a>
 </body></html>
 )P";
 
 const char* const InfoPage =
     R"P(<html><head><title>7 完全村</title><link rel="stylesheet" href="./style.css"><link rel="icon" href="../doc/favicon.ico"></head>
 <body><div style="background:url(./img/inline.png)">情報</div>
+<p style="background:url(&quot;img/ent.png&quot;)">実体参照</p>
 <style>.h{background:url('/kvr/img/head.png')}</style>
 <form action="./index.cgi" method="post"><input type="submit"></form>
 <a href="?vid=7">終了</a>
@@ -76,6 +82,10 @@ const char* const StyleSheet = R"P(@import "more.css";
 .d { background: url(/doc/img/abs.png) }
 .e { background: url(data:image/png;base64,AAAA) }
 .f { background: url(http://other.test/x.png) }
+.h { background: url(img/a%20b.png) }
+.i { background: url(img/sp\ ace.png) }
+.j { background: url(img/%2e%2e/dots.png) }
+.k { background: url(img/s%2Fl.png) }
 )P";
 
 const char* const ImportedSheet = ".g { background: url(img/more.png) } @import url(style.css);\n";
@@ -102,9 +112,12 @@ class CompleteArchive : public testing::Test {
     }
     Server.Serve("/kvr/style.css", StyleSheet);
     Server.Serve("/kvr/more.css", ImportedSheet);
-    for (const char* asset : {"/doc/favicon.ico", "/doc/img/abs.png", "/kvr/img/face.png",
-                              "/kvr/img/bubble.png", "/kvr/img/tail.png", "/kvr/img/c.png",
-                              "/kvr/img/more.png", "/kvr/img/inline.png", "/kvr/img/head.png"})
+    for (const char* asset :
+         {"/doc/favicon.ico", "/doc/img/abs.png", "/kvr/img/face.png", "/kvr/img/bubble.png",
+          "/kvr/img/tail.png", "/kvr/img/c.png", "/kvr/img/more.png", "/kvr/img/inline.png",
+          "/kvr/img/head.png", "/kvr/img/p%20q.png", "/kvr/img/r%2Fs.png", "/favicon.ico",
+          "/kvr/img/ent.png", "/kvr/img/a%20b.png", "/kvr/img/sp%20ace.png", "/kvr/dots.png",
+          "/kvr/img/s%2Fl.png"})
       Server.Serve(asset, std::string("bytes of ") + asset);
   }
 
@@ -145,26 +158,54 @@ class CompleteArchive : public testing::Test {
 TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
   ASSERT_EQ(Run(TArchive::Complete), "");
 
-  EXPECT_EQ(Server.Requests(),
-            (std::vector<std::string>{"/robots.txt", V, "/kvr/img/face.png", "/kvr/style.css",
-                                      "/doc/favicon.ico", "/kvr/more.css", "/kvr/img/bubble.png",
-                                      "/kvr/img/tail.png", "/kvr/img/c.png", "/doc/img/abs.png",
-                                      "/kvr/img/more.png", V + "&cmd=vinfo", "/kvr/img/inline.png",
-                                      "/kvr/img/head.png", Day0, Memo0, Hist0}));
-  EXPECT_EQ(
-      Rig.Folder.LogFiles(),
-      (std::vector<std::string>{
-          "T1/doc/favicon.ico", "T1/doc/img/abs.png", "T1/kvr/7/0_1.html", "T1/kvr/7/0_memo.html",
-          "T1/kvr/7/0_memohist.html", "T1/kvr/7/endpage.html", "T1/kvr/7/naveko-village.json",
-          "T1/kvr/7/vinfo.html", "T1/kvr/img/bubble.png", "T1/kvr/img/c.png", "T1/kvr/img/face.png",
-          "T1/kvr/img/head.png", "T1/kvr/img/inline.png", "T1/kvr/img/more.png",
-          "T1/kvr/img/tail.png", "T1/kvr/more.css", "T1/kvr/style.css", "index.html"}));
+  EXPECT_EQ(Server.Requests(), (std::vector<std::string>{"/robots.txt",
+                                                         V,
+                                                         "/kvr/img/face.png",
+                                                         "/kvr/img/p%20q.png",
+                                                         "/kvr/img/r%2Fs.png",
+                                                         "/kvr/style.css",
+                                                         "/favicon.ico",
+                                                         "/doc/favicon.ico",
+                                                         "/kvr/more.css",
+                                                         "/kvr/img/bubble.png",
+                                                         "/kvr/img/tail.png",
+                                                         "/kvr/img/c.png",
+                                                         "/doc/img/abs.png",
+                                                         "/kvr/img/a%20b.png",
+                                                         "/kvr/img/sp%20ace.png",
+                                                         "/kvr/dots.png",
+                                                         "/kvr/img/s%2Fl.png",
+                                                         "/kvr/img/more.png",
+                                                         V + "&cmd=vinfo",
+                                                         "/kvr/img/inline.png",
+                                                         "/kvr/img/ent.png",
+                                                         "/kvr/img/head.png",
+                                                         Day0,
+                                                         Memo0,
+                                                         Hist0}));
+  EXPECT_EQ(Rig.Folder.LogFiles(),
+            (std::vector<std::string>{"T1/doc/favicon.ico",    "T1/doc/img/abs.png",
+                                      "T1/favicon.ico",        "T1/kvr/7/0_1.html",
+                                      "T1/kvr/7/0_memo.html",  "T1/kvr/7/0_memohist.html",
+                                      "T1/kvr/7/endpage.html", "T1/kvr/7/naveko-village.json",
+                                      "T1/kvr/7/vinfo.html",   "T1/kvr/dots.png",
+                                      "T1/kvr/img/a b.png",    "T1/kvr/img/bubble.png",
+                                      "T1/kvr/img/c.png",      "T1/kvr/img/ent.png",
+                                      "T1/kvr/img/face.png",   "T1/kvr/img/head.png",
+                                      "T1/kvr/img/inline.png", "T1/kvr/img/more.png",
+                                      "T1/kvr/img/p q.png",    "T1/kvr/img/r%2Fs.png",
+                                      "T1/kvr/img/s%2Fl.png",  "T1/kvr/img/sp ace.png",
+                                      "T1/kvr/img/tail.png",   "T1/kvr/more.css",
+                                      "T1/kvr/style.css",      "index.html"}));
 
   EXPECT_EQ(Saved("kvr/7/endpage.html"), Page(R"P(<html><head><title>終了 7 完全村</title>
 <link rel="stylesheet" href="../style.css">
 <link rel="shortcut icon" href="../../doc/favicon.ico">
+<link rel="icon" href="../../favicon.ico">
+<link rel="apple-touch-icon" href="http://other.test/evil.png">
 </head><body><h2>7 完全村</h2>
 <img src="../img/face.png">
+<img src="../img/p%20q.png"><img src="../img/r%252Fs.png">
 <a href="@/kvr/index.cgi?">トップページに戻る</a>
 <a href="./vinfo.html">情報</a>
 <a href="./0_1.html">プロローグ</a>
@@ -173,6 +214,8 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
 <a href="@/kvr/index.cgi?vid=7&logid=TS00009&move=prev">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
+<a href="@/kvr/index.cgi?vid=8&amp;turn=1">村8の1日目</a>
+<a href="@/kvr/index.cgi?vid=8">村8</a>
 </body></html>
 )P",
                                               O()));
@@ -181,6 +224,7 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
       Page(
           R"P(<html><head><title>7 完全村</title><link rel="stylesheet" href="../style.css"><link rel="icon" href="../../doc/favicon.ico"></head>
 <body><div style="background:url(../img/inline.png)">情報</div>
+<p style="background:url(&quot;../img/ent.png&quot;)">実体参照</p>
 <style>.h{background:url('../img/head.png')}</style>
 <form action="@/kvr/index.cgi" method="post"><input type="submit"></form>
 <a href="endpage.html">終了</a>
@@ -201,6 +245,9 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
   // Only the server-absolute reference changes: the sheet lies at its own URL path.
   std::string sheet = StyleSheet;
   sheet.replace(sheet.find("/doc/img/abs.png"), 16, "../doc/img/abs.png");
+  // So do the names that the saved ones spell otherwise: the dots, and a "%2F" kept.
+  sheet.replace(sheet.find("img/%2e%2e/dots.png"), 19, "dots.png");
+  sheet.replace(sheet.find("img/s%2Fl.png"), 13, "img/s%252Fl.png");
   EXPECT_EQ(Saved("kvr/style.css"), sheet);
   EXPECT_EQ(Saved("kvr/more.css"), ImportedSheet);
 
@@ -218,18 +265,23 @@ TEST_F(CompleteArchive, ThePlainArchiveMakesTheRequestsAndSavesTheBytesOfToday) 
   ASSERT_EQ(Run(TArchive::Plain), "");
 
   EXPECT_EQ(Server.Requests(),
-            (std::vector<std::string>{"/robots.txt", V, "/kvr/img/face.png", "/kvr/style.css",
-                                      V + "&cmd=vinfo", Day0, Memo0, Hist0}));
+            (std::vector<std::string>{"/robots.txt", V, "/kvr/img/face.png", "/kvr/img/p%20q.png",
+                                      "/kvr/img/r%2Fs.png", "/kvr/style.css", V + "&cmd=vinfo",
+                                      Day0, Memo0, Hist0}));
   EXPECT_EQ(Rig.Folder.LogFiles(),
             (std::vector<std::string>{"T1/kvr/7/0_1.html", "T1/kvr/7/0_memo.html",
                                       "T1/kvr/7/0_memohist.html", "T1/kvr/7/endpage.html",
                                       "T1/kvr/7/naveko-village.json", "T1/kvr/7/vinfo.html",
-                                      "T1/kvr/img/face.png", "T1/kvr/style.css", "index.html"}));
+                                      "T1/kvr/img/face.png", "T1/kvr/img/p%20q.png",
+                                      "T1/kvr/img/r%2Fs.png", "T1/kvr/style.css", "index.html"}));
   EXPECT_EQ(Saved("kvr/7/endpage.html"), Page(R"P(<html><head><title>終了 7 完全村</title>
 <link rel="stylesheet" href="../style.css">
 <link rel="shortcut icon" href="../doc/favicon.ico">
+<link rel="icon" href="/favicon.ico">
+<link rel="apple-touch-icon" href="http://other.test/evil.png">
 </head><body><h2>7 完全村</h2>
 <img src="../img/face.png">
+<img src="../img/p%20q.png"><img src="../img/r%2Fs.png">
 <a href="">トップページに戻る</a>
 <a href="./vinfo.html">情報</a>
 <a href="./0_1.html">プロローグ</a>
@@ -238,6 +290,8 @@ TEST_F(CompleteArchive, ThePlainArchiveMakesTheRequestsAndSavesTheBytesOfToday) 
 <a href="endpage.html">もっと読む</a>
 <a href="#top">上へ</a>
 <a href="http://other.test/">外</a>
+<a href="./1_1.html">村8の1日目</a>
+<a href="endpage.html">村8</a>
 </body></html>
 )P"));
   EXPECT_EQ(
@@ -245,6 +299,7 @@ TEST_F(CompleteArchive, ThePlainArchiveMakesTheRequestsAndSavesTheBytesOfToday) 
       Page(
           R"P(<html><head><title>7 完全村</title><link rel="stylesheet" href="../style.css"><link rel="icon" href="../doc/favicon.ico"></head>
 <body><div style="background:url(./img/inline.png)">情報</div>
+<p style="background:url(&quot;img/ent.png&quot;)">実体参照</p>
 <style>.h{background:url('/kvr/img/head.png')}</style>
 <form action="./index.cgi" method="post"><input type="submit"></form>
 <a href="endpage.html">終了</a>
@@ -300,7 +355,7 @@ TEST_P(CompleteArchiveMissing, AnAssetTheServerDoesNotHave) {
   // once again at the end, and the pages' references lead to the server.
   const std::vector<std::string> requests = Server.Requests();
   std::vector<std::string> endLines = {
-      FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"), "18", "0")};
+      FormatS(SJ("%s 件の参照のうち、保存されたファイルを指さないものは %s 件です。"), "26", "0")};
   for (const auto& [target, status] : c.Answers) {
     const std::string url = O() + target;
     EXPECT_EQ(std::count(requests.begin(), requests.end(), target), 1) << target;

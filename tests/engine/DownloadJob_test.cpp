@@ -267,7 +267,9 @@ std::vector<TFailureCase> FailureCases() {
                  "User-agent: NAVEKO\nDisallow: /kvr/index.cgi?vid=5&turn=0&row=200&cmd=memo\n");
        },
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
-       Plus(Assets, {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html"})},
+       // Stopped after writing into the village: the library's page is rebuilt.
+       Plus(Assets,
+            {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html", "index.html"})},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
        SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
       {"AssetMissing",
@@ -276,7 +278,7 @@ std::vector<TFailureCase> FailureCases() {
        "",
        Prefix(5),
        true,
-       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png"}},
+       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png", "index.html"}},
       {"ConnectionRefused",
        [](TVillageServer&, std::string& url) {
          int closedPort = TVillageServer().Port();

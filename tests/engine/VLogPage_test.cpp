@@ -80,16 +80,23 @@ TEST_F(VLogPage, GetVLogLocalPathNamesEachPageInsideTheVillageFolder) {
   struct {
     std::string baseURL;
     std::string path;
+    std::string decodedPath;  // of a complete archive
   } bases[] = {
-      {"http://h/", "120/endpage.html"},
+      {"http://h/", "120/endpage.html", "120/endpage.html"},
       // A ".." that would climb out of the server's folder is dropped; "\\" separates too.
-      {"http://h/../../up/", "up/120/endpage.html"},
-      {"http://h/a\\..\\..\\..\\b/", "b/120/endpage.html"},
+      {"http://h/../../up/", "up/120/endpage.html", "up/120/endpage.html"},
+      {"http://h/a\\..\\..\\..\\b/", "b/120/endpage.html", "b/120/endpage.html"},
+      // The pages lie beside the assets of the same base, under names decoded alike.
+      {"http://h/k%20vr/x/%2e%2e/", "k%20vr/x/%2e%2e/120/endpage.html", "k vr/120/endpage.html"},
   };
-  for (const auto& c : bases)
-    EXPECT_EQ(VLogLocalPath(folder.LogDir() + "T1/", c.baseURL, 120, EndPageName),
+  for (const auto& c : bases) {
+    EXPECT_EQ(VLogLocalPath(folder.LogDir() + "T1/", c.baseURL, 120, EndPageName, false),
               folder.LogDir() + "T1/" + c.path)
         << c.baseURL;
+    EXPECT_EQ(VLogLocalPath(folder.LogDir() + "T1/", c.baseURL, 120, EndPageName, true),
+              folder.LogDir() + "T1/" + c.decodedPath)
+        << c.baseURL;
+  }
 }
 
 std::string Links(const std::vector<std::string>& hrefs) {

@@ -37,6 +37,10 @@ class VillageLibrary : public testing::Test {
   }
   std::string Village() const { return Rig.Folder.LogDir() + "T1/kvr/5/"; }
   std::string ManifestPath() const { return Village() + VillageManifestName; }
+  std::string IndexPath() const { return Rig.Folder.LogDir() + "index.html"; }
+  std::string IndexState() const {
+    return IndexPageState(ReadFileBytes(IndexPath()).value_or(""), "T1/kvr/5/");
+  }
 
   TVillageServer Server;
   TEngineRig Rig;
@@ -107,6 +111,25 @@ TEST_P(WholeJob, ListsEverySavedFileWithItsSizeAndHash) {
   EXPECT_NE(index.find("<a href=\"T1/kvr/5/endpage.html\">5 テスト村</a>"), std::string::npos);
 }
 
+TEST_F(VillageLibrary, TheTitleIsTheTextOfTheEndPagesHeading) {
+  std::string end = EngineData("village/end.html");
+  const std::string heading = UTF8ToCP932("<h2>5 テスト村</h2>");
+  const std::string markup =
+      UTF8ToCP932("<a href=\"./index.cgi?vid=5\">5 テスト村\r\n&amp; &lt;b&gt;</a>");
+  end.replace(end.find(heading), heading.size(), "<h2>" + markup + "</h2>");
+  Server.Serve(V, end);
+  Create(false);
+  ASSERT_EQ(RunVillage(), "");
+
+  // The window shows the heading as it stands; the manifest and the index its text.
+  EXPECT_EQ(Rig.Engine.State().VTitle, markup);
+  const TJson m = TJson::parse(*ReadFileBytes(ManifestPath()));
+  EXPECT_EQ(m["title"], "5 テスト村 & <b>");
+  const std::string index = *ReadFileBytes(Rig.Folder.LogDir() + "index.html");
+  EXPECT_NE(index.find("<a href=\"T1/kvr/5/endpage.html\">5 テスト村 &amp; &lt;b&gt;</a>"),
+            std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, WholeJob, testing::Bool(),
                          [](const auto& info) { return info.param ? "Complete" : "Plain"; });
 
@@ -114,21 +137,40 @@ TEST_F(VillageLibrary, ARunAgainTakesTheManifestAwayAtItsFirstWriteAndOneWithout
   Create(false);
   ASSERT_EQ(RunVillage(), "");
   const std::string first = *ReadFileBytes(ManifestPath());
+  EXPECT_EQ(IndexState(), "完了");
 
-  // Not ended now: nothing is written, and the manifest of the whole village stays.
+  // Not ended now: nothing is written, and the manifest of the whole village stays. A job
+  // that wrote nothing leaves the index page alone.
+  std::filesystem::remove(IndexPath());
   Server.Serve(V, SJ("<html><title>5 テスト村</title></html>"));
   EXPECT_EQ(RunVillage(), SJ("指定した村はまだ終了していません。"));
   EXPECT_EQ(ReadFileBytes(ManifestPath()), first);
+  EXPECT_FALSE(FileExists(IndexPath()));
 
-  // Stopped after its end page: the village is no longer whole, and no manifest says it is.
+  // Stopped after its end page: the village is no longer whole, and neither the manifest
+  // nor the index page says it is.
   Server.ServeVillage();
   Server.Remove(V + "&cmd=vinfo");
   EXPECT_EQ(RunVillage(), "HTTP/1.1 404 Not Found");
   EXPECT_TRUE(Rig.Engine.Ready());
   EXPECT_TRUE(FileExists(Village() + "endpage.html"));
   EXPECT_FALSE(FileExists(ManifestPath()));
+  EXPECT_EQ(IndexState(), "未完了");
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Rig.Folder.Dir()))
     EXPECT_EQ(entry.path().string().find(".#nvk-tmp"), std::string::npos) << entry.path();
+}
+
+// The index page is no part of the job: one that cannot be written leaves the village saved.
+TEST_F(VillageLibrary, AnIndexPageThatCannotBeWrittenIsAWarningAndTheVillageStaysSaved) {
+  Create(false);
+  std::filesystem::create_directories(CP932ToUTF8(IndexPath()));
+  EXPECT_EQ(RunVillage(), "");
+  EXPECT_EQ(Rig.Window.JobEnds, (std::vector<std::string>{"Completed", "BatchEnded"}));
+  EXPECT_TRUE(IsVillageSaved(Rig.Folder.LogDir() + "T1/", Village(), "T1", 5));
+  EXPECT_EQ(Rig.Warnings,
+            std::vector<std::string>{SJ("保存した村の一覧を更新できませんでした。ファイル \"") +
+                                     IndexPath() + SJ("\" に書き込めません。Is a directory")});
+  EXPECT_FALSE(FileExists(IndexPath() + AtomicTempSuffix));
 }
 
 // The second line names the village that the first one saved.

@@ -303,7 +303,10 @@ TEST_P(FaultCase, StopsOrGoesOnAndLeavesNoPartialFile) {
     EXPECT_TRUE(Rig.Engine.Queue().empty());
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), c.Target);
-    EXPECT_EQ(Rig.Folder.LogFiles(), c.Files);
+    // A job stopped after writing into the village has the library's page rebuilt.
+    std::vector<std::string> files = c.Files;
+    if (!files.empty()) files.push_back("index.html");
+    EXPECT_EQ(Rig.Folder.LogFiles(), files);
     for (const std::string& file : c.Files)
       EXPECT_EQ(ReadFile(Saved(file)), EngineData("saved/" + file)) << file;
   }
@@ -371,7 +374,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     bool Stops;
     std::vector<std::string> Files;
   } cases[] = {
-      {"Asset", Asset, true, {EndPage}},
+      {"Asset", Asset, true, {EndPage, "index.html"}},
       {"Page",
        V + "&cmd=vinfo",
        false,

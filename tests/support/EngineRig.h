@@ -16,12 +16,15 @@ struct TEngineRig {
   TRecorderWindow Window;
   TDownloadEngine Engine{Window};
   std::atomic<int> Ticks{0};
+  // What the library's index page could not take after a tick, as a front end reports it.
+  std::vector<std::string> Warnings;
 
   // The program's start: the main window's creation with the program's arguments, then the
   // debug window's, which ends the start-up phase.
   void Create(const std::vector<std::string>& args = {});
-  // Ticks while the timer is on, at most maxTicks. Returns the message of a failure that
-  // left a tick (the program's error box), or empty; the timer is off after one.
+  // Ticks while the timer is on, at most maxTicks, and keeps the library's index page after
+  // each tick as the front ends do. Returns the message of a failure that left a tick (the
+  // program's error box), or empty; the timer is off after one.
   std::string Run(int maxTicks = 100000);
   // The message of a failure that leaves f, or empty.
   template <typename F>

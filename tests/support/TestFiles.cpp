@@ -55,3 +55,11 @@ const std::vector<std::string>& WholeVillageFiles() {
   }();
   return files;
 }
+
+std::string IndexPageState(const std::string& page, const std::string& villageFolder) {
+  const std::string mark = "<span class=\"state\">";
+  const size_t at = page.find(mark, page.find("\"" + villageFolder));
+  if (at == std::string::npos) return "";
+  const size_t start = at + mark.size();
+  return page.substr(start, page.find('<', start) - start);
+}

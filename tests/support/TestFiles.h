@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+// The state that the library's index page (its bytes) shows of the village whose folder,
+// relative to the log folder, is villageFolder ("T1/kvr/5/"): "完了", "未完了", or empty.
+std::string IndexPageState(const std::string& page, const std::string& villageFolder);
+
 // The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 // Writes the bytes, replacing the file; throws when that fails.

@@ -88,6 +88,13 @@ void TVillageServer::ServeVillage(const std::string& folder) {
     Serve(VillageTarget(target, folder), EngineData(file));
 }
 
+void TVillageServer::ServeVillageAs(int vid) {
+  for (const auto& [target, file] : VillageFiles)
+    if (target.starts_with(V))
+      Serve("/kvr/index.cgi?vid=" + std::to_string(vid) + target.substr(V.size()),
+            EngineData(file));
+}
+
 std::vector<std::string> TVillageServer::Requests() const {
   std::lock_guard<std::mutex> lock(FLock);
   return FRequests;

@@ -28,6 +28,8 @@ class TVillageServer {
   // The finished village 5 of data/village under /kvr/index.cgi, with robots.txt and assets;
   // with another folder, what lies under /kvr/ lies there (VillageTarget).
   void ServeVillage(const std::string& folder = "/kvr/");
+  // The pages of village 5 (not its robots.txt and assets) answered under number vid too.
+  void ServeVillageAs(int vid);
 
   std::vector<std::string> Requests() const;
   // Called on the server's thread with each target, before it is answered.

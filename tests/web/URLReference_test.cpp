@@ -28,6 +28,10 @@ TEST(URLReference, ResolvesAgainstThePagesOwnURL) {
       {"data:image/png;base64,AA", "data:image/png;base64,AA"},
       {"dir/", "http://h:8/kvr/dir/"},
       {"..", "http://h:8/"},
+      // Dots spelled with "%2e" are dots to a browser; other escapes stay as written.
+      {"img/%2e%2E/x%20y.png", "http://h:8/kvr/x%20y.png"},
+      {"%2e/.%2e/%2e./a.png", "http://h:8/a.png"},
+      {"img/%2e%2e%2e/a%2F..%2Fb.png", "http://h:8/kvr/img/%2e%2e%2e/a%2F..%2Fb.png"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResolveReference(page, c.Reference), c.Expected) << c.Reference;

@@ -1,8 +1,8 @@
 // naveko-cli killed with SIGKILL in the middle of a page, in the middle of an asset and
 // between two requests, then run again to its end: the archive is the one an uninterrupted
-// job leaves, byte for byte, with no temporary file. The program waits ten real seconds
-// between requests, so the village is as small as a village can be, and the four runs go on
-// side by side, each with its own server and program folder.
+// job leaves, byte for byte, with no temporary file. The program's clock jumps over the
+// waits; the slow server holds the first two moments and the clock's hold the third. The
+// four runs go on side by side, each with its own server and program folder.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -123,13 +123,13 @@ std::vector<std::string> TemporaryFiles(const fs::path& folder) {
 class TRun {
  public:
   explicit TRun(TMoment moment) : FMoment(moment) {
-    fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli");
+    fs::copy_file(NAVEKO_CLI_DRIVEN, Program.Path() / "naveko-cli-driven");
     WriteTestIni(Program.Path(), Server.Port());
   }
 
   void Go() {
     if (FMoment != TMoment::Never) Interrupted();
-    auto cli = Start();
+    auto cli = Start({});
     Status = cli->Wait();
     Output = cli->Out() + cli->Err();
   }
@@ -143,14 +143,20 @@ class TRun {
   std::vector<std::string> LeftByTheKill;  // files below the log folder right after it
 
  private:
-  std::unique_ptr<TChildProcess> Start() {
+  std::unique_ptr<TChildProcess> Start(std::vector<std::string> env) {
+    env.push_back("XDG_RUNTIME_DIR=" + Runtime.Path().string());
     return std::make_unique<TChildProcess>(
-        std::vector<std::string>{(Program.Path() / "naveko-cli").string(), "get", "TEST", "1"},
-        TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
+        std::vector<std::string>{(Program.Path() / "naveko-cli-driven").string(), "get", "TEST",
+                                 "1"},
+        TChildProcess::TOptions{.Env = env});
   }
 
   void Interrupted() {
-    auto cli = Start();
+    // Between requests: the wait that follows the end page's save lasts until the kill.
+    std::vector<std::string> env;
+    if (FMoment == TMoment::BetweenRequests)
+      env.push_back("NAVEKO_DRIVEN_HOLD=" + (Log() / "TEST/kvr/1/endpage.html").string());
+    auto cli = Start(env);
     switch (FMoment) {
       case TMoment::DuringAPage:
         ASSERT_TRUE(Server.WaitForEndPage());

@@ -1,7 +1,7 @@
 // A batch of three villages killed with SIGKILL in the middle of the second, then run again
 // with --resume: the first is passed over without a request, the second and third are
-// fetched once each, and all three are saved whole. The program waits ten real seconds
-// between requests, so the villages are as small as a village can be.
+// fetched once each, and all three are saved whole. The program's clock jumps over the
+// waits, and holds after the second village's end page until the kill.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -47,20 +47,22 @@ TEST(ResumeBatch, AKilledBatchRunAgainWithResumeFetchesEachRemainingVillageOnce)
     WriteFile(folder / "index.html", end);
   }
   TDemoServerProcess server(data.Path().string(), (logs.Path() / "server.log").string());
-  fs::copy_file(NAVEKO_CLI, program.Path() / "naveko-cli");
+  fs::copy_file(NAVEKO_CLI_DRIVEN, program.Path() / "naveko-cli-driven");
   WriteTestIni(program.Path(), server.Port());
   WriteFile(program.Path() / "jobs.txt", "TEST,11\r\nTEST,12\r\nTEST,13\r\n");
-  auto start = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), (program.Path() / "naveko-cli").string());
-    return std::make_unique<TChildProcess>(
-        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + runtime.Path().string()}});
+  auto start = [&](std::vector<std::string> args, std::vector<std::string> env) {
+    args.insert(args.begin(), (program.Path() / "naveko-cli-driven").string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.Path().string());
+    return std::make_unique<TChildProcess>(args, TChildProcess::TOptions{.Env = env});
   };
   const std::string log = UTF8ToCP932((program.Path() / "log").string()) + "/";
   auto village = [&](int vid) { return log + "TEST/kvr/" + std::to_string(vid) + "/"; };
 
   {
-    auto cli = start({"batch", (program.Path() / "jobs.txt").string()});
-    ASSERT_TRUE(cli->WaitForOutput("kvr/12/endpage.html に保存しました。\n", 150s)) << cli->Out();
+    const fs::path held = program.Path() / "log/TEST/kvr/12/endpage.html";
+    auto cli = start({"batch", (program.Path() / "jobs.txt").string()},
+                     {"NAVEKO_DRIVEN_HOLD=" + held.string()});
+    ASSERT_TRUE(cli->WaitForOutput("kvr/12/endpage.html に保存しました。\n", 60s)) << cli->Out();
     cli->Signal(SIGKILL);
     ASSERT_EQ(cli->Wait(), 128 + SIGKILL);
   }
@@ -68,7 +70,7 @@ TEST(ResumeBatch, AKilledBatchRunAgainWithResumeFetchesEachRemainingVillageOnce)
   EXPECT_FALSE(FileExists(village(12) + VillageManifestName));
   const size_t firstRun = LoggedTargets(logs.Path() / "server.log").size();
 
-  auto cli = start({"batch", (program.Path() / "jobs.txt").string(), "--resume"});
+  auto cli = start({"batch", (program.Path() / "jobs.txt").string(), "--resume"}, {});
   ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Out() << cli->Err();
   EXPECT_TRUE(cli->Out().starts_with("TEST の 11 村は保存済みなのでスキップします。\n"))
       << cli->Out();
