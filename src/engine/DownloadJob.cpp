@@ -161,8 +161,7 @@ bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
 
 bool TDownloadJob::IsSavedWhole(const TKVRServer& server, int vid) const {
   const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  return IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID,
-                        vid);
+  return IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID, vid);
 }
 
 void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {
