@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
+#include "archive/LocalPath.h"
 #include "config/NVKTextCodec.h"
 #include "engine/DownloadJob.h"
 #include "engine/HTMLVLog.h"
-#include "engine/LocalPath.h"
 #include "engine/PageNames.h"
 #include "web/NVKWebUtils.h"
 

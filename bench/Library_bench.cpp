@@ -20,7 +20,7 @@ class TCountingWindow : public INVKMainWindow {
  public:
   void Repaint(TMainControl) override {}
   void ShowInformation(const std::string&) override {}
-  void ShowCounters(int, int, int, int, int) override {}
+  void ShowCounters(const TJobCounters&) override {}
   void AddHTTPLog(const std::string&) override { ++Lines; }
   void ViewHTTPStatus(const std::string&) override {}
   void CloseMainWindow() override {}

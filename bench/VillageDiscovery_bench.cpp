@@ -61,7 +61,7 @@ class TQuietWindow : public INVKMainWindow {
  public:
   void Repaint(TMainControl) override {}
   void ShowInformation(const std::string&) override {}
-  void ShowCounters(int, int, int, int, int) override {}
+  void ShowCounters(const TJobCounters&) override {}
   void AddHTTPLog(const std::string&) override {}
   void ViewHTTPStatus(const std::string&) override {}
   void CloseMainWindow() override {}
@@ -116,7 +116,7 @@ void BM_DiscoveryOf2000SavedVillages(benchmark::State& state) {
     TDownloadEngine engine(window);
     engine.FormCreate(fixture.Program, {});
     engine.EndStarting();
-    engine.StartDiscovery(0);
+    engine.StartDiscovery(engine.Servers().at(0));
     while (engine.State().TimerEnabled) engine.TimerDownloadIntervalTimer();
     const TDiscoveryResult& result = engine.Discovery().Result();
     if (!engine.Discovery().Found() || result.SavedWhole() != kVillages)

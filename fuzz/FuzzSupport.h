@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MainWindowState.h"
+#include "engine/EngineContract.h"
 
 // A property that must hold for every input; a violation is a finding like a crash.
 #define FUZZ_CHECK(cond)                                                                  \
@@ -112,7 +112,7 @@ class TNullWindow : public INVKMainWindow {
  public:
   void Repaint(TMainControl) override {}
   void ShowInformation(const std::string& text) override { Informations.push_back(text); }
-  void ShowCounters(int, int, int, int, int) override {}
+  void ShowCounters(const TJobCounters&) override {}
   void AddHTTPLog(const std::string&) override {}
   void ViewHTTPStatus(const std::string&) override {}
   void CloseMainWindow() override { ++Closes; }

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDownloadJob job(window, settings, http);
   TBatchRunner runner(job);
   runner.BeginStarting();
-  job.SetCountdown(settings.DownloadInterval);
+  job.SetCountdown(settings.DownloadInterval());
   runner.LoadBatchJob({batchPath});
   job.SetReady(true);
   runner.ExecuteBatchJob();

@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TNVKIniFile settings(path);
   settings.Load(fuzz::ScratchFolder());
-  FUZZ_CHECK(settings.DownloadInterval >= 10);
-  FUZZ_CHECK(!settings.LogPath.empty() && settings.LogPath.back() == '/');
-  FUZZ_CHECK(settings.LogPath.size() <= TNVKIniProfile::MaxValueLength + 1);
+  FUZZ_CHECK(settings.DownloadInterval() >= 10);
+  FUZZ_CHECK(!settings.LogPath().empty() && settings.LogPath().back() == '/');
+  FUZZ_CHECK(settings.LogPath().size() <= TNVKIniProfile::MaxValueLength + 1);
   FUZZ_CHECK(!settings.Servers.empty());
   for (const TKVRServer& s : settings.Servers) {
     FUZZ_CHECK(!s.ServerName.empty() && !s.URL.empty());

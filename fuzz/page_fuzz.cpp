@@ -101,7 +101,7 @@ struct TParts {
 TDownloadJob& Job() {
   static TParts* parts = [] {
     auto* p = new TParts;
-    p->Settings.LogPath = fuzz::ScratchFolder() + "log/";
+    p->Settings.SetLogPath(fuzz::ScratchFolder() + "log/");
     return p;
   }();
   return parts->Job;
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < counters[0] % 64 && plan.NextTask(); ++step) {
   }
   const std::string folder = job.ServerFolder();
-  FUZZ_CHECK(folder == job.Settings().LogPath + kServerID + "/");
+  FUZZ_CHECK(folder == job.Settings().LogPath() + kServerID + "/");
 
   const std::string path = job.GetVLogLocalPath();
   // A "#" in the server's path can leave the naming URL without a file name; the path is

@@ -68,13 +68,13 @@ void TFormDebugDownload::FormCreate(const std::function<void(TFormDebugDownload&
   EndStarting(*this);
 }
 
-void TFormDebugDownload::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  const std::pair<QLineEdit*, int> counters[] = {{EditVid, Vid},
-                                                 {EditTaskID, TaskID},
-                                                 {EditTurnNo, TurnNo},
-                                                 {EditTaskSubID, TaskSubID},
-                                                 {EditPageNo, PageNo}};
-  for (const auto& [edit, value] : counters) {
+void TFormDebugDownload::ShowCounters(const TJobCounters& counters) {
+  const std::pair<QLineEdit*, int> shown[] = {{EditVid, counters.Vid},
+                                              {EditTaskID, static_cast<int>(counters.TaskID)},
+                                              {EditTurnNo, counters.TurnNo},
+                                              {EditTaskSubID, static_cast<int>(counters.TaskSubID)},
+                                              {EditPageNo, counters.PageNo}};
+  for (const auto& [edit, value] : shown) {
     edit->setText(QString::number(value));
     edit->setCursorPosition(0);  // a number wider than the box shows its first digits
   }

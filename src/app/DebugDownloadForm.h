@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/JobPlan.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,8 +22,8 @@ class TFormDebugDownload : public QWidget {
   // Parent is the main window, with which the window groups on the desktop.
   TFormDebugDownload(QWidget* Parent, const std::function<void(TFormDebugDownload&)>& EndStarting);
 
-  // The COUNTER DISPLAY, drawn at once.
-  void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo);
+  // The COUNTER DISPLAY, drawn at once: the counters as numbers.
+  void ShowCounters(const TJobCounters& counters);
   // The HTTP LOG: one line appended, and the box scrolled to it.
   void AddHTTPLog(const std::string& Line);
 

@@ -289,17 +289,20 @@ void TFormMain::ActExecuteDLExecute() {
     FStopRequested = true;
     return;
   }
-  if (FEngine->Ready())
-    FEngine->StartDownload(ComboServerName->currentIndex(), FromQString(EditVid->text()));
-  else
+  if (FEngine->Ready()) {
+    // A village number that is no integer starts nothing: the window stays ready.
+    const int vid = StrToInt(FromQString(EditVid->text()));
+    FEngine->StartDownload(FEngine->Servers().at(ComboServerName->currentIndex()), vid);
+  } else {
     FEngine->StopDownload();
+  }
 }
 
 void TFormMain::ActFileDiscoverVillagesExecute() {
   if (!FEngine->Ready()) return;
   const std::optional<int> server =
       AskDiscoveryServer(this, FEngine->Servers(), ComboServerName->currentIndex());
-  if (server) FEngine->StartDiscovery(*server);
+  if (server) FEngine->StartDiscovery(FEngine->Servers().at(*server));
 }
 
 void TFormMain::ActFileExitExecute() { close(); }
@@ -355,8 +358,8 @@ void TFormMain::ShowInformation(const std::string& Text) {
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }
 
-void TFormMain::ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) {
-  if (FormDebugDownload) FormDebugDownload->ShowCounters(Vid, TaskID, TurnNo, TaskSubID, PageNo);
+void TFormMain::ShowCounters(const TJobCounters& counters) {
+  if (FormDebugDownload) FormDebugDownload->ShowCounters(counters);
 }
 
 void TFormMain::AddHTTPLog(const std::string& Line) {

@@ -8,6 +8,7 @@
 
 #include "app/MainFormLayout.h"
 #include "engine/DownloadEngine.h"
+#include "engine/EngineContract.h"
 #include "engine/MainWindowState.h"
 
 class QAction;
@@ -56,7 +57,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   // INVKMainWindow
   void Repaint(TMainControl Control) override;
   void ShowInformation(const std::string& Text) override;
-  void ShowCounters(int Vid, int TaskID, int TurnNo, int TaskSubID, int PageNo) override;
+  void ShowCounters(const TJobCounters& counters) override;
   void AddHTTPLog(const std::string& Line) override;
   void ViewHTTPStatus(const std::string& Text) override;
   void CloseMainWindow() override;

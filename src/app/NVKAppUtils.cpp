@@ -53,19 +53,25 @@ THintTexts SplitHint(const QString& Hint) {
   return {Hint.left(bar), Hint.mid(bar + 1)};
 }
 
-TMessageBoxHandler& MessageBoxHandler() {
-  static TMessageBoxHandler handler;
-  return handler;
-}
+// The handlers that stand in for the desktop's boxes, browser and viewer: members of one
+// object that the application owns, so that they go with it and no state outlives it.
+struct TDesktopHooks : QObject {
+  using QObject::QObject;
+  TMessageBoxHandler MessageBox;
+  TSelectDirectoryHandler SelectDirectory;
+  TOpenDocumentHandler OpenDocument;
+};
 
-TSelectDirectoryHandler& SelectDirectoryHandler() {
-  static TSelectDirectoryHandler handler;
-  return handler;
-}
-
-TOpenDocumentHandler& OpenDocumentHandler() {
-  static TOpenDocumentHandler handler;
-  return handler;
+TDesktopHooks& Hooks() {
+  QCoreApplication* application = QCoreApplication::instance();
+  const QString name = QStringLiteral("NVKDesktopHooks");
+  auto* hooks = static_cast<TDesktopHooks*>(
+      application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+  if (!hooks) {
+    hooks = new TDesktopHooks(application);
+    hooks->setObjectName(name);
+  }
+  return *hooks;
 }
 
 // The input that reaches a window from the desktop, and the shortcuts made of it.
@@ -149,8 +155,8 @@ void PaintAsReadOnly(QWidget* Box) {
 
 void ShowMessageBox(QWidget* Parent, TMessageKind Kind, const QString& Caption,
                     const QString& Text) {
-  if (MessageBoxHandler()) {
-    MessageBoxHandler()(Parent, Kind, Caption, Text);
+  if (const TMessageBoxHandler& handler = Hooks().MessageBox) {
+    handler(Parent, Kind, Caption, Text);
     return;
   }
   QMessageBox box(Kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
@@ -159,12 +165,13 @@ void ShowMessageBox(QWidget* Parent, TMessageKind Kind, const QString& Caption,
 }
 
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler) {
-  return std::exchange(MessageBoxHandler(), std::move(Handler));
+  return std::exchange(Hooks().MessageBox, std::move(Handler));
 }
 
 std::optional<QString> SelectDirectory(QWidget* Parent, const QString& Caption,
                                        const QString& StartFolder) {
-  if (SelectDirectoryHandler()) return SelectDirectoryHandler()(Parent, Caption, StartFolder);
+  if (const TSelectDirectoryHandler& handler = Hooks().SelectDirectory)
+    return handler(Parent, Caption, StartFolder);
   // ReadOnly leaves out the button that makes a new folder.
   const QString folder = QFileDialog::getExistingDirectory(
       Parent, Caption, StartFolder, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
@@ -173,16 +180,16 @@ std::optional<QString> SelectDirectory(QWidget* Parent, const QString& Caption,
 }
 
 TSelectDirectoryHandler SetSelectDirectoryHandler(TSelectDirectoryHandler Handler) {
-  return std::exchange(SelectDirectoryHandler(), std::move(Handler));
+  return std::exchange(Hooks().SelectDirectory, std::move(Handler));
 }
 
 bool OpenDocument(const QString& Path) {
-  if (OpenDocumentHandler()) return OpenDocumentHandler()(Path);
+  if (const TOpenDocumentHandler& handler = Hooks().OpenDocument) return handler(Path);
   return DesktopHasViewerFor(Path) && QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
 }
 
 TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler Handler) {
-  return std::exchange(OpenDocumentHandler(), std::move(Handler));
+  return std::exchange(Hooks().OpenDocument, std::move(Handler));
 }
 
 std::string FindGuide(const std::string& ExecutableFolder) {

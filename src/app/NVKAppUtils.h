@@ -50,7 +50,8 @@ void PaintAsReadOnly(QWidget* Box);
 enum class TMessageKind { Information, Error };
 
 // Every message box of the program goes through this one function, so that a
-// test can replace it and no box ever blocks a test.
+// test can replace it and no box ever blocks a test. The handlers of these three hooks
+// belong to the application object and go with it.
 using TMessageBoxHandler = std::function<void(QWidget* Parent, TMessageKind Kind,
                                               const QString& Caption, const QString& Text)>;
 void ShowMessageBox(QWidget* Parent, TMessageKind Kind, const QString& Caption,

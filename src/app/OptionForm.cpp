@@ -109,7 +109,7 @@ void TFormOption::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TFormOption::FormShow() {
-  EditSaveVLog->setText(ToQString(FIniFile.LogPath));
+  EditSaveVLog->setText(ToQString(FIniFile.LogPath()));
   CheckProxyEnabled->setChecked(FIniFile.ProxyEnabled);
   EditProxyAddr->setText(ToQString(FIniFile.ProxyAddress));
   EditProxyPort->setText(QString::number(FIniFile.ProxyPort));
@@ -125,16 +125,17 @@ void TFormOption::EnableProxyEdits(bool Enabled) {
 }
 
 void TFormOption::ButtonSelectDirClick() {
-  const QString start = DirectoryExists(FIniFile.LogPath) ? ToQString(FIniFile.LogPath) : QString();
+  const std::string& logPath = FIniFile.LogPath();
+  const QString start = DirectoryExists(logPath) ? ToQString(logPath) : QString();
   const std::optional<QString> folder = SelectDirectory(this, ToQString(SSelectLogFolder), start);
   if (!folder) return;
   // The folder is taken at once, also when the dialog is then cancelled.
-  FIniFile.LogPath = WithTrailingDelimiter(FromQString(*folder));
-  EditSaveVLog->setText(ToQString(FIniFile.LogPath));
+  FIniFile.SetLogPath(FromQString(*folder));
+  EditSaveVLog->setText(ToQString(FIniFile.LogPath()));
 }
 
 void TFormOption::ButtonSubmitClick() {
-  FIniFile.LogPath = WithTrailingDelimiter(FromQString(EditSaveVLog->text()));
+  FIniFile.SetLogPath(FromQString(EditSaveVLog->text()));
   FIniFile.ProxyEnabled = CheckProxyEnabled->isChecked();
   FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
   FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
@@ -90,7 +91,7 @@ std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
       village.ServerID = id;
       village.ServerName = named != serverNames.end() ? named->second : id;
       const std::string inServer = UTF8ToCP932(relative);
-      village.Folder = id + "/" + inServer;
+      village.Folder = ServerFolder("", id) + inServer;
       const std::string folder = logPath + village.Folder;
       // The folder's own name is the village number until a manifest says otherwise.
       const std::string leaf = inServer.substr(0, inServer.size() - 1);

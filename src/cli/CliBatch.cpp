@@ -7,9 +7,6 @@
 
 namespace {
 
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
-const std::string kGetCommand = "!GET ";
-
 TCliBatchStep Step(TCliBatchStep::TKind kind, int line, const std::string& utf8Message) {
   TCliBatchStep step;
   step.Kind = kind;
@@ -18,35 +15,36 @@ TCliBatchStep Step(TCliBatchStep::TKind kind, int line, const std::string& utf8M
   return step;
 }
 
-// One line that is not blank: a job, a line passed over, or the end of the batch.
+// One line: a job, a line passed over with its reason, the end of the batch, or nothing.
 std::optional<TCliBatchStep> ReadLine(const std::string& text, int number,
                                       const std::vector<TKVRServer>& servers) {
   using K = TCliBatchStep::TKind;
-  const std::string command = UpperCase(text);
-  if (command == "!EXIT") return Step(K::Exit, number, "");
-  // There is no window to minimise or restore.
-  if (command == "!MINI" || command == "!RESTORE") return std::nullopt;
-  std::string job = text;
-  if (command.starts_with(kGetCommand)) {
-    job = text.substr(kGetCommand.size());
-  } else if (text[0] == '!') {
-    return Step(K::PassOver, number, "unknown command: " + CP932ToUTF8(text));
+  const TBatchLine line = ReadBatchLine(text, CliBatchRules);
+  switch (line.Kind) {
+    case TBatchLine::TKind::Exit:
+      return Step(K::Exit, number, "");
+    // There is no window to minimise or restore.
+    case TBatchLine::TKind::PassOver:
+    case TBatchLine::TKind::Mini:
+    case TBatchLine::TKind::Restore:
+      return std::nullopt;
+    case TBatchLine::TKind::Unknown:
+      return Step(K::PassOver, number, "unknown command: " + CP932ToUTF8(text));
+    case TBatchLine::TKind::Get:
+      break;
   }
-  const size_t comma = job.find(',');
-  if (comma == std::string::npos)
+  if (!line.HasComma)
     return Step(K::PassOver, number, "not a line of the form ID,VID: " + CP932ToUTF8(text));
-  const std::string id = job.substr(0, comma);
-  const std::string numberText = job.substr(comma + 1);
   TCliBatchStep step;
   step.Line = number;
-  if (!ParseVillageNumber(numberText, step.Vid)) {
+  if (!ParseVillageNumber(line.NumberText, step.Vid)) {
     step.Kind = K::PassOver;
-    step.Message = BadVillageNumberMessage(numberText);
-  } else if (const TKVRServer* server = FindServer(id, servers)) {
+    step.Message = BadVillageNumberMessage(line.NumberText);
+  } else if (const TKVRServer* server = FindServer(line.ID, servers)) {
     step.Server = *server;
   } else {
     step.Kind = K::PassOver;
-    step.Message = UnknownServerMessage(id, servers);
+    step.Message = UnknownServerMessage(line.ID, servers);
   }
   return step;
 }
@@ -56,15 +54,12 @@ std::optional<TCliBatchStep> ReadLine(const std::string& text, int number,
 std::vector<TCliBatchStep> ReadCliBatch(const std::string& bytes,
                                         const std::vector<TKVRServer>& servers) {
   std::vector<TCliBatchStep> steps;
-  std::vector<std::string> lines = SplitLines(bytes);
-  if (!lines.empty() && lines[0].starts_with(kByteOrderMark)) {
-    lines[0].erase(0, kByteOrderMark.size());
+  const TBatchFile file = ReadBatchFile(bytes, CliBatchRules);
+  if (file.ByteOrderMark)
     steps.push_back(Step(TCliBatchStep::TKind::Note, 1,
                          "a UTF-8 byte-order mark is ignored (batch files are read as CP932)"));
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (Trim(lines[i]).empty()) continue;
-    if (auto step = ReadLine(lines[i], static_cast<int>(i + 1), servers))
+  for (size_t i = 0; i < file.Lines.size(); ++i) {
+    if (auto step = ReadLine(file.Lines[i], static_cast<int>(i + 1), servers))
       steps.push_back(std::move(*step));
   }
   return steps;
@@ -75,10 +70,4 @@ std::string UnknownServerMessage(const std::string& id, const std::vector<TKVRSe
   for (const TKVRServer& server : servers)
     configured += (configured.empty() ? "" : ", ") + server.ID;
   return "unknown server ID: " + id + " (configured: " + configured + ")";
-}
-
-const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers) {
-  for (const TKVRServer& server : servers)
-    if (server.ID == id) return &server;
-  return nullptr;
 }

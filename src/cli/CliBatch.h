@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "config/NVKIniFile.h"
+#include "engine/BatchLine.h"
+
+// naveko-cli passes over a line of blanks, and a UTF-8 byte-order mark before the first
+// line (a file saved by an editor that writes one).
+inline constexpr TBatchRules CliBatchRules{true, true};
 
 struct TCliBatchStep {
   enum class TKind {
@@ -30,5 +35,3 @@ std::vector<TCliBatchStep> ReadCliBatch(const std::string& bytes,
 
 // "unknown server ID: XX (configured: HN, TEST)", CP932.
 std::string UnknownServerMessage(const std::string& id, const std::vector<TKVRServer>& servers);
-// The first server whose ID is `id`, letter case included; nullptr when none.
-const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers);

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kPlanTask = 4;
-constexpr int kEndTask = 5;
 // A day's memo and history pages.
 constexpr int kDayExtras = 2;
 
@@ -23,12 +21,12 @@ int TCliProgress::DayPages(int day, int mean) const {
 
 void TCliProgress::Observe(const TCliJobPosition& at) {
   // Between two requests of a day its first page has been read, and with it its pages.
-  if (at.TaskID == kPlanTask && at.Waiting) FDayPages[at.TurnNo] = std::max(at.LastPage, 1);
+  if (at.TaskID == TTask::Days && at.Waiting) FDayPages[at.TurnNo] = std::max(at.LastPage, 1);
 }
 
 TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
-  if (at.TaskID == kEndTask) return {done, true};
-  if (at.TaskID < 3) return {};
+  if (at.TaskID == TTask::Done) return {done, true};
+  if (at.TaskID < TTask::VInfo) return {};
   int sum = 0;
   for (const auto& [day, pages] : FDayPages) sum += pages;
   const int mean = FDayPages.empty() ? 1
@@ -38,16 +36,16 @@ TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
   // The lines that the plan has not yet put in the queue.
   int later = 0;
   int firstDay = 0;
-  if (at.TaskID == kPlanTask) {
+  if (at.TaskID == TTask::Days) {
     firstDay = at.TurnNo + 1;
-    if (at.TaskSubID == 1)
+    if (at.TaskSubID == TSubTask::Page)
       later = std::max(DayPages(at.TurnNo, mean) - at.PageNo, 0) + kDayExtras;
-    else if (at.TaskSubID == 2)
+    else if (at.TaskSubID == TSubTask::Memo)
       later = 1;
   }
   for (int day = firstDay; day < days; ++day) later += DayPages(day, mean) + kDayExtras;
   // Nothing more can turn up once the last page has been read.
-  const bool exact = later == 0 && at.TaskID == kPlanTask && at.Waiting;
+  const bool exact = later == 0 && at.TaskID == TTask::Days && at.Waiting;
   return {done + at.Queued + later, exact};
 }
 
@@ -58,9 +56,10 @@ std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int in
     Observe(at);
     FCounts = Counts(at, done, interval);
   }
-  std::string text =
-      at.TaskID >= 3 && !at.Title.empty() ? at.Title : "village " + std::to_string(at.Vid);
-  if (at.TaskID == kPlanTask)
+  std::string text = at.TaskID >= TTask::VInfo && !at.Title.empty()
+                         ? at.Title
+                         : "village " + std::to_string(at.Vid);
+  if (at.TaskID == TTask::Days)
     text += "  day " + std::to_string(at.TurnNo) + " of " +
             std::to_string(std::max(at.LastTurn, 0) + 1);
   text += FCounts.Request;

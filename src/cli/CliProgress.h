@@ -7,11 +7,16 @@
 #include <map>
 #include <string>
 
+#include "engine/JobPlan.h"
+
 // Where a job stands, as the engine's counters and queue tell it.
 struct TCliJobPosition {
   int Vid = 0;
   std::string Title;  // CP932, empty until the end page gave it
-  int TaskID = 0, TurnNo = 0, TaskSubID = 0, PageNo = 0;
+  TTask TaskID = TTask::None;
+  int TurnNo = 0;
+  TSubTask TaskSubID = TSubTask::Page;
+  int PageNo = 0;
   int LastTurn = 0;  // known from task 3 on
   int LastPage = 0;  // the current day's, known once its first page has been fetched
   int Queued = 0;    // lines waiting in the queue that will make a request

@@ -10,7 +10,6 @@
 #include "archive/LibraryIndex.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/HTMLVLog.h"
 #include "engine/LibraryUpkeep.h"
 
 namespace {
@@ -31,6 +30,33 @@ std::string FolderOfFile(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The summary's view of a job's outcome: a stopped job counts as failed.
+TCliJobReport ReportOf(const TJobOutcome& outcome) {
+  using K = TJobOutcome::TKind;
+  TCliJobReport report;
+  report.Reason = outcome.Message;
+  report.URL = outcome.URL;
+  switch (outcome.Kind) {
+    case K::Saved:
+      report.Outcome = TCliOutcome::Saved;
+      break;
+    case K::SkippedAsSaved:
+      report.Outcome = TCliOutcome::SkippedAsSaved;
+      break;
+    case K::Refused:
+      report.Outcome = TCliOutcome::Refused;
+      break;
+    case K::Failed:
+      report.Outcome = TCliOutcome::Failed;
+      break;
+    case K::Stopped:
+      report.Outcome = TCliOutcome::Failed;
+      report.Reason = SDownloadStopped;
+      break;
+  }
+  return report;
+}
+
 }  // namespace
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
@@ -47,7 +73,7 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                                  FEngine.State().Countdown);
     return FProgress.StatusText(Position(),
                                 static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
-                                FEngine.Settings().DownloadInterval);
+                                FEngine.Settings().DownloadInterval());
   });
 }
 
@@ -59,7 +85,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     }
   }
   if (auto failure = Call([&] { FEngine.FormCreate(folders, {}); })) {
-    FWindow.ShowError(failure->Message);
+    FWindow.ShowError(*failure);
     return CliExitJobFailed;
   }
   if (command.Kind == TCliCommandKind::Servers) {
@@ -88,7 +114,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
   FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
-  if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(failure->Message);
+  if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(*failure);
 
   if (command.Kind == TCliCommandKind::Discover) {
     const int status = RunDiscover(servers->front(), command.ListFile);
@@ -107,14 +133,12 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   return FSummary.ExitStatus();
 }
 
-std::optional<TCliRunner::TFailure> TCliRunner::Call(const std::function<void()>& entry) {
+std::optional<std::string> TCliRunner::Call(const std::function<void()>& entry) {
   try {
     entry();
     return std::nullopt;
-  } catch (const ENotEndedVLog& e) {
-    return TFailure{e.Message, true};
   } catch (const std::exception& e) {
-    return TFailure{e.what(), false};
+    return e.what();
   }
 }
 
@@ -125,7 +149,7 @@ void TCliRunner::ListServers() {
 
 void TCliRunner::ListLibrary() {
   for (const TLibraryVillage& v :
-       ReadLibrary(FEngine.Settings().LogPath, ServerNames(FEngine.Servers()))) {
+       ReadLibrary(FEngine.Settings().LogPath(), ServerNames(FEngine.Servers()))) {
     // One line each: a title never breaks the line or the columns.
     std::string title = v.Title;
     std::replace_if(
@@ -138,9 +162,9 @@ void TCliRunner::ListLibrary() {
 }
 
 bool TCliRunner::WriteIndex() {
-  const std::string& logPath = FEngine.Settings().LogPath;
+  const std::string& logPath = FEngine.Settings().LogPath();
   if (auto failure = Call([&] { WriteLibraryIndex(logPath, ServerNames(FEngine.Servers())); })) {
-    FWindow.ShowError(failure->Message);
+    FWindow.ShowError(*failure);
     return false;
   }
   FWindow.WriteOutput(logPath + LibraryIndexName);
@@ -200,24 +224,18 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   FWindow.BeginJob();
   FProgress.StartJob();
   FJobFirstRequest = FEngine.RequestsMade();
-  const std::vector<TKVRServer>& servers = FEngine.Servers();
-  const int index = static_cast<int>(FindServer(step.Server.ID, servers) - servers.data());
-  std::optional<TFailure> failure =
-      Call([&] { FEngine.StartDownload(index, std::to_string(step.Vid)); });
-  // With --resume the start button starts no job for a village saved whole.
-  if (!failure && FEngine.Ready()) {
-    TCliJobReport skipped{where, step.Server.ID, step.Vid, TCliOutcome::SkippedAsSaved, "", ""};
-    FPauseBeforeJob = false;
-    return skipped;
-  }
-  if (!failure) failure = RunTimer();
+  // A village saved whole (--resume) is passed over at the start: the timer stays off.
+  const bool started = !Call([&] { FEngine.StartDownload(step.Server, step.Vid); });
+  const bool failedAfterSignal = started && RunTimer();
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
   if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
     FWindow.ShowError(*warning);
 
-  TCliJobReport report = Outcome(failure);
+  const TJobOutcome stopped{TJobOutcome::TKind::Stopped};
+  TCliJobReport report =
+      ReportOf(failedAfterSignal ? stopped : FWindow.JobOutcome().value_or(stopped));
   report.Where = where;
   report.ID = step.Server.ID;
   report.Vid = step.Vid;
@@ -227,47 +245,25 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   return report;
 }
 
-std::optional<TCliRunner::TFailure> TCliRunner::RunTimer() {
+bool TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
   ITickClock::TimePoint next = FClock.Now() + kTick;
   while (FEngine.State().TimerEnabled && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
     if (FStopSignal != 0) break;
-    if (auto failure = Call([&] { FEngine.TimerDownloadIntervalTimer(); })) {
-      // A transfer ended by a stop signal is no failure of its own: the stop is in the log.
-      if (FStopSignal == 0) return failure;
-    }
+    // A transfer ended by a stop signal is no failure of its own: the stop is in the log.
+    if (Call([&] { FEngine.TimerDownloadIntervalTimer(); })) return FStopSignal != 0;
     // A timer switched off for a request and on again counts its second from then.
     next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
   }
-  return std::nullopt;
+  return false;
 }
 
 void TCliRunner::WaitAfterStoppedJob() {
   // The start button's countdown adds the first second.
-  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval) - kTick;
+  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval()) - kTick;
   FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
-}
-
-TCliJobReport TCliRunner::Outcome(const std::optional<TFailure>& failure) const {
-  const TJobEnd& end = FWindow.JobEnd();
-  TCliJobReport report;
-  if (end.Completed) return report;
-  if (failure && failure->NotEnded) {
-    report = {"", "", 0, TCliOutcome::Refused, failure->Message, FEngine.VillageURL()};
-  } else if (!end.Notice.empty()) {
-    // robots.txt itself refuses the village; a later refusal is of the page being fetched.
-    const bool robotsTask = FEngine.Counters().TaskID == static_cast<int>(TTask::Robots);
-    report = {"",         "",
-              0,          TCliOutcome::Refused,
-              end.Notice, robotsTask ? FEngine.VillageURL() : FEngine.State().CurrentURL};
-  } else if (failure) {
-    report = {"", "", 0, TCliOutcome::Failed, failure->Message, FEngine.State().CurrentURL};
-  } else {
-    report = {"", "", 0, TCliOutcome::Failed, SDownloadStopped, ""};
-  }
-  return report;
 }
 
 std::optional<std::vector<TKVRServer>> TCliRunner::ListedServers(const TCliCommand& command) {
@@ -295,11 +291,8 @@ std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
   FWindow.BeginJob();
   FProgress.StartJob();
   FJobFirstRequest = FEngine.RequestsMade();
-  const std::vector<TKVRServer>& servers = FEngine.Servers();
-  const int index = static_cast<int>(FindServer(server.ID, servers) - servers.data());
   FDiscovering = true;
-  std::optional<TFailure> failure = Call([&] { FEngine.StartDiscovery(index); });
-  if (!failure) failure = RunTimer();
+  if (!Call([&] { FEngine.StartDiscovery(server); })) RunTimer();
   FDiscovering = false;
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
@@ -310,16 +303,8 @@ std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
     FStoppedBySignal = true;
     return std::nullopt;
   }
-  // robots.txt refuses the list in an information box, as it refuses a village.
-  const std::string notice = FWindow.JobEnd().Notice;
-  TCliJobReport report{"",
-                       server.ID,
-                       0,
-                       failure || notice.empty() ? TCliOutcome::Failed : TCliOutcome::Refused,
-                       failure          ? failure->Message
-                       : notice.empty() ? SDownloadStopped
-                                        : notice,
-                       failure ? FEngine.State().CurrentURL : discovery.Result().ListURL};
+  TCliJobReport report = ReportOf(discovery.Outcome());
+  report.ID = server.ID;
   FWindow.ShowError(server.ID + ": " + FailureText(report.Reason, report.URL));
   FSummary.Jobs.push_back(report);
   return std::nullopt;
@@ -337,7 +322,7 @@ int TCliRunner::RunDiscover(const TKVRServer& server, const std::string& listFil
                file.Write(lines);
                file.Commit();
              })) {
-    FWindow.ShowError(failure->Message);
+    FWindow.ShowError(*failure);
     return CliExitJobFailed;
   }
   FWindow.ShowError(DiscoverySummaryText(*result));
@@ -381,7 +366,7 @@ void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
   FSummary.Requests = FEngine.RequestsMade();
   FSummary.Bytes = FEngine.BytesReceived();
   FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
-  FSummary.LogFolder = FEngine.Settings().LogPath;
+  FSummary.LogFolder = FEngine.Settings().LogPath();
   if (FileExists(FSummary.LogFolder + LibraryIndexName))
     FSummary.IndexPage = FSummary.LogFolder + LibraryIndexName;
   for (const std::string& line : SummaryLines(FSummary)) FWindow.WriteOutput(line);

@@ -46,25 +46,20 @@ class TCliRunner {
   TDownloadEngine& Engine() { return FEngine; }
 
  private:
-  // What left an entry into the engine.
-  struct TFailure {
-    std::string Message;
-    bool NotEnded = false;
-  };
-  // One entry into the engine; what leaves it is caught and returned.
-  std::optional<TFailure> Call(const std::function<void()>& entry);
+  // One entry into the engine; the message of what leaves it is caught and returned.
+  std::optional<std::string> Call(const std::function<void()>& entry);
   void ListServers();
   // The steps of get or batch; nullopt after a usage error, which has been reported.
   std::optional<std::vector<TCliBatchStep>> Steps(const TCliCommand& command);
   void RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
                 bool stopOnError);
   TCliJobReport RunJob(const TCliBatchStep& step, const std::string& where);
-  // Ticks until the job has ended; the failure that ended it, if one did.
-  std::optional<TFailure> RunTimer();
+  // Ticks until the job has ended or a stop signal came. True when a failure left a tick
+  // after the signal: the job then counts as stopped, as the log says.
+  bool RunTimer();
   // Waits one interval, so that the next job's first request keeps its distance from the
   // request that ended the job before.
   void WaitAfterStoppedJob();
-  TCliJobReport Outcome(const std::optional<TFailure>& failure) const;
   // The engine's view of the job for the status line.
   TCliJobPosition Position() const;
   // The servers of discover or mirror; nullopt after an unknown ID, which has been reported.

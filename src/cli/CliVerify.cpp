@@ -1,15 +1,14 @@
 #include "cli/CliVerify.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
-#include "engine/DownloadEngine.h"
 
 namespace {
 
@@ -27,9 +26,8 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
   }
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);
-  const auto server = std::find_if(settings.Servers.begin(), settings.Servers.end(),
-                                   [&](const TKVRServer& s) { return s.ID == command.ID; });
-  if (server != settings.Servers.end()) return VillageFolder(settings, *server, command.Vid);
+  if (const TKVRServer* server = FindServer(command.ID, settings.Servers))
+    return VillageFolder(settings.LogPath(), *server, command.Vid, settings.CompleteArchive);
   err << CP932ToUTF8(CliUsageErrorText(UnknownServerMessage(command.ID, settings.Servers))) << "\n";
   return "";
 }

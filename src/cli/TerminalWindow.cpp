@@ -21,16 +21,11 @@ void TTerminalWindow::Repaint(TMainControl) {
   if (FStatusShown) DrawStatus();
 }
 
-void TTerminalWindow::ShowInformation(const std::string& text) {
-  if (text != FLastLog) FJobEnd.Notice = text;
-}
-
-void TTerminalWindow::ShowCounters(int, int, int, int, int) {
+void TTerminalWindow::ShowCounters(const TJobCounters&) {
   if (FStatusShown) DrawStatus();
 }
 
 void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  FLastLog = line;
   if (!FOptions.Quiet) WriteLine(FOut, line);
 }
 

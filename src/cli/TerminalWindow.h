@@ -5,17 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/CliCommand.h"
-#include "engine/MainWindowState.h"
-
-// How one job ended, as the window heard it.
-struct TJobEnd {
-  bool Completed = false;
-  std::string Notice;  // an information box that was no completion (a refusal), CP932
-};
+#include "engine/EngineContract.h"
 
 class TTerminalWindow : public INVKMainWindow {
  public:
@@ -25,10 +20,9 @@ class TTerminalWindow : public INVKMainWindow {
                   const TCliOptions& options = {});
 
   void Repaint(TMainControl control) override;
-  // The completion box repeats the log line just printed and is not printed again; any
-  // other box refuses the job, and the runner reports it with the job.
-  void ShowInformation(const std::string& text) override;
-  void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override;
+  // A box says what the log or the job's outcome says: it is not printed.
+  void ShowInformation(const std::string&) override {}
+  void ShowCounters(const TJobCounters& counters) override;
   void AddHTTPLog(const std::string& line) override;
   void ViewHTTPStatus(const std::string& text) override;
   // naveko-cli reads its batch itself: "!EXIT" never reaches the engine.
@@ -37,7 +31,7 @@ class TTerminalWindow : public INVKMainWindow {
   void MinimizeMainWindow() override {}
   void RestoreMainWindow() override {}
   void SetTimerEnabled(bool enabled) override;
-  void JobCompleted() override { FJobEnd.Completed = true; }
+  void JobEnded(const TJobOutcome& outcome) override { FJobOutcome = outcome; }
 
   // A failure, on the error stream.
   void ShowError(const std::string& text);
@@ -49,9 +43,10 @@ class TTerminalWindow : public INVKMainWindow {
   void DrawStatus();
   void ClearStatus();
 
-  // A job starts: what the window heard of the last one is forgotten.
-  void BeginJob() { FJobEnd = {}; }
-  const TJobEnd& JobEnd() const { return FJobEnd; }
+  // A job starts: the outcome of the last one is forgotten.
+  void BeginJob() { FJobOutcome.reset(); }
+  // How the job ended, once the engine has told it.
+  const std::optional<TJobOutcome>& JobOutcome() const { return FJobOutcome; }
   // True once after each time the timer was switched on.
   bool TakeTimerStarted();
 
@@ -67,8 +62,7 @@ class TTerminalWindow : public INVKMainWindow {
   std::function<std::string()> FStatusSource;
   bool FStatusShown = false;
   bool FTimerStarted = false;
-  std::string FLastLog;
-  TJobEnd FJobEnd;
+  std::optional<TJobOutcome> FJobOutcome;
 };
 
 // The text cut to at most `columns` bytes without splitting a double-byte character; a

@@ -58,14 +58,19 @@ bool WritePassword(TNVKIniProfile& ini, const std::string& password, const std::
 
 }  // namespace
 
+const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers) {
+  const auto server =
+      std::find_if(servers.begin(), servers.end(), [&](const TKVRServer& s) { return s.ID == id; });
+  return server == servers.end() ? nullptr : &*server;
+}
+
 TNVKIniFile::TNVKIniFile(const std::string& fileName) : FileName(fileName) {}
 
 void TNVKIniFile::Load(const std::string& appDir) {
   const TNVKIniProfile ini(FileName);
-  Version = ini.ReadInteger(SectionGlobal, "Version", 1);
-  LogPath = ini.ReadString(SectionGlobal, "LogPath", appDir + "log");
-  LogPath = WithTrailingDelimiter(LogPath);
-  DownloadInterval = std::max(10, ini.ReadInteger(SectionGlobal, "DownloadInterval", 10));
+  FVersion = ini.ReadInteger(SectionGlobal, "Version", 1);
+  SetLogPath(ini.ReadString(SectionGlobal, "LogPath", appDir + "log"));
+  SetDownloadInterval(ini.ReadInteger(SectionGlobal, "DownloadInterval", MinDownloadInterval));
   ProxyEnabled = ini.ReadBool(SectionGlobal, "ProxyEnabled", false);
   ProxyAddress = ini.ReadString(SectionGlobal, "ProxyAddress", "");
   ProxyPort = ini.ReadInteger(SectionGlobal, "ProxyPort", 0);
@@ -93,13 +98,13 @@ void TNVKIniFile::Load(const std::string& appDir) {
 bool TNVKIniFile::Save() {
   // An old format is set aside whole; when that is impossible the keys go
   // into the file as it is.
-  if (Version <= 0) RenameNoReplace(FileName, BackupName(FileName));
-  Version = 1;
+  if (FVersion <= 0) RenameNoReplace(FileName, BackupName(FileName));
+  FVersion = 1;
   try {
     TNVKIniProfile ini(FileName);
     bool ok = ini.WriteInteger(SectionGlobal, "Version", 1) &&
-              WriteQuoted(ini, SectionGlobal, "LogPath", LogPath) &&
-              ini.WriteInteger(SectionGlobal, "DownloadInterval", DownloadInterval) &&
+              WriteQuoted(ini, SectionGlobal, "LogPath", FLogPath) &&
+              ini.WriteInteger(SectionGlobal, "DownloadInterval", FDownloadInterval) &&
               ini.WriteBool(SectionGlobal, "ProxyEnabled", ProxyEnabled) &&
               WriteQuoted(ini, SectionGlobal, "ProxyAddress", ProxyAddress) &&
               ini.WriteInteger(SectionGlobal, "ProxyPort", ProxyPort) &&
@@ -114,6 +119,14 @@ bool TNVKIniFile::Save() {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TNVKIniFile::SetLogPath(const std::string& logPath) {
+  FLogPath = WithTrailingDelimiter(logPath);
+}
+
+void TNVKIniFile::SetDownloadInterval(int seconds) {
+  FDownloadInterval = std::max(MinDownloadInterval, seconds);
 }
 
 bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,

@@ -21,8 +21,16 @@ struct TKVRServer {
   std::string QueryVillageList;
 };
 
+// The first server whose ID is id, letter case included; nullptr when there is none.
+const TKVRServer* FindServer(const std::string& id, const std::vector<TKVRServer>& servers);
+
+// The settings of naveko.ini. The log folder and the interval keep their invariants in their
+// setters; the other values hold whatever they are given.
 class TNVKIniFile {
  public:
+  // No request follows another sooner than this, whatever the file or a caller says.
+  static constexpr int MinDownloadInterval = 10;
+
   explicit TNVKIniFile(const std::string& fileName);
   ~TNVKIniFile() = default;
 
@@ -33,10 +41,18 @@ class TNVKIniFile {
   static bool WriteQuoted(TNVKIniProfile& ini, const std::string& section, const std::string& key,
                           const std::string& value);
 
+  // The folder of the saved villages, always ending with the path delimiter: one is
+  // appended to a folder given without it.
+  const std::string& LogPath() const { return FLogPath; }
+  void SetLogPath(const std::string& logPath);
+  // Seconds between two requests, never below MinDownloadInterval.
+  int DownloadInterval() const { return FDownloadInterval; }
+  void SetDownloadInterval(int seconds);
+
+  // The format version as the file gives it, 1 when it names none; 1 after every save.
+  int Version() const { return FVersion; }
+
   const std::string FileName;
-  int Version = 1;
-  std::string LogPath;
-  int DownloadInterval = 10;
   bool ProxyEnabled = false;
   std::string ProxyAddress;
   int ProxyPort = 0;
@@ -52,6 +68,9 @@ class TNVKIniFile {
   std::vector<TKVRServer> Servers;
 
  private:
+  int FVersion = 1;
+  std::string FLogPath;
+  int FDownloadInterval = MinDownloadInterval;
   // The stored protected password when it could not be opened (another key, none, a
   // damaged value). While ProxyPassword stays empty, Save writes it back as it stood, so
   // the password is there again once its key is.

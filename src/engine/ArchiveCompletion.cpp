@@ -5,7 +5,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
-#include "engine/MainWindowState.h"
+#include "engine/EngineContract.h"
 #include "web/PercentEncoding.h"
 #include "web/URLReference.h"
 

@@ -1,18 +1,8 @@
 #include "engine/BatchJob.h"
 
-#include <algorithm>
-
 #include "config/NVKIniFile.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
-
-namespace {
-
-const std::string GetCommand = "!GET ";
-// The ID starts at the sixth character of a "!GET " line.
-constexpr size_t IDStart = 5;
-
-}  // namespace
 
 TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
 
@@ -21,7 +11,8 @@ void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
   FBatchMode = false;
   if (!args.empty() && FileExists(args[0])) {
     if (std::optional<std::string> text = ReadFileBytes(args[0]))
-      for (std::string& line : SplitLines(*text)) FLines.push_back(std::move(line));
+      for (std::string& line : ReadBatchFile(*text, DesktopBatchRules).Lines)
+        FLines.push_back(std::move(line));
   }
   FBatchMode = !FLines.empty();
   FPanelVisible = FBatchMode;
@@ -35,6 +26,7 @@ void TBatchRunner::AppendLines(const std::vector<std::string>& lines) {
 }
 
 void TBatchRunner::ExecuteBatchJob() {
+  using K = TBatchLine::TKind;
   INVKMainWindow& window = FJob.Window();
   for (;;) {
     if (FLines.empty()) {
@@ -44,42 +36,35 @@ void TBatchRunner::ExecuteBatchJob() {
         window.ShowInformation(FBatchMode ? SBatchCompleted : SDownloadCompleted);
         window.BatchEnded();
       }
-      FJob.SetCountdown(FJob.Settings().DownloadInterval);
+      FJob.SetCountdown(FJob.Settings().DownloadInterval());
       return;
     }
-    std::string line = FLines.front();
+    const TBatchLine line = ReadBatchLine(FLines.front(), DesktopBatchRules);
     FLines.pop_front();
-    // An empty line has no first character to read; it is dropped like an unknown command.
-    // A line of blanks is not empty: it is read in the short form like any other line.
-    if (line.empty()) continue;
-    if (line[0] != '!') line = GetCommand + line;
-    const std::string command = UpperCase(line);
-
-    if (command == "!EXIT") {
-      // Before start-up has ended the window is not yet the program's main window.
-      if (!FStarting) window.CloseMainWindow();
-    } else if (command == "!MINI") {
-      window.MinimizeMainWindow();
-    } else if (command == "!RESTORE") {
-      window.RestoreMainWindow();
-    } else if (command.starts_with(GetCommand)) {
-      if (FStarting) {
-        FLines.push_front(line);
-        return;
+    switch (line.Kind) {
+      case K::Exit:
+        // Before start-up has ended the window is not yet the program's main window.
+        if (!FStarting) window.CloseMainWindow();
+        break;
+      case K::Mini:
+        window.MinimizeMainWindow();
+        break;
+      case K::Restore:
+        window.RestoreMainWindow();
+        break;
+      case K::Get: {
+        if (FStarting) {
+          FLines.push_front(line.Text);
+          return;
+        }
+        const int vid = StrToInt(line.NumberText);
+        const TKVRServer* server = FindServer(line.ID, FJob.Settings().Servers);
+        if (server != nullptr && FJob.StartJob(*server, vid, TDownloadJob::BatchStart)) return;
+        break;
       }
-      size_t comma = line.find(',', IDStart);
-      std::string id = comma == std::string::npos ? "" : line.substr(IDStart, comma - IDStart);
-      std::string number = comma == std::string::npos ? line : line.substr(comma + 1);
-      int vid = StrToInt(number);
-      const std::vector<TKVRServer>& servers = FJob.Settings().Servers;
-      const auto server = std::find_if(servers.begin(), servers.end(),
-                                       [&](const TKVRServer& s) { return s.ID == id; });
-      if (server != servers.end() && !FJob.SkipSavedVillage(*server, vid)) {
-        FJob.StartDownload(*server, vid);
-        FJob.SetReady(false);
-        FJob.SetTimer(true);
-        return;
-      }
+      case K::PassOver:
+      case K::Unknown:
+        break;  // dropped without a message, as a server ID that names no server
     }
   }
 }

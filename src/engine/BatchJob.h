@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/BatchLine.h"
 #include "engine/DownloadJob.h"
+
+// The desktop's runner drops an empty line, reads a line of blanks as a short-form line,
+// and keeps a byte-order mark as part of the first line (which then names no server).
+inline constexpr TBatchRules DesktopBatchRules{false, false};
 
 class TBatchRunner {
  public:

@@ -1,7 +1,6 @@
 #include "engine/DownloadEngine.h"
 
 #include "config/NVKConst.h"
-#include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
@@ -45,52 +44,52 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
   FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
 
-  FJob->SetCountdown(FIniFile->DownloadInterval);
+  FJob->SetCountdown(FIniFile->DownloadInterval());
   FJob->SetTimer(false);
   FBatch->LoadBatchJob(args);
   FJob->SetReady(true);
   FBatch->ExecuteBatchJob();
 }
 
-void TDownloadEngine::EndStarting() { FBatch->EndStarting(); }
+void TDownloadEngine::NoteFailures(const std::function<void()>& entry) {
+  try {
+    entry();
+  } catch (const EDownloadAborted&) {
+    throw;  // the front end asked for it and stops the job
+  } catch (const std::exception& e) {
+    FJob->NoteFailure(e.what());
+    throw;
+  }
+}
+
+void TDownloadEngine::EndStarting() {
+  NoteFailures([this] { FBatch->EndStarting(); });
+}
 
 void TDownloadEngine::StopDownload() {
   FDiscovery->Stop();
   FJob->SetReady(true);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
-  FJob->StopDownload();
+  FJob->StopDownload(FJob->StopOutcome());
   FBatch->ClearLines();
 }
 
-void TDownloadEngine::StartDownload(int serverIndex, const std::string& vidText) {
-  // A village number that is no integer starts nothing: the window stays ready.
-  const int vid = StrToInt(vidText);
-  FJob->SetReady(false);
+void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
   FBatch->ClearBatchMode();
-  FJob->SetTimer(false);
-  TKVRServer server = FIniFile->Servers.at(serverIndex);
-  if (FJob->SkipSavedVillage(server, vid)) {
-    FJob->SetReady(true);
-    FJob->Window().ShowInformation(
-        FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
-    return;
-  }
-  FJob->StartDownload(server, vid);
-  FJob->SetCountdown(TDownloadJob::FirstCountdown);
-  FJob->SetTimer(true);
+  NoteFailures([&] { FJob->StartJob(server, vid, TDownloadJob::ButtonStart); });
 }
 
 void TDownloadEngine::TimerDownloadIntervalTimer() {
-  if (FDiscovery->Running())
-    FDiscovery->TimerDownloadIntervalTimer();
-  else
-    FStep->TimerDownloadIntervalTimer();
+  NoteFailures([this] {
+    if (FDiscovery->Running())
+      FDiscovery->TimerDownloadIntervalTimer();
+    else
+      FStep->TimerDownloadIntervalTimer();
+  });
 }
 
-void TDownloadEngine::StartDiscovery(int serverIndex) {
-  FDiscovery->Start(FIniFile->Servers.at(serverIndex));
-}
+void TDownloadEngine::StartDiscovery(const TKVRServer& server) { FDiscovery->Start(server); }
 
 void TDownloadEngine::QueueDiscoveredVillages() {
   const TDiscoveryResult& result = FDiscovery->Result();
@@ -100,7 +99,7 @@ void TDownloadEngine::QueueDiscoveredVillages() {
   if (lines.empty()) return;
   FBatch->AppendLines(lines);
   FJob->SetCountdown(TDownloadJob::FirstCountdown);
-  FBatch->ExecuteBatchJob();
+  NoteFailures([this] { FBatch->ExecuteBatchJob(); });
 }
 
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {

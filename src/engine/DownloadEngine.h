@@ -3,6 +3,7 @@
 // button, the one-second tick, the settings and servers, what the window shows, and a hook
 // on every transfer. It owns the settings, the HTTP client and the robots.txt policy.
 // Every entry may throw an Exception with the system's message; the front end shows it.
+// Each job that starts ends with one outcome, told to the window (INVKMainWindow::JobEnded).
 
 #include <deque>
 #include <functional>
@@ -12,12 +13,9 @@
 
 #include "config/NVKIniFile.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
 #include "engine/MainWindowState.h"
-
-// The folder in which a job saves the pages of village `vid` of `server` below the settings'
-// LogPath, with its trailing "/"; a complete archive decodes the names (ResolveLocalPath).
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid);
 
 class TNVKHTTP;
 class THTTPRobotsTxt;
@@ -41,19 +39,17 @@ class TDownloadEngine {
   // End of the start-up phase: called by the debug window's creation.
   void EndStarting();
 
-  // The start and stop button. In ready mode it starts a job for server serverIndex of
-  // Servers() and the village number as typed (vidText; EConvertError when it is no
-  // integer, and the window stays ready). While a job runs it stops the job and empties
-  // the batch list. Both end batch mode.
-  void StartDownload(int serverIndex, const std::string& vidText);
+  // The start and stop button, which ends batch mode. In ready mode it starts a job for
+  // village vid of the server; while a job runs it stops the job and empties the batch list.
+  void StartDownload(const TKVRServer& server, int vid);
   void StopDownload();
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
 
-  // In ready mode: reads the list of finished villages of server serverIndex of Servers().
+  // In ready mode: reads the list of finished villages of the server.
   // The window runs as for a job, driven by the tick, until the window hears DiscoveryEnded
   // or the job stops; the stop button stops it too. The batch is left as it is.
-  void StartDiscovery(int serverIndex);
+  void StartDiscovery(const TKVRServer& server);
   const TVillageDiscovery& Discovery() const { return *FDiscovery; }
   // In ready mode after a discovery that found villages: a batch line "ID,VID" for each of
   // them that is not saved whole, run as a batch file's lines are, the first job at the next
@@ -63,16 +59,19 @@ class TDownloadEngine {
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with
   // EDownloadAborted, nothing of the request stays on disk, and the job is left in running
-  // mode with the timer off for the front end, which stops it (the stop button) or ends.
+  // mode with the timer off for the front end, which stops it (the stop button; the job
+  // ends as stopped) or ends.
   void SetTransferProgress(std::function<bool()> abort);
 
   // How long a request may go without receiving a byte; the program keeps the client's
   // default, a test of a stalled server sets it short.
   void SetReadTimeout(long milliseconds);
 
-  // The settings, empty until FormCreate has loaded them. A change takes effect where it
-  // is next read.
+  // The settings, empty until FormCreate has loaded them. A change (the log folder and the
+  // interval through their setters, which keep their invariants) takes effect where it is
+  // next read.
   TNVKIniFile& Settings() { return *FIniFile; }
+  const TNVKIniFile& Settings() const { return *FIniFile; }
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }
@@ -99,6 +98,9 @@ class TDownloadEngine {
  private:
   // The parts of a job, made anew on the settings that FormCreate loads.
   void MakeParts(std::unique_ptr<TNVKIniFile> settings);
+  // Runs an entry of the front end; a failure that leaves it while a job runs is kept for
+  // the job's outcome.
+  void NoteFailures(const std::function<void()>& entry);
 
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -30,22 +31,29 @@ void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std:
   http.SetOptions(options);
 }
 
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name, bool decodeNames) {
-  const TURLElements naming = SplitURL(baseURL + std::to_string(vid) + "/" + name);
-  return ResolveLocalPath(serverFolder, naming.Path, decodeNames).Path;
-}
-
-std::string VillageFolder(const TNVKIniFile& settings, const TKVRServer& server, int vid) {
-  TJobPlan plan;
-  plan.StartDownload(server, vid);
-  const std::string page = VLogLocalPath(settings.LogPath + server.ID + "/", plan.BaseURL(), vid,
-                                         "x", settings.CompleteArchive);
-  return page.substr(0, page.rfind('/') + 1);
-}
-
 TDownloadJob::TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http)
     : FWindow(window), FSettings(settings), FHTTP(http) {}
+
+bool TDownloadJob::StartJob(const TKVRServer& server, int vid, const TStart& how) {
+  FRunning = true;
+  FFailure.reset();
+  if (how.RunningFirst) {
+    SetReady(false);
+    SetTimer(false);
+  }
+  if (SkipSavedVillage(server, vid)) {
+    if (how.RunningFirst) SetReady(true);
+    EndJob({TJobOutcome::TKind::SkippedAsSaved});
+    if (how.ReportSkip)
+      FWindow.ShowInformation(FormatS(SSavedVillageNotFetched, server.ID, std::to_string(vid)));
+    return false;
+  }
+  StartDownload(server, vid);
+  if (!how.RunningFirst) SetReady(false);
+  if (how.Countdown) SetCountdown(*how.Countdown);
+  SetTimer(true);
+  return true;
+}
 
 void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   FPlan.StartDownload(server, vid);
@@ -62,7 +70,8 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(), VillageFolder(FSettings, server, vid));
+  FVillageRecord.Begin(header, ServerFolder(),
+                       VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive));
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -72,13 +81,30 @@ void TDownloadJob::SetReady(bool ready) {
   SetTimer(false);
 }
 
-void TDownloadJob::StopDownload() {
+void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
   FWindow.AddHTTPLog(SDownloadStopped);
   if (FVillageRecord.Written()) FLibraryChanged = true;
-  FWindow.JobStopped();
+  EndJob(outcome);
+}
+
+void TDownloadJob::EndJob(const TJobOutcome& outcome) {
+  if (!std::exchange(FRunning, false)) return;
+  FWindow.JobEnded(outcome);
+}
+
+void TDownloadJob::NoteFailure(const std::string& message) {
+  if (FRunning) FFailure = FailedHere(message);
+}
+
+TJobOutcome TDownloadJob::StopOutcome() const {
+  return FFailure.value_or(TJobOutcome{TJobOutcome::TKind::Stopped});
+}
+
+TJobOutcome TDownloadJob::FailedHere(const std::string& message) const {
+  return {TJobOutcome::TKind::Failed, message, FState.CurrentURL};
 }
 
 void TDownloadJob::SetTimer(bool enabled) {
@@ -86,10 +112,7 @@ void TDownloadJob::SetTimer(bool enabled) {
   FWindow.SetTimerEnabled(enabled);
 }
 
-void TDownloadJob::ShowCounters() {
-  const TJobCounters c = FPlan.Counters();
-  FWindow.ShowCounters(c.Vid, c.TaskID, c.TurnNo, c.TaskSubID, c.PageNo);
-}
+void TDownloadJob::ShowCounters() { FWindow.ShowCounters(FPlan.Counters()); }
 
 void TDownloadJob::PlanNextTask() {
   if (FPlan.NextTask()) ShowCounters();
@@ -105,7 +128,7 @@ TQueueEntry TDownloadJob::TakeNextURL() {
 void TDownloadJob::BeginStep(const std::string& url) {
   FState.CurrentURL = url;
   FState.CurrentFetched = false;
-  FState.Countdown = FSettings.DownloadInterval;
+  FState.Countdown = FSettings.DownloadInterval();
 }
 
 bool TDownloadJob::CountDown() {
@@ -123,7 +146,7 @@ bool TDownloadJob::CountDown() {
 void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
 
 std::string TDownloadJob::ServerFolder() const {
-  return FSettings.LogPath + FPlan.ServerID() + "/";
+  return ::ServerFolder(FSettings.LogPath(), FPlan.ServerID());
 }
 
 TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
@@ -160,8 +183,9 @@ bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
 }
 
 bool TDownloadJob::IsSavedWhole(const TKVRServer& server, int vid) const {
-  const std::string serverFolder = FSettings.LogPath + server.ID + "/";
-  return IsVillageSaved(serverFolder, VillageFolder(FSettings, server, vid), server.ID, vid);
+  return IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
+                        VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
+                        server.ID, vid);
 }
 
 void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {

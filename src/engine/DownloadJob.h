@@ -3,13 +3,16 @@
 // window shows of it, the mode, the timer, and the job's start and stop routines.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "archive/LocalPath.h"
+#include "archive/VillageFolders.h"
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
+#include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
-#include "engine/LocalPath.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
@@ -20,25 +23,42 @@ class TNVKIniFile;
 void PrepareClientForJob(TNVKHTTP& http, const TNVKIniFile& settings, const std::string& villageURL,
                          int filterLayout);
 
-// The file of a village page: the naming URL baseURL + vid + "/" + name, its path resolved
-// inside serverFolder (a ".." that would climb out of it is dropped), the names decoded with
-// decodeNames.
-std::string VLogLocalPath(const std::string& serverFolder, const std::string& baseURL, int vid,
-                          const std::string& name, bool decodeNames);
-
 class TDownloadJob {
  public:
   // The countdown that lets the first request of a job go out at the next tick.
   static constexpr int FirstCountdown = 1;
 
+  // What the start button and the batch runner do differently when they start a job.
+  struct TStart {
+    bool RunningFirst;             // running mode is shown before the saved-village check
+    std::optional<int> Countdown;  // the seconds before the first request; kept when empty
+    bool ReportSkip;               // a village passed over as saved is named in a box
+  };
+  static constexpr TStart ButtonStart{true, FirstCountdown, true};
+  static constexpr TStart BatchStart{false, std::nullopt, false};
+
   TDownloadJob(INVKMainWindow& window, const TNVKIniFile& settings, TNVKHTTP& http);
 
+  // Starts a job for the server and village in running mode with the timer on, unless the
+  // village is saved whole already (SkipSavedVillages): then false, and the job has ended
+  // as skipped. From here on the job ends with exactly one outcome.
+  bool StartJob(const TKVRServer& server, int vid, const TStart& how);
   // Starts a job for the server and village; neither the mode nor the timer changes.
   void StartDownload(const TKVRServer& server, int vid);
   // Ready mode (no job) or running mode; the timer is off afterwards in both.
   void SetReady(bool ready);
-  // Ready mode, the queue emptied, "ダウンロードを中止しました。" logged.
-  void StopDownload();
+  // Ready mode, the queue emptied, "ダウンロードを中止しました。" logged; a running job ends
+  // with outcome.
+  void StopDownload(const TJobOutcome& outcome);
+  // A running job ends with outcome; the window hears it once.
+  void EndJob(const TJobOutcome& outcome);
+  // A failure left the job's work outside a request: the job runs on (the timer off) until
+  // it is stopped, and then ends as failed.
+  void NoteFailure(const std::string& message);
+  // How the job ends when it is stopped now: as failed after a noted failure, else stopped.
+  TJobOutcome StopOutcome() const;
+  // The job fails at the current URL.
+  TJobOutcome FailedHere(const std::string& message) const;
   void SetTimer(bool enabled);
   // The COUNTER DISPLAY with the plan's counters.
   void ShowCounters();
@@ -79,9 +99,6 @@ class TDownloadJob {
   // Whether a job that wrote into its village has ended since the last call, so that the
   // library's index page no longer shows it as it is.
   bool TakeLibraryChanged() { return std::exchange(FLibraryChanged, false); }
-  // With SkipSavedVillages on, whether the village is saved whole already; a village passed
-  // over is logged.
-  bool SkipSavedVillage(const TKVRServer& server, int vid);
   // Every file of the village's manifest is saved with its size.
   bool IsSavedWhole(const TKVRServer& server, int vid) const;
 
@@ -109,4 +126,10 @@ class TDownloadJob {
   TVillageRecord FVillageRecord;
   std::function<bool()> FStopAsked;
   bool FLibraryChanged = false;
+  bool FRunning = false;  // a job has begun and not yet ended
+  std::optional<TJobOutcome> FFailure;
+
+  // With SkipSavedVillages on, whether the village is saved whole already; a village passed
+  // over is logged.
+  bool SkipSavedVillage(const TKVRServer& server, int vid);
 };

@@ -4,6 +4,7 @@
 
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "engine/EngineContract.h"
 #include "engine/HTMLVLog.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"
@@ -39,7 +40,7 @@ void TDownloadStep::DownloadStep() {
                FJob.Completion().Finish([this] { return FJob.StopAsked(); }))
             FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
-        FJob.Window().JobCompleted();
+        FJob.EndJob({TJobOutcome::TKind::Saved});
         FOnJobEnd();
         return;
       }
@@ -56,6 +57,11 @@ void TDownloadStep::DownloadStep() {
   }
 }
 
+void TDownloadStep::RefusedByRobotsTxt(const std::string& url) {
+  FJob.StopDownload({TJobOutcome::TKind::Refused, SRobotsDenied, url});
+  FJob.Window().ShowInformation(SRobotsDenied);
+}
+
 void TDownloadStep::RepaintBeforeRequest() {
   FJob.Window().Repaint(TMainControl::REditDownloadList);
   FJob.Window().Repaint(TMainControl::EditDownloadingURL);
@@ -70,12 +76,12 @@ bool TDownloadStep::FetchOrStop(
     return true;
   } catch (const EIdHTTPProtocolException& e) {
     if (passOver && passOver(e)) return false;
-    FJob.StopDownload();
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   } catch (const EDownloadAborted&) {
     throw;  // the front end that asked for it stops the job
-  } catch (...) {
-    FJob.StopDownload();
+  } catch (const std::exception& e) {
+    FJob.StopDownload(FJob.FailedHere(e.what()));
     throw;
   }
 }
@@ -92,8 +98,7 @@ bool TDownloadStep::ReadRobotsTxtFor(const std::string& robotsURL, const std::st
     FJob.SetTimer(true);
     return true;
   }
-  FJob.StopDownload();
-  FJob.Window().ShowInformation(SRobotsDenied);
+  RefusedByRobotsTxt(target);
   return false;
 }
 
@@ -198,15 +203,15 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string path = FJob.GetVLogLocalPath();
   const std::string url = FJob.State().CurrentURL;
   if (!FRobotsTxt.IsAllowed(url)) {
-    FJob.StopDownload();
-    FJob.Window().ShowInformation(SRobotsDenied);
+    RefusedByRobotsTxt(url);
     return;
   }
   THTMLVLog page(FetchText(url));
   TJobPlan& plan = FJob.Plan();
   if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
-    FJob.StopDownload();
-    throw ENotEndedVLog();
+    const ENotEndedVLog notEnded;
+    FJob.StopDownload({TJobOutcome::TKind::Refused, notEnded.Message, plan.VillageURL()});
+    throw notEnded;
   }
 
   const bool complete = FJob.Settings().CompleteArchive;
@@ -222,7 +227,7 @@ void TDownloadStep::ProcessVLogPage() {
   const std::string fetched = complete ? page.Text() : std::string();
   if (complete)
     page.CompleteLinks(url, plan.Counters().LastTurn, plan.Vid(), plan.BaseURL(),
-                       plan.BaseURL() + std::to_string(plan.Vid()) + "/");
+                       VillagePagesURL(plan.BaseURL(), plan.Vid()));
   else
     page.RewriteLinks();
   ForceDirectories(FolderOf(path));

@@ -44,6 +44,8 @@ class TDownloadStep {
   bool RobotsTxtStep();
   bool VLogPageStep();
   bool AssetStep(TQueueKind kind);
+  // The job stops, refused by robots.txt at url, and a box says so.
+  void RefusedByRobotsTxt(const std::string& url);
   // A request and then the disconnect. On a failure the job stops and the failure travels
   // on, except an error status that passOver accepts (then false is returned) and an abort
   // that the front end asked for, which it stops itself.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "config/NVKResourceString.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/HTMLRewriteWalk.h"
 #include "engine/VLogLinks.h"
@@ -76,8 +75,6 @@ std::string RewriteAttributeValues(const std::string& text, const std::string& t
 }
 
 }  // namespace
-
-ENotEndedVLog::ENotEndedVLog() : Exception(SNotEndedVLog) {}
 
 THTMLVLog::THTMLVLog(std::string text) : FText(std::move(text)) {}
 

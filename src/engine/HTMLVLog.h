@@ -10,12 +10,6 @@
 #include "config/NVKSysUtils.h"
 #include "engine/JobPlan.h"
 
-// The end page does not show an ended village: "指定した村はまだ終了していません。".
-class ENotEndedVLog : public Exception {
- public:
-  ENotEndedVLog();
-};
-
 class THTMLVLog {
  public:
   // The page as fetched, in the server's encoding.

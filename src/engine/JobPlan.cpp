@@ -1,5 +1,6 @@
 #include "engine/JobPlan.h"
 
+#include "archive/VillageFolders.h"
 #include "engine/PageNames.h"
 #include "engine/QueryFormat.h"
 #include "web/NVKWebUtils.h"
@@ -9,23 +10,7 @@ namespace {
 // Rows asked of the server for every page.
 constexpr int RowCount = 200;
 
-// Nothing when the server URL's first "?" is its last character, "?" when it has none or
-// starts with it, "&" inside a query.
-std::string VidSeparator(const std::string& url) {
-  size_t q = url.find('?');
-  size_t p = q == std::string::npos ? 0 : q + 1;
-  if (p == url.size()) return "";
-  if (p <= 1) return "?";
-  return "&";
-}
-
 }  // namespace
-
-TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query) {
-  TURLElements elements = SplitURL(serverURL + VidSeparator(serverURL) + query);
-  elements.Fragment.clear();
-  return elements;
-}
 
 std::string RobotsURL(const std::string& url) {
   TURLElements elements = SplitURL(url);
@@ -62,9 +47,9 @@ void TJobPlan::StartDownload(const TKVRServer& server, int vid) {
   FLastPage = 0;
   FVid = vid;
 
-  const TURLElements elements = ServerQueryElements(server.URL, "vid=" + std::to_string(vid));
-  FVillageURL = NormalizeURL(elements);
-  FBaseURL = URLBaseDirectory(elements);
+  TVillageURLs urls = VillageURLs(server, vid);
+  FVillageURL = std::move(urls.VillageURL);
+  FBaseURL = std::move(urls.BaseURL);
 }
 
 bool TJobPlan::NextTask() {
@@ -156,8 +141,5 @@ std::string TJobPlan::PageName() const {
 }
 
 TJobCounters TJobPlan::Counters() const {
-  return {FVid,     static_cast<int>(FTaskID),
-          FTurnNo,  static_cast<int>(FTaskSubID),
-          FPageNo,  FLastTurn,
-          FLastPage};
+  return {FVid, FTaskID, FTurnNo, FTaskSubID, FPageNo, FLastTurn, FLastPage};
 }

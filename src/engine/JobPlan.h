@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "config/NVKIniFile.h"
-#include "web/NVKWebUtils.h"
 
 // The tasks of a job, in the order in which they run.
 enum class TTask { None = 0, Robots = 1, EndPage = 2, VInfo = 3, Days = 4, Done = 5 };
@@ -24,10 +23,6 @@ struct TQueueEntry {
   bool operator==(const TQueueEntry&) const = default;
 };
 
-// The server's URL with a query appended as the village number is (after "?", or after "&"
-// inside a query), split, without its fragment.
-TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query);
-
 // robots.txt of the URL's protocol, host and port.
 std::string RobotsURL(const std::string& url);
 
@@ -38,9 +33,9 @@ std::string QueueLine(const TQueueEntry& entry);
 // The counters as the COUNTER DISPLAY shows them, with the last day and page found so far.
 struct TJobCounters {
   int Vid = 0;
-  int TaskID = 0;
+  TTask TaskID = TTask::None;
   int TurnNo = 0;
-  int TaskSubID = 0;
+  TSubTask TaskSubID = TSubTask::Page;
   int PageNo = 0;
   int LastTurn = 0;
   int LastPage = 0;

@@ -7,7 +7,7 @@
 std::optional<std::string> KeepLibraryIndex(TDownloadEngine& engine) {
   if (!engine.TakeLibraryChanged()) return std::nullopt;
   try {
-    WriteLibraryIndex(engine.Settings().LogPath, ServerNames(engine.Servers()));
+    WriteLibraryIndex(engine.Settings().LogPath(), ServerNames(engine.Servers()));
     return std::nullopt;
   } catch (const Exception& e) {
     return FormatS(SLibraryIndexNotWritten, e.Message);

@@ -3,8 +3,6 @@
 #include "config/NVKResourceString.h"
 #include "engine/JobPlan.h"
 
-EDownloadAborted::EDownloadAborted() : Exception(SDownloadStopped) {}
-
 namespace {
 
 template <class TLines, class TLineOf>

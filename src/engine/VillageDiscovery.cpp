@@ -38,7 +38,7 @@ void TVillageDiscovery::Start(const TKVRServer& server) {
   FPagesSeen = {FResult.ListURL};
   FVillagesSeen.clear();
   FRobotsRead = false;
-  FFound = false;
+  FOutcome = TJobOutcome(TJobOutcome::TKind::Stopped);
   FRunning = true;
   FFirstRequest = FHTTP.Traffic().Requests;
   PrepareClientForJob(FHTTP, FJob.Settings(), FResult.ListURL, server.FilterLayout);
@@ -51,9 +51,11 @@ void TVillageDiscovery::TimerDownloadIntervalTimer() {
   if (!FJob.CountDown()) return;
   try {
     Step();
-  } catch (...) {
-    // A request that the front end aborted leaves the window running until it stops it.
-    if (FJob.Ready()) FRunning = false;
+  } catch (const EDownloadAborted&) {
+    throw;  // the window runs on until the front end stops it
+  } catch (const std::exception& e) {
+    if (FRunning) FOutcome = {TJobOutcome::TKind::Failed, e.what(), FJob.State().CurrentURL};
+    FRunning = false;
     throw;
   }
 }
@@ -63,7 +65,10 @@ void TVillageDiscovery::Step() {
     const std::string robots = RobotsURL(FResult.ListURL);
     FJob.BeginStep(robots);
     FRobotsRead = true;
-    if (!FStep.ReadRobotsTxtFor(robots, FResult.ListURL)) FRunning = false;
+    if (!FStep.ReadRobotsTxtFor(robots, FResult.ListURL)) {
+      FRunning = false;
+      FOutcome = {TJobOutcome::TKind::Refused, SRobotsDenied, FResult.ListURL};
+    }
     return;
   }
   while (!FPending.empty()) {
@@ -98,7 +103,8 @@ void TVillageDiscovery::ReadPage(const std::string& url) {
 
 void TVillageDiscovery::FailWithoutVillage() {
   FRunning = false;
-  FJob.StopDownload();
+  FOutcome = {TJobOutcome::TKind::Failed, SNoVillageInList, FResult.ListURL};
+  FJob.StopDownload(FOutcome);
   throw Exception(SNoVillageInList);
 }
 
@@ -108,9 +114,9 @@ void TVillageDiscovery::Finish() {
   for (TDiscoveredVillage& village : FResult.Villages)
     village.SavedWhole = FJob.IsSavedWhole(FResult.Server, village.Vid);
   FResult.Requests = FHTTP.Traffic().Requests - FFirstRequest;
-  FFound = true;
+  FOutcome = TJobOutcome(TJobOutcome::TKind::Saved);
   FJob.SetReady(true);
-  FJob.SetCountdown(FJob.Settings().DownloadInterval);
+  FJob.SetCountdown(FJob.Settings().DownloadInterval());
   FJob.Window().AddHTTPLog(DiscoverySummary(FResult));
   FJob.Window().DiscoveryEnded();
 }

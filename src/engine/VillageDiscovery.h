@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/NVKIniFile.h"
+#include "engine/EngineContract.h"
 
 class TDownloadJob;
 class TDownloadStep;
@@ -55,8 +56,10 @@ class TVillageDiscovery {
   void TimerDownloadIntervalTimer();
   // The stop button: the discovery ends without a result.
   void Stop() { FRunning = false; }
-  // The last discovery that found villages; it ended in ready mode.
-  bool Found() const { return FFound; }
+  // How the last discovery ended: Saved when it found villages (it ended in ready mode);
+  // Refused by robots.txt, Failed with the system's message and URL, or Stopped.
+  const TJobOutcome& Outcome() const { return FOutcome; }
+  bool Found() const { return !FRunning && FOutcome.Kind == TJobOutcome::TKind::Saved; }
   const TDiscoveryResult& Result() const { return FResult; }
 
  private:
@@ -73,7 +76,7 @@ class TVillageDiscovery {
   TNVKHTTP& FHTTP;
   THTTPRobotsTxt& FRobotsTxt;
   bool FRunning = false;
-  bool FFound = false;
+  TJobOutcome FOutcome{TJobOutcome::TKind::Stopped};
   bool FRobotsRead = false;
   long long FFirstRequest = 0;
   TDiscoveryResult FResult;

@@ -1,7 +1,8 @@
-// One curl transfer of the client, and the redirect loop of a GET request.
+// One curl transfer of the client.
+
+#include "net/HTTPTransfer.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,11 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <exception>
 
 #include "config/NVKResourceString.h"
-#include "net/NVKHTTP.h"
-#include "net/RequestURL.h"
 
 namespace {
 
@@ -53,24 +51,44 @@ bool IsConnectionFailure(CURLcode code) {
   }
 }
 
-}  // namespace
+int LocalPort(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return -1;
+  }
+  return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                             : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+// curl closes sockets also outside a transfer, when the handle goes.
+int CloseSocketCallback(void* connection, curl_socket_t socket) {
+  static_cast<THTTPConnection*>(connection)->SocketClosed(socket);
+  return close(socket);
+}
 
 // One request and its answer, with the authorization rounds that curl does inside it.
-class TNVKHTTP::TTransfer {
+class TTransfer {
  public:
-  TTransfer(TNVKHTTP& http, const TRequestURL& url, TBodySink& sink)
-      : FHTTP(http), FURL(url), FSink(sink), FProxy(ProxyURL(http.FOptions.ProxyParams)) {}
+  TTransfer(THTTPConnection& connection, const TTransferRequest& request, TBodySink& sink,
+            const std::function<void(long long)>& onProgress)
+      : FConnection(connection),
+        FURL(request.URL),
+        FCookie(request.Cookie),
+        FOptions(request.Options),
+        FSink(sink),
+        FOnProgress(onProgress),
+        FProxy(request.Proxy) {}
 
   // Sends the request and reads the answer; raises the failures of the
   // transport. The answer itself is judged by the caller.
   void Perform() {
-    CURL* curl = static_cast<CURL*>(FHTTP.FCurl);
+    CURL* curl = FConnection.Handle();
     curl_easy_reset(curl);
     curl_slist* headers = nullptr;
-    const std::string cookies = CookieHeader();
     for (const std::string& header :
          {"Host: " + FURL.HostHeader(), std::string("Accept: text/html, */*"),
-          std::string("Accept-Encoding: identity"), "Cookie: " + cookies}) {
+          std::string("Accept-Encoding: identity"), "Cookie: " + FCookie}) {
       if (header != "Cookie: ") headers = curl_slist_append(headers, header.c_str());
     }
     Configure(curl, headers);
@@ -84,8 +102,8 @@ class TNVKHTTP::TTransfer {
     if (FTimedOut) throw EIdSocketError(SConnectionFailed);
     long connectCode = 0;
     curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-    if (connectCode >= 300 && !FStatusLine.empty()) {
-      throw EIdHTTPProtocolException(static_cast<int>(connectCode), FStatusLine, "");
+    if (connectCode >= 300 && !FAnswer.StatusLine.empty()) {
+      throw EIdHTTPProtocolException(static_cast<int>(connectCode), FAnswer.StatusLine, "");
     }
     // The peer ended the connection before the answer was complete.
     if (code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE) {
@@ -95,27 +113,24 @@ class TNVKHTTP::TTransfer {
     throw EIdException(curl_easy_strerror(code));
   }
 
-  bool IsRedirect() const {
-    return FHTTP.FOptions.HandleRedirects && FCode != 0 &&
-           ((FCode >= 300 && FCode <= 399 && FCode != 304) || FHasLocation);
+  // What arrived, judged by the answer's head.
+  TTransferAnswer Answer() {
+    FAnswer.Redirect = IsRedirect();
+    FAnswer.Success = IsSuccess();
+    return std::move(FAnswer);
   }
-  bool IsSuccess() const { return FCode >= 200 && FCode <= 299 && !IsRedirect(); }
-
-  int Code() const { return FCode; }
-  const std::string& StatusLine() const { return FStatusLine; }
-  const std::string& Location() const { return FLocation; }
-  std::string& ErrorBody() { return FErrorBody; }
 
  private:
-  std::string CookieHeader() const {
-    TNVKCookieManager& cookies = FHTTP.FCookies;
-    cookies.RemoveExpired(std::time(nullptr));
-    return cookies.CookieHeader(FURL.Authority(), FURL.Directory, FURL.Secure);
+  bool IsRedirect() const {
+    const int code = FAnswer.Code;
+    return FOptions.HandleRedirects && code != 0 &&
+           ((code >= 300 && code <= 399 && code != 304) || FHasLocation);
   }
+  bool IsSuccess() const { return FAnswer.Code >= 200 && FAnswer.Code <= 299 && !IsRedirect(); }
 
   void Configure(CURL* curl, curl_slist* headers) {
     // Through a plain HTTP proxy the request line carries the whole URL.
-    const TIdProxyConnectionInfo& proxy = FHTTP.FOptions.ProxyParams;
+    const TIdProxyConnectionInfo& proxy = FOptions.ProxyParams;
     const bool viaProxy = !FProxy.empty() && !FURL.Secure;
     FTarget = viaProxy ? "http://" + FURL.Authority() + FURL.Target : FURL.Target;
     const std::string origin = FURL.Origin();
@@ -129,19 +144,18 @@ class TNVKHTTP::TTransfer {
     // head (curl would give up at the first of them, whether the server closes or not).
     curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (!FHTTP.FOptions.Request.UserAgent.empty()) {
-      curl_easy_setopt(curl, CURLOPT_USERAGENT, FHTTP.FOptions.Request.UserAgent.c_str());
+    if (!FOptions.Request.UserAgent.empty()) {
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, FOptions.Request.UserAgent.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, FHTTP.FOptions.ConnectTimeout);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, FOptions.ConnectTimeout);
     // Every connection is new after Disconnect; a cached address would hide
     // the lookup from the status texts.
     curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
-    if (!FHTTP.FOptions.CAFile.empty())
-      curl_easy_setopt(curl, CURLOPT_CAINFO, FHTTP.FOptions.CAFile.c_str());
+    if (!FOptions.CAFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, FOptions.CAFile.c_str());
 
-    const bool withAuth = FHTTP.FOptions.MaxAuthRetries > 0;
+    const bool withAuth = FOptions.MaxAuthRetries > 0;
     if (withAuth && !FURL.User.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERNAME, FURL.User.c_str());
       curl_easy_setopt(curl, CURLOPT_PASSWORD, FURL.Password.c_str());
@@ -170,8 +184,8 @@ class TNVKHTTP::TTransfer {
     curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, this);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &TTransfer::OpenSocketCallback);
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &TNVKHTTP::TTransfer::CloseSocketCallback);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &FHTTP);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketCallback);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &FConnection);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TTransfer::PrereqCallback);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
   }
@@ -183,10 +197,10 @@ class TNVKHTTP::TTransfer {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (FAwaitingStatus) {
       FAwaitingStatus = false;
-      FStatusLine = line;
-      FCode = StatusCode(line);
+      FAnswer.StatusLine = line;
+      FAnswer.Code = StatusCode(line);
       FHasLocation = false;
-      FLocation.clear();
+      FAnswer.Location.clear();
       FChunked = false;
       FContentLength = -1;
       FHeadComplete = false;
@@ -196,7 +210,7 @@ class TNVKHTTP::TTransfer {
     }
     if (line.empty()) {
       FHeadComplete = true;
-      FAwaitingStatus = (FCode >= 100 && FCode <= 199) || !FWaiting;
+      FAwaitingStatus = (FAnswer.Code >= 100 && FAnswer.Code <= 199) || !FWaiting;
       return;
     }
     const size_t colon = line.find(':');
@@ -205,13 +219,13 @@ class TNVKHTTP::TTransfer {
     const std::string value = Trim(line.substr(colon + 1));
     if (name == "LOCATION") {
       FHasLocation = true;
-      FLocation = value;
+      FAnswer.Location = value;
     } else if (name == "TRANSFER-ENCODING") {
       FChunked = UpperCase(value).find("CHUNKED") != std::string::npos;
     } else if (name == "CONTENT-LENGTH") {
       FContentLength = std::atoll(value.c_str());
-    } else if ((name == "SET-COOKIE" || name == "SET-COOKIE2") && FHTTP.FOptions.AllowCookies) {
-      FHTTP.FCookies.SetCookie(value, FURL.Host, FURL.CookiePath, std::time(nullptr));
+    } else if (name == "SET-COOKIE" || name == "SET-COOKIE2") {
+      FAnswer.SetCookies.push_back(value);
     }
   }
 
@@ -219,11 +233,11 @@ class TNVKHTTP::TTransfer {
     if (!FHeadComplete) return true;  // no answer's bytes: dropped
     if (!FBodyStarted) {
       FBodyStarted = true;
-      if (FChunked) FHTTP.DoStatus(SStatusChunkStarted);
+      if (FChunked) FConnection.Status(SStatusChunkStarted);
       if (IsSuccess() && FContentLength >= 0) FSink.Expect(FContentLength);
     }
     FBodyBytes += static_cast<long long>(size);
-    FHTTP.FTraffic.Bytes += static_cast<long long>(size);
+    FAnswer.Bytes += static_cast<long long>(size);
     if (IsSuccess()) {
       if (!FSink.Write(data, size)) {
         FSinkFailed = true;
@@ -231,7 +245,7 @@ class TNVKHTTP::TTransfer {
         return false;
       }
     } else if (!IsRedirect()) {
-      FErrorBody.append(data, size);
+      FAnswer.ErrorBody.append(data, size);
     }
     return true;
   }
@@ -269,20 +283,19 @@ class TNVKHTTP::TTransfer {
   static int ProgressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<TTransfer*>(self);
     if (t->FWaiting &&
-        Clock::now() - t->FLastData > std::chrono::milliseconds(t->FHTTP.FOptions.ReadTimeout)) {
+        Clock::now() - t->FLastData > std::chrono::milliseconds(t->FOptions.ReadTimeout)) {
       t->FTimedOut = true;
       return 1;
     }
-    if (!t->FHTTP.FOnProgress) return 0;
-    return t->Guarded([&] { t->FHTTP.FOnProgress(t->FBodyBytes); }) ? 0 : 1;
+    if (!t->FOnProgress) return 0;
+    return t->Guarded([&] { t->FOnProgress(t->FBodyBytes); }) ? 0 : 1;
   }
 
   static int ResolverStartCallback(void*, void*, void* self) {
     auto* t = static_cast<TTransfer*>(self);
-    const std::string& host = t->FHTTP.FOptions.ProxyParams.ProxyServer.empty()
-                                  ? t->FURL.Host
-                                  : t->FHTTP.FOptions.ProxyParams.ProxyServer;
-    if (!IsNumericAddress(host)) t->FHTTP.DoStatus(FormatS(SStatusResolving, host));
+    const std::string& proxy = t->FOptions.ProxyParams.ProxyServer;
+    const std::string& host = proxy.empty() ? t->FURL.Host : proxy;
+    if (!IsNumericAddress(host)) t->FConnection.Status(FormatS(SStatusResolving, host));
     return 0;
   }
 
@@ -296,30 +309,20 @@ class TNVKHTTP::TTransfer {
       inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&address->addr)->sin6_addr, text,
                 sizeof text);
     }
-    t->FHTTP.DoStatus(FormatS(SStatusConnecting, text));
+    t->FConnection.Status(FormatS(SStatusConnecting, text));
     const int socket =
         ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (socket >= 0) t->FOpened.push_back(socket);
     return socket;
   }
 
-  static int CloseSocketCallback(void* http, curl_socket_t socket) {
-    auto* h = static_cast<TNVKHTTP*>(http);
-    if (socket == h->FSocket) {
-      h->FSocket = -1;
-      h->DoStatus(SStatusDisconnected);
-    }
-    return close(socket);
-  }
-
   // The connection is ready for the request: a new one, or the one kept open.
   static int PrereqCallback(void* self, char*, char*, int, int localPort) {
     auto* t = static_cast<TTransfer*>(self);
-    if (LocalPort(t->FHTTP.FSocket) != localPort) {
+    if (LocalPort(t->FConnection.Socket()) != localPort) {
       for (const int socket : t->FOpened) {
         if (LocalPort(socket) == localPort) {
-          t->FHTTP.FSocket = socket;
-          t->FHTTP.DoStatus(SStatusConnected);
+          t->FConnection.Connected(socket);
           break;
         }
       }
@@ -330,34 +333,23 @@ class TNVKHTTP::TTransfer {
     return CURL_PREREQFUNC_OK;
   }
 
-  static int LocalPort(int socket) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return -1;
-    }
-    return ntohs(address.ss_family == AF_INET6
-                     ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  }
-
-  TNVKHTTP& FHTTP;
+  THTTPConnection& FConnection;
   const TRequestURL& FURL;
+  const std::string& FCookie;
+  const TNVKHTTPOptions& FOptions;
   TBodySink& FSink;
-  std::string FProxy;
+  const std::function<void(long long)>& FOnProgress;
+  const std::string& FProxy;
   std::string FTarget;
+  TTransferAnswer FAnswer;
 
   bool FAwaitingStatus = true;
-  std::string FStatusLine;
-  int FCode = 0;  // 0: the status line holds no code that can be read
   bool FHasLocation = false;
-  std::string FLocation;
   bool FChunked = false;
   long long FContentLength = -1;
   bool FHeadComplete = false;
   bool FBodyStarted = false;
   long long FBodyBytes = 0;
-  std::string FErrorBody;
 
   std::vector<int> FOpened;  // sockets opened for this request
   bool FWaiting = false;     // the request has been sent
@@ -368,21 +360,19 @@ class TNVKHTTP::TTransfer {
   Clock::time_point FLastData;
 };
 
-void TNVKHTTP::Get(const std::string& url, TBodySink& sink) {
-  std::string current = url;
-  for (int redirects = 0;;) {
-    const TRequestURL request = ParseRequestURL(current);
-    if (!FCurl) FCurl = curl_easy_init();
-    if (!FCurl) throw EIdException("curl_easy_init failed");
-    TTransfer transfer(*this, request, sink);
-    ++FTraffic.Requests;
+}  // namespace
+
+TTransferAnswer PerformTransfer(THTTPConnection& connection, const TTransferRequest& request,
+                                TBodySink& sink,
+                                const std::function<void(long long bytesSoFar)>& onProgress) {
+  TTransfer transfer(connection, request, sink, onProgress);
+  std::exception_ptr failure;
+  try {
     transfer.Perform();
-    if (transfer.IsSuccess()) return;
-    if (!transfer.IsRedirect()) {
-      throw EIdHTTPProtocolException(transfer.Code(), transfer.StatusLine(),
-                                     std::move(transfer.ErrorBody()));
-    }
-    if (++redirects >= FOptions.RedirectMaximum) return;
-    current = ResolveLocation(current, transfer.Location());
+  } catch (...) {
+    failure = std::current_exception();
   }
+  TTransferAnswer answer = transfer.Answer();
+  answer.Failure = failure;
+  return answer;
 }

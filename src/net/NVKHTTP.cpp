@@ -1,13 +1,12 @@
 #include "net/NVKHTTP.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
+#include <ctime>
 
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
+#include "net/HTTPTransfer.h"
 
 namespace {
 
@@ -17,33 +16,56 @@ constexpr long long MaxTextReserve = 256ll * 1024 * 1024;
 
 }  // namespace
 
-TNVKHTTP::TNVKHTTP() {
-  FOptions.Request.UserAgent = AppUserAgent;
-  static std::once_flag initialized;
-  std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+struct TNVKHTTP::TImpl {
+  TNVKHTTPOptions Options;
+  TNVKCookieManager Cookies;
+  std::function<void(long long bytesSoFar)> OnProgress;
+  THTTPConnection Connection;
+  TTraffic Traffic;
 
-TNVKHTTP::~TNVKHTTP() {
-  // Whoever listens to the status may be gone already; closing says nothing.
-  FSocket = -1;
-  FOnStatus = nullptr;
-  if (FCurl) curl_easy_cleanup(static_cast<CURL*>(FCurl));
-}
+  // The request, and the redirect answers followed.
+  void Get(const std::string& url, TBodySink& sink);
+  // What an exchange received becomes the client's: its cookies, its bytes.
+  void Take(const TTransferAnswer& answer, const TRequestURL& url);
+};
 
-void TNVKHTTP::DoStatus(const std::string& text) {
-  if (FOnStatus) FOnStatus(text);
-}
-
-void TNVKHTTP::Disconnect() {
-  if (!FCurl) return;
-  if (FSocket != -1) DoStatus(SStatusDisconnecting);
-  curl_easy_cleanup(static_cast<CURL*>(FCurl));
-  FCurl = nullptr;
-  if (FSocket != -1) {
-    FSocket = -1;
-    DoStatus(SStatusDisconnected);
+void TNVKHTTP::TImpl::Get(const std::string& url, TBodySink& sink) {
+  std::string current = url;
+  for (int redirects = 0;;) {
+    TTransferRequest request{ParseRequestURL(current), "", "", Options};
+    // Neither a handle that cannot be made nor a proxy that cannot be used counts as a request.
+    Connection.Handle();
+    request.Proxy = ProxyURL(Options.ProxyParams);
+    Cookies.RemoveExpired(std::time(nullptr));
+    request.Cookie =
+        Cookies.CookieHeader(request.URL.Authority(), request.URL.Directory, request.URL.Secure);
+    ++Traffic.Requests;
+    TTransferAnswer answer = PerformTransfer(Connection, request, sink, OnProgress);
+    Take(answer, request.URL);
+    if (answer.Failure) std::rethrow_exception(answer.Failure);
+    if (answer.Success) return;
+    if (!answer.Redirect) {
+      throw EIdHTTPProtocolException(answer.Code, answer.StatusLine, std::move(answer.ErrorBody));
+    }
+    if (++redirects >= Options.RedirectMaximum) return;
+    current = ResolveLocation(current, answer.Location);
   }
 }
+
+void TNVKHTTP::TImpl::Take(const TTransferAnswer& answer, const TRequestURL& url) {
+  Traffic.Bytes += answer.Bytes;
+  if (!Options.AllowCookies) return;
+  for (const std::string& setCookie : answer.SetCookies)
+    Cookies.SetCookie(setCookie, url.Host, url.CookiePath, std::time(nullptr));
+}
+
+TNVKHTTP::TNVKHTTP() : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Options.Request.UserAgent = AppUserAgent;
+}
+
+TNVKHTTP::~TNVKHTTP() = default;
+
+void TNVKHTTP::Disconnect() { FImpl->Connection.Close(); }
 
 std::string TNVKHTTP::GetText(const std::string& url) {
   class TTextSink : public TBodySink {
@@ -57,7 +79,7 @@ std::string TNVKHTTP::GetText(const std::string& url) {
     }
     std::string Text;
   } sink;
-  Get(url, sink);
+  FImpl->Get(url, sink);
   return std::move(sink.Text);
 }
 
@@ -70,11 +92,11 @@ void TNVKHTTP::GetFile(const std::string& url, FILE* out) {
     }
     FILE* Out;
   } sink(out);
-  Get(url, sink);
+  FImpl->Get(url, sink);
   if (std::fflush(out) != 0) throw EWriteError(SysErrorMessage(errno));
 }
 
-void TNVKHTTP::ResetCookies() { FCookies = TNVKCookieManager(); }
+void TNVKHTTP::ResetCookies() { FImpl->Cookies = TNVKCookieManager(); }
 
 void TNVKHTTP::AddFilterCookie(const std::string& cookie, const std::string& url) {
   AddFilterCookie(cookie, SplitURL(url));
@@ -84,5 +106,18 @@ void TNVKHTTP::AddFilterCookie(const std::string& cookie, const TURLElements& ur
   TNVKCookie parsed = ParseSetCookie(cookie, "", "", std::time(nullptr));
   parsed.Domain = HostAndPort(url.Host, url.Port);
   parsed.Path = CookiePath(url.Path);
-  FCookies.AddCookie(parsed);
+  FImpl->Cookies.AddCookie(parsed);
+}
+
+const TNVKHTTPOptions& TNVKHTTP::Options() const { return FImpl->Options; }
+void TNVKHTTP::SetOptions(const TNVKHTTPOptions& options) { FImpl->Options = options; }
+TNVKCookieManager& TNVKHTTP::Cookies() { return FImpl->Cookies; }
+const TNVKHTTP::TTraffic& TNVKHTTP::Traffic() const { return FImpl->Traffic; }
+
+void TNVKHTTP::SetOnStatus(std::function<void(const std::string&)> onStatus) {
+  FImpl->Connection.OnStatus = std::move(onStatus);
+}
+
+void TNVKHTTP::SetOnProgress(std::function<void(long long bytesSoFar)> onProgress) {
+  FImpl->OnProgress = std::move(onProgress);
 }

@@ -8,13 +8,10 @@
 #pragma once
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "config/NVKSysUtils.h"
 #include "net/NVKCookies.h"
 #include "net/NVKHTTPErrors.h"
 #include "net/RequestURL.h"
@@ -71,23 +68,19 @@ class TNVKHTTP {
   void AddFilterCookie(const std::string& cookie, const std::string& url);
   void AddFilterCookie(const std::string& cookie, const TURLElements& url);
 
-  const TNVKHTTPOptions& Options() const { return FOptions; }
-  void SetOptions(const TNVKHTTPOptions& options) { FOptions = options; }
+  const TNVKHTTPOptions& Options() const;
+  void SetOptions(const TNVKHTTPOptions& options);
   // The cookie store, filled with the cookies of the answers while AllowCookies is on.
-  TNVKCookieManager& Cookies() { return FCookies; }
+  TNVKCookieManager& Cookies();
 
   // The status texts of the connection's phases (CP932): "Resolving hostname
   // %s.", "Connecting to %s.", "Connected.", "Disconnecting.", "Disconnected.",
   // "Chunk Started".
-  void SetOnStatus(std::function<void(const std::string&)> onStatus) {
-    FOnStatus = std::move(onStatus);
-  }
+  void SetOnStatus(std::function<void(const std::string&)> onStatus);
   // Called often while a transfer runs, also while no data arrives (about once a second
   // then), with the body bytes received so far for the answer being read. Keep it cheap.
   // An exception it throws ends the transfer and leaves GetText or GetFile.
-  void SetOnProgress(std::function<void(long long bytesSoFar)> onProgress) {
-    FOnProgress = std::move(onProgress);
-  }
+  void SetOnProgress(std::function<void(long long bytesSoFar)> onProgress);
 
   // What the client has sent and received since it was made: requests (a redirect followed
   // is one more, whether or not an answer came) and the body bytes of all answers.
@@ -95,29 +88,9 @@ class TNVKHTTP {
     long long Requests = 0;
     long long Bytes = 0;
   };
-  const TTraffic& Traffic() const { return FTraffic; }
+  const TTraffic& Traffic() const;
 
  private:
-  // Where the body of a successful answer goes.
-  class TBodySink {
-   public:
-    virtual ~TBodySink() = default;
-    virtual void Expect(long long /*size*/) {}
-    virtual bool Write(const char* data, size_t size) = 0;
-  };
-  class TTransfer;
-  friend class TTransfer;
-
-  // The request, and the redirect answers followed (HTTPTransfer.cpp).
-  void Get(const std::string& url, TBodySink& sink);
-  void DoStatus(const std::string& text);
-
-  TNVKHTTPOptions FOptions;
-  TNVKCookieManager FCookies;
-  std::function<void(const std::string&)> FOnStatus;
-  std::function<void(long long bytesSoFar)> FOnProgress;
-
-  void* FCurl = nullptr;  // CURL*, kept between requests for connection reuse
-  int FSocket = -1;       // the connected socket, -1 when none
-  TTraffic FTraffic;
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
 };

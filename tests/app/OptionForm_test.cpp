@@ -55,7 +55,7 @@ class OptionFormTest : public QObject {
   void ShowsTheSettingsAndTheSwitchGuardsTheProxyBoxes() {
     TOptionRig rig;
     rig.Option().show();
-    QCOMPARE(rig.Edit("EditSaveVLog").text(), ToQString(rig.Settings().LogPath));
+    QCOMPARE(rig.Edit("EditSaveVLog").text(), ToQString(rig.Settings().LogPath()));
     QVERIFY(!rig.Proxy().isChecked());
     QCOMPARE(rig.Edit("EditProxyAddr").text(), "proxy.local");
     QCOMPARE(rig.Edit("EditProxyPort").text(), "8080");
@@ -117,7 +117,7 @@ class OptionFormTest : public QObject {
     const TNVKIniFile saved = rig.Reloaded();
     const TNVKIniFile* inMemoryAndInTheFile[] = {&rig.Settings(), &saved};
     for (const TNVKIniFile* ini : inMemoryAndInTheFile) {
-      QCOMPARE(ToQString(ini->LogPath), logPath);
+      QCOMPARE(ToQString(ini->LogPath()), logPath);
       QCOMPARE(ini->ProxyEnabled, proxy);
       QCOMPARE(ini->ProxyAddress, "cache.example");
       QCOMPARE(ini->ProxyPort, 3128);
@@ -178,7 +178,7 @@ class OptionFormTest : public QObject {
     QCOMPARE(rig.Boxes[0].Caption, ToQString(AppTitle));
     QCOMPARE(rig.Boxes[0].Text, QString::fromUtf8("'%1' は整数ではありません").arg(port));
     QVERIFY(rig.Option().isVisible());
-    QCOMPARE(rig.Settings().LogPath, "/tmp/logs/");
+    QCOMPARE(rig.Settings().LogPath(), "/tmp/logs/");
     QVERIFY(rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyAddress, "cache.example");
     QCOMPARE(rig.Settings().ProxyPort, 8080);
@@ -187,7 +187,7 @@ class OptionFormTest : public QObject {
 
   void CancelTakesNothing() {
     TOptionRig rig;
-    const std::string logPath = rig.Settings().LogPath;
+    const std::string logPath = rig.Settings().LogPath();
     rig.Option().show();
     rig.Edit("EditSaveVLog").setText("/tmp/elsewhere");
     rig.Proxy().click();
@@ -195,7 +195,7 @@ class OptionFormTest : public QObject {
     rig.Click("ButtonCancel");
 
     QVERIFY(!rig.Option().isVisible());
-    QCOMPARE(rig.Settings().LogPath, logPath);
+    QCOMPARE(rig.Settings().LogPath(), logPath);
     QVERIFY(!rig.Settings().ProxyEnabled);
     QCOMPARE(rig.Settings().ProxyPort, 8080);
     QCOMPARE(ReadFile(rig.IniPath()), rig.SavedFile);
@@ -217,7 +217,7 @@ class OptionFormTest : public QObject {
 
   void AFolderChosenInTheBrowserStaysAfterCancel() {
     TOptionRig rig;
-    const std::string oldLogPath = rig.Settings().LogPath;
+    const std::string oldLogPath = rig.Settings().LogPath();
     std::filesystem::create_directories(oldLogPath);
     QStringList captions, starts;
     std::optional<QString> answer = "/tmp/chosen";
@@ -228,21 +228,21 @@ class OptionFormTest : public QObject {
     });
     rig.Option().show();
     rig.Click("ButtonSelectDir");
-    QCOMPARE(rig.Settings().LogPath, "/tmp/chosen/");
+    QCOMPARE(rig.Settings().LogPath(), "/tmp/chosen/");
     QCOMPARE(rig.Edit("EditSaveVLog").text(), "/tmp/chosen/");
 
     // A browser that is cancelled changes nothing; one whose start folder is
     // missing starts nowhere in particular.
     answer.reset();
     rig.Click("ButtonSelectDir");
-    QCOMPARE(rig.Settings().LogPath, "/tmp/chosen/");
+    QCOMPARE(rig.Settings().LogPath(), "/tmp/chosen/");
     rig.Click("ButtonCancel");
     SetSelectDirectoryHandler({});
 
     QCOMPARE(captions.value(0), QString::fromUtf8("村ログを保存するフォルダを選択して下さい。"));
     QCOMPARE(starts, (QStringList{ToQString(oldLogPath), ""}));
-    QCOMPARE(rig.Settings().LogPath, "/tmp/chosen/");
-    QCOMPARE(rig.Reloaded().LogPath, oldLogPath);
+    QCOMPARE(rig.Settings().LogPath(), "/tmp/chosen/");
+    QCOMPARE(rig.Reloaded().LogPath(), oldLogPath);
   }
 
   void TheMenuCommandShowsItModally() {

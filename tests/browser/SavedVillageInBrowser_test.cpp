@@ -185,7 +185,7 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
                             "HN", "http://127.0.0.1:" + std::to_string(server.Port()) + "/kvr/"),
                         10, GetParam());
     rig.Create();
-    rig.Engine.StartDownload(0, "1");
+    rig.Start(1);
     ASSERT_EQ(rig.Run(), "");
     ASSERT_EQ(rig.Window.Information, std::vector<std::string>{SJ("ダウンロードを完了しました。")});
     // Stopped before the browser opens the pages, so that an address the engine left

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineRig.h"
 #include "config/NVKTextCodec.h"
+#include "engine/BatchJob.h"
+#include "net/NVKHTTP.h"
 
 namespace {
 
@@ -79,6 +82,60 @@ TEST(CliBatchTest, AByteOrderMarkIsReportedAndTheFirstLineRead) {
                 {K::Job, 1, "HN 1 "},
                 {K::Job, 2, "HN 2 "}}));
   EXPECT_EQ(Read(""), std::vector<TStep>{});
+}
+
+// The desktop's runner and naveko-cli read one grammar, each with its own rules: the first
+// drops in silence what it cannot carry out and stops at a number that is no integer, the
+// second passes such lines over with the reason.
+TEST(CliBatchTest, TheDesktopAndTheCliReadTheSameLinesEachInItsOwnWay) {
+  const std::string notInteger = "Error '%s' は整数ではありません";
+  const std::string bad = "PassOver not a village number (a whole number from 1 up): ";
+  const struct {
+    std::string File;  // the file's bytes
+    std::vector<std::string> Desktop;
+    std::vector<std::string> Cli;
+  } cases[] = {
+      {"!get T1, 5", {"Start 5"}, {"Job T1 5"}},
+      {"\n", {}, {}},
+      {"  \n", {FormatS(notInteger, "!GET   ")}, {}},
+      {"\xEF\xBB\xBFT1,5",
+       {},
+       {"Note a UTF-8 byte-order mark is ignored (batch files are read as CP932)", "Job T1 5"}},
+      {"!FOO", {}, {"PassOver unknown command: !FOO"}},
+      {"XX,5", {}, {"PassOver unknown server ID: XX (configured: T1)"}},
+      {"T1,x", {FormatS(notInteger, "x")}, {bad + "x"}},
+      {"T1,0", {"Start 0"}, {bad + "0"}},
+      {"!GET T1",
+       {FormatS(notInteger, "!GET T1")},
+       {"PassOver not a line of the form ID,VID: !GET T1"}},
+  };
+  TEngineRig rig;
+  rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", "http://127.0.0.1:9/kvr/index.cgi"));
+  rig.Create();
+  const std::vector<TKVRServer>& servers = rig.Engine.Servers();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TNVKHTTP http;
+    TDownloadJob job(rig.Window, rig.Engine.Settings(), http);
+    TBatchRunner runner(job);
+    runner.LoadBatchJob({rig.Folder.WriteFile("batch.txt", c.File)});
+    rig.Window.Events.clear();
+    const std::string error = TEngineRig::ErrorOf([&] { runner.ExecuteBatchJob(); });
+    std::vector<std::string> desktop;
+    for (const std::string& event : rig.Window.Events)
+      if (event.starts_with("Counters ") && event.ends_with(" 0 0 1 1"))
+        desktop.push_back("Start " + event.substr(9, event.size() - 9 - 8));
+    if (!error.empty()) desktop.push_back("Error " + CP932ToUTF8(error));
+    EXPECT_EQ(desktop, c.Desktop);
+
+    std::vector<std::string> cli;
+    const char* const kinds[] = {"Job", "PassOver", "Note", "Exit"};
+    for (const TCliBatchStep& step : ReadCliBatch(c.File, servers))
+      cli.push_back(std::string(kinds[static_cast<int>(step.Kind)]) + " " +
+                    (step.Kind == K::Job ? step.Server.ID + " " + std::to_string(step.Vid)
+                                         : CP932ToUTF8(step.Message)));
+    EXPECT_EQ(cli, c.Cli);
+  }
 }
 
 }  // namespace

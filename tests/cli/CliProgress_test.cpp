@@ -13,9 +13,9 @@ TCliJobPosition At(int task, int turn, int sub, int page, int lastPage, int queu
   TCliJobPosition at;
   at.Vid = 1;
   at.Title = UTF8ToCP932("1 灯台岬の村");
-  at.TaskID = task;
+  at.TaskID = static_cast<TTask>(task);
   at.TurnNo = turn;
-  at.TaskSubID = sub;
+  at.TaskSubID = static_cast<TSubTask>(sub);
   at.PageNo = page;
   at.LastTurn = task >= 3 ? 3 : 0;
   at.LastPage = lastPage;
@@ -85,7 +85,7 @@ TEST(CliProgressTest, DuringARequestAndWithoutDays) {
   at.Waiting = true;
   progress.StatusText(at, 8, 10);
   at.Waiting = false;
-  at.TaskSubID = 2;
+  at.TaskSubID = TSubTask::Memo;
   at.Queued = 5;
   EXPECT_EQ(CP932ToUTF8(progress.StatusText(at, 9, 10)),
             "1 灯台岬の村  day 0 of 1  request 9 of about 10  requesting  about 20 s left");

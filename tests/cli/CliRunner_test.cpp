@@ -108,15 +108,15 @@ std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 class TWatchedWindow : public TTerminalWindow {
  public:
   using TTerminalWindow::TTerminalWindow;
-  void ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) override {
-    TTerminalWindow::ShowCounters(vid, taskID, turnNo, taskSubID, pageNo);
-    if (OnCounters) OnCounters(taskID);
+  void ShowCounters(const TJobCounters& counters) override {
+    TTerminalWindow::ShowCounters(counters);
+    if (OnCounters) OnCounters(counters.TaskID);
   }
-  void JobCompleted() override {
-    TTerminalWindow::JobCompleted();
-    if (OnCompleted) OnCompleted();
+  void JobEnded(const TJobOutcome& outcome) override {
+    TTerminalWindow::JobEnded(outcome);
+    if (OnCompleted && outcome.Kind == TJobOutcome::TKind::Saved) OnCompleted();
   }
-  std::function<void(int taskID)> OnCounters;
+  std::function<void(TTask task)> OnCounters;
   std::function<void()> OnCompleted;
 };
 
@@ -175,7 +175,7 @@ class CliRunnerTest : public ::testing::Test {
   TTempFolder Folder;
   TFakeClock Clock;
   volatile std::sig_atomic_t Stop = 0;
-  std::function<void(int taskID)> OnCounters;
+  std::function<void(TTask task)> OnCounters;
   std::function<void()> OnCompleted;
   bool CompleteArchive = false;
   std::unique_ptr<TTestServer> Server;
@@ -485,10 +485,9 @@ TEST_P(CliRunnerSignalTest, AVillageIsStoppedOrSavedNeverBoth) {
   const TSignalCase& c = GetParam();
   CompleteArchive = c.CompleteArchive;
   int jobs = 0;
-  OnCounters = [&](int taskID) {
+  OnCounters = [&](TTask task) {
     // The plan has passed its last task: the final pass follows in the same tick.
-    if (taskID == static_cast<int>(TTask::Done) && ++jobs == c.SignalAt && c.InFinalPass)
-      Stop = SIGINT;
+    if (task == TTask::Done && ++jobs == c.SignalAt && c.InFinalPass) Stop = SIGINT;
   };
   OnCompleted = [&] {
     if (jobs == c.SignalAt && !c.InFinalPass) Stop = SIGINT;

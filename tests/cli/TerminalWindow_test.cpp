@@ -76,21 +76,24 @@ TEST(TerminalWindowTest, QuietAndVerbose) {
   EXPECT_EQ(verbose.Out.str(), "a\nConnected.\n");
 }
 
-// The engine tells that a job completed, logs its end and shows the same text in a box:
-// one line. Another box is a refusal of the job, which the runner reports with the URL.
+// The engine tells how a job ended, logs its end and shows the same text in a box: one
+// line. A refusal's box is not printed: the runner reports the outcome with the URL.
 TEST(TerminalWindowTest, HearsHowTheJobEnded) {
+  using K = TJobOutcome::TKind;
   WindowFixture f(false);
   f.Window.AddHTTPLog(SDownloadStopped);
+  f.Window.JobEnded({K::Refused, SRobotsDenied, "http://h/kvr/?vid=1"});
   f.Window.ShowInformation(SRobotsDenied);
-  EXPECT_FALSE(f.Window.JobEnd().Completed);
-  EXPECT_EQ(f.Window.JobEnd().Notice, SRobotsDenied);
+  EXPECT_NE(f.Window.JobOutcome()->Kind, K::Saved);
+  EXPECT_EQ(f.Window.JobOutcome()->Message, SRobotsDenied);
 
   f.Window.BeginJob();
-  f.Window.JobCompleted();
+  EXPECT_FALSE(f.Window.JobOutcome());
+  f.Window.JobEnded({K::Saved});
   f.Window.AddHTTPLog(SDownloadCompleted);
   f.Window.ShowInformation(SDownloadCompleted);
-  EXPECT_TRUE(f.Window.JobEnd().Completed);
-  EXPECT_EQ(f.Window.JobEnd().Notice, "");
+  EXPECT_EQ(f.Window.JobOutcome()->Kind, K::Saved);
+  EXPECT_EQ(f.Window.JobOutcome()->Message, "");
   EXPECT_EQ(f.Out.str(),
             CP932ToUTF8(SDownloadStopped) + "\n" + CP932ToUTF8(SDownloadCompleted) + "\n");
 }

@@ -66,9 +66,9 @@ std::string DefaultFileBytes(const std::string& appDir) {
 TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   TNVKIniFile ini = LoadedAsIs();
   EXPECT_EQ(ini.FileName, IniPath());
-  EXPECT_EQ(ini.Version, 1);
-  EXPECT_EQ(ini.LogPath, Dir / "log/");
-  EXPECT_EQ(ini.DownloadInterval, 10);
+  EXPECT_EQ(ini.Version(), 1);
+  EXPECT_EQ(ini.LogPath(), Dir / "log/");
+  EXPECT_EQ(ini.DownloadInterval(), 10);
   EXPECT_FALSE(ini.ProxyEnabled);
   EXPECT_EQ(ini.ProxyAddress, "");
   EXPECT_EQ(ini.ProxyPort, 0);
@@ -93,10 +93,10 @@ TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
 
 TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   using Get = std::function<std::string(const TNVKIniFile&)>;
-  const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval); };
+  const Get interval = [](const TNVKIniFile& f) { return std::to_string(f.DownloadInterval()); };
   const Get enabled = [](const TNVKIniFile& f) { return std::string(f.ProxyEnabled ? "1" : "0"); };
-  const Get logPath = [](const TNVKIniFile& f) { return f.LogPath; };
-  const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version); };
+  const Get logPath = [](const TNVKIniFile& f) { return f.LogPath(); };
+  const Get version = [](const TNVKIniFile& f) { return std::to_string(f.Version()); };
   const Get port = [](const TNVKIniFile& f) { return std::to_string(f.ProxyPort); };
   const Get complete = [](const TNVKIniFile& f) {
     return std::string(f.CompleteArchive ? "1" : "0");
@@ -229,25 +229,51 @@ TEST_F(IniFile, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
             std::string::npos);
 }
 
+// Whoever sets them, the log folder ends with the delimiter and the interval keeps its
+// floor, in memory and in the file.
+TEST_F(IniFile, SettersKeepTheDelimiterAndTheFloor) {
+  TNVKIniFile ini = LoadedAsIs();
+  struct {
+    std::string LogPath, Kept;
+    int Interval, KeptInterval;
+  } cases[] = {
+      {"/data/logs", "/data/logs/", 5, 10},
+      {"/data/logs/", "/data/logs/", -1, 10},
+      {"", "/", 11, 11},
+  };
+  for (const auto& c : cases) {
+    ini.SetLogPath(c.LogPath);
+    ini.SetDownloadInterval(c.Interval);
+    EXPECT_EQ(ini.LogPath(), c.Kept) << c.LogPath;
+    EXPECT_EQ(ini.DownloadInterval(), c.KeptInterval) << c.Interval;
+    ASSERT_TRUE(ini.Save());
+    const std::string saved = ReadFile(IniPath());
+    EXPECT_NE(saved.find("LogPath=\"" + c.Kept +
+                         "\"\r\nDownloadInterval=" + std::to_string(c.KeptInterval) + "\r\n"),
+              std::string::npos)
+        << saved;
+  }
+}
+
 TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
   TNVKIniFile ini = LoadedAsIs();
-  ini.LogPath = Dir / " with \"quotes\" and blanks /";
+  ini.SetLogPath(Dir / " with \"quotes\" and blanks /");
   ini.ProxyAddress = "  proxy.test  ";
   ini.ProxyUserName = "'single' \"\"";
   ini.ProxyPort = -1;
   ini.ProxyEnabled = true;
-  ini.DownloadInterval = 0x7fffffff;
+  ini.SetDownloadInterval(0x7fffffff);
   ini.Servers[0].ServerName = "\"";
   ini.Servers[0].FilterLayout = -2;
   ASSERT_TRUE(ini.Save());
 
   const TNVKIniFile back = LoadedAsIs();
-  EXPECT_EQ(back.LogPath, ini.LogPath);
+  EXPECT_EQ(back.LogPath(), ini.LogPath());
   EXPECT_EQ(back.ProxyAddress, ini.ProxyAddress);
   EXPECT_EQ(back.ProxyUserName, ini.ProxyUserName);
   EXPECT_EQ(back.ProxyPort, -1);
   EXPECT_TRUE(back.ProxyEnabled);
-  EXPECT_EQ(back.DownloadInterval, 0x7fffffff);
+  EXPECT_EQ(back.DownloadInterval(), 0x7fffffff);
   EXPECT_EQ(back.Servers[0].ServerName, "\"");
   EXPECT_EQ(back.Servers[0].FilterLayout, -2);
 }
@@ -255,9 +281,9 @@ TEST_F(IniFile, TextValuesReadBackExactlyAfterASave) {
 TEST_F(IniFile, VersionZeroMovesTheOldFileToTheBackupOnce) {
   const std::string old = "[Grobal]\r\nVersion=0\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
-  EXPECT_EQ(ini.Version, 0);
+  EXPECT_EQ(ini.Version(), 0);
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   EXPECT_EQ(ReadFile(Dir / "naveko.bak"), old);
   EXPECT_EQ(ReadFile(IniPath()), DefaultFileBytes(Dir.Dir()));
 
@@ -272,7 +298,7 @@ TEST_F(IniFile, AnExistingBackupIsKeptAndTheKeysGoIntoTheFile) {
   const std::string old = "[Grobal]\r\nVersion=-1\r\nStale=1\r\n";
   TNVKIniFile ini = Loaded(old);
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   EXPECT_EQ(ReadFile(Dir / "naveko.bak"), "older backup");
   const std::string saved = ReadFile(IniPath());
   EXPECT_EQ(saved.rfind("[Grobal]\r\nVersion=1\r\nStale=1\r\nLogPath=", 0), 0u) << saved;
@@ -415,7 +441,7 @@ TEST_F(IniFile, KeysBeforeTheFailingWriteStayAndNoneFollow) {
   ini.Servers[0].URL = "http://x.test/\nbroken";  // a value no line can hold
   ini.Servers[1].ID = "Later";
   EXPECT_FALSE(ini.Save());
-  EXPECT_EQ(ini.Version, 1);
+  EXPECT_EQ(ini.Version(), 1);
   const std::string saved = ReadFile(IniPath());
   EXPECT_NE(saved.find("ProxyPassword=\"\"\r\n[Server_HN]\r\nServerName=\""), std::string::npos);
   EXPECT_EQ(saved.find("URL="), std::string::npos);

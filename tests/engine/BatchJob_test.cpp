@@ -62,7 +62,7 @@ TEST_P(BatchJob, RunsItsLines) {
   const TBatchCase& c = GetParam();
   StartProgram(c.File);
   if (c.UserStartsAJob) {
-    Note(TEngineRig::ErrorOf([this] { Rig.Engine.StartDownload(0, "5"); }));
+    Note(TEngineRig::ErrorOf([this] { Rig.Start(5); }));
     Note(Rig.Run());
   }
   EXPECT_EQ(Outline(), c.Outline);

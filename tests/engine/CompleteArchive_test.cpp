@@ -127,7 +127,7 @@ class CompleteArchive : public testing::Test {
     Rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", Server.Origin() + "/kvr/index.cgi"), 10,
                         archive);
     Rig.Create();
-    Rig.Engine.StartDownload(0, std::to_string(vid));
+    Rig.Start(vid);
     return Rig.Run();
   }
   std::string VillageFolder(int vid) const {
@@ -487,7 +487,9 @@ INSTANTIATE_TEST_SUITE_P(
 // no file half written; a new style sheet never stands under its final name before then.
 TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
   int asked = 0, stopAt = 0;
-  const auto hook = [&] { return Rig.Engine.Counters().TaskID == 5 && ++asked == stopAt; };
+  const auto hook = [&] {
+    return Rig.Engine.Counters().TaskID == TTask::Done && ++asked == stopAt;
+  };
   Rig.Engine.SetTransferProgress(hook);
   ASSERT_EQ(Run(TArchive::Complete), "");
   const int questions = asked;

@@ -8,8 +8,8 @@
 #include "EngineRig.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "archive/LocalPath.h"
 #include "config/NVKSysUtils.h"
-#include "engine/LocalPath.h"
 #include "web/NVKWebUtils.h"
 
 namespace {
@@ -34,7 +34,7 @@ class DownloadJob : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.StartDownload(0, "5");
+    Rig.Start(5);
     return Rig.Run();
   }
 
@@ -107,7 +107,7 @@ TEST_F(DownloadJob, ArchivesAWholeVillage) {
   EXPECT_EQ(state.VTitle, SJ("5 テスト村"));
   EXPECT_EQ(Rig.Engine.VillageURL(), url);
   EXPECT_EQ(ExecuteButtonCaption(state.Ready), SJ("実　行"));
-  EXPECT_EQ(Rig.Engine.Counters().TaskID, 5);
+  EXPECT_EQ(Rig.Engine.Counters().TaskID, TTask::Done);
   EXPECT_EQ(Rig.Engine.Counters().LastTurn, 1);
 }
 
@@ -226,6 +226,10 @@ struct TFailureCase {
   std::vector<std::string> Requests;
   bool Ready;  // the mode the window is left in
   std::vector<std::string> Files;
+  // How the job ends (after the stop button when it is left running), and the target of its
+  // URL; the message is the error or the box that the user saw.
+  TJobOutcome::TKind Outcome;
+  std::string OutcomeTarget;
 };
 
 const std::vector<std::string> Assets = {"T1/common/style.css", "T1/kvr/img/a.png",
@@ -251,7 +255,9 @@ std::vector<TFailureCase> FailureCases() {
        "",
        Prefix(2),
        true,
-       {}},
+       {},
+       TJobOutcome::TKind::Refused,
+       V},
       {"RobotsTxtForbidsTheVillage",
        [](TVillageServer& s, std::string&) {
          s.Serve(Robots, "User-agent: *\nDisallow: /kvr/index.cgi\n");
@@ -260,7 +266,9 @@ std::vector<TFailureCase> FailureCases() {
        SJ("robots.txt によりアクセスを拒否されました。"),
        Prefix(1),
        true,
-       {}},
+       {},
+       TJobOutcome::TKind::Refused,
+       V},
       {"RobotsTxtForbidsAMemoPage",
        [](TVillageServer& s, std::string&) {
          s.Serve(Robots,
@@ -269,16 +277,20 @@ std::vector<TFailureCase> FailureCases() {
        "", SJ("robots.txt によりアクセスを拒否されました。"), Prefix(7), true,
        // Stopped after writing into the village: the library's page is rebuilt.
        Plus(Assets,
-            {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html", "index.html"})},
+            {"T1/kvr/5/0_1.html", "T1/kvr/5/endpage.html", "T1/kvr/5/vinfo.html", "index.html"}),
+       TJobOutcome::TKind::Refused, V + "&turn=0&row=200&cmd=memo"},
       {"RobotsTxtMissing", [](TVillageServer& s, std::string&) { s.Remove(Robots); }, "",
-       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
+       SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles(),
+       TJobOutcome::TKind::Saved, ""},
       {"AssetMissing",
        [](TVillageServer& s, std::string&) { s.Remove("/kvr/js/app.js"); },
        "HTTP/1.1 404 Not Found",
        "",
        Prefix(5),
        true,
-       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png", "index.html"}},
+       {"T1/common/style.css", "T1/kvr/5/endpage.html", "T1/kvr/img/a.png", "index.html"},
+       TJobOutcome::TKind::Failed,
+       "/kvr/js/app.js"},
       {"ConnectionRefused",
        [](TVillageServer&, std::string& url) {
          int closedPort = TVillageServer().Port();
@@ -288,7 +300,9 @@ std::vector<TFailureCase> FailureCases() {
        "",
        {},
        true,
-       {}},
+       {},
+       TJobOutcome::TKind::Failed,
+       Robots},
       {"DayNumberNotAnInteger",
        [](TVillageServer& s, std::string&) {
          s.Serve(V, SJ("<title>終了</title><img src=\"./img/a.png\"><a "
@@ -298,7 +312,9 @@ std::vector<TFailureCase> FailureCases() {
        "",
        Prefix(2),
        false,
-       {}},
+       {},
+       TJobOutcome::TKind::Failed,
+       V},
       // An asset may have the name that another one's temporary file would once have had.
       {"AnAssetNamedLikeATemporaryFile",
        [](TVillageServer& s, std::string&) {
@@ -314,7 +330,8 @@ std::vector<TFailureCase> FailureCases() {
          r.insert(r.begin() + 2, "/kvr/img/a.png.");
          return r;
        }(),
-       true, Plus(WholeVillageFiles(), {"T1/kvr/img/a.png.#nvk-tmp"})},
+       true, Plus(WholeVillageFiles(), {"T1/kvr/img/a.png.#nvk-tmp"}), TJobOutcome::TKind::Saved,
+       ""},
       // Asset addresses are normalised at "/" only; a "\\" still separates on disk.
       {"AssetsClimbingOutOfTheServerFolder",
        [](TVillageServer& s, std::string&) {
@@ -324,7 +341,8 @@ std::vector<TFailureCase> FailureCases() {
                         "<link rel=\"stylesheet\" href=\"..\\..\\..\\v.css\">"
                         "<script src=\"./js/..\\..\\..\\z.js\"></script>");
        },
-       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles()},
+       "", SJ("ダウンロードを完了しました。"), VillageRequestOrder(), true, WholeVillageFiles(),
+       TJobOutcome::TKind::Saved, ""},
   };
 }
 
@@ -352,6 +370,43 @@ TEST_P(DownloadJobFails, AsTheJobSays) {
     EXPECT_EQ(Rig.Window.Log.back(), SJ("ダウンロードを中止しました。"));
     EXPECT_TRUE(Rig.Engine.Queue().empty());
   }
+
+  // One outcome, with what the user saw; a job left running ends at the stop button.
+  if (!Rig.Engine.Ready()) Rig.Engine.StopDownload();
+  const bool saved = c.Outcome == TJobOutcome::TKind::Saved;
+  const std::string origin = url.substr(0, url.find("/kvr/"));
+  const TJobOutcome outcome(c.Outcome,
+                            saved             ? ""
+                            : c.Error.empty() ? c.Information
+                                              : c.Error,
+                            saved ? "" : origin + c.OutcomeTarget);
+  EXPECT_EQ(Rig.Window.Outcomes, std::vector<TJobOutcome>{outcome});
+}
+
+// A job stopped by the button, or by a request that the front end ended, ends as stopped;
+// a village saved whole already ends at its start, as skipped.
+TEST_F(DownloadJob, TheButtonAnAbortedRequestAndASavedVillageEndTheJobAsSuch) {
+  using K = TJobOutcome::TKind;
+  CreateFor(Origin() + "/kvr/index.cgi");
+  Rig.Start(5);
+  ASSERT_EQ(Rig.Run(15), "");
+  Rig.Engine.StopDownload();
+
+  Rig.Engine.SetTransferProgress([] { return true; });
+  Rig.Start(5);
+  EXPECT_EQ(Rig.Run(), SJ("ダウンロードを中止しました。"));
+  EXPECT_FALSE(Rig.Engine.Ready());
+  Rig.Engine.StopDownload();
+  EXPECT_EQ(Rig.Window.Outcomes, std::vector<TJobOutcome>(2, K::Stopped));
+
+  Rig.Engine.SetTransferProgress(nullptr);
+  ASSERT_EQ(RunVillage(), "");
+  Rig.Engine.Settings().SkipSavedVillages = true;
+  Rig.Start(5);
+  // A stop button pressed afterwards ends no job.
+  Rig.Engine.StopDownload();
+  EXPECT_EQ(Rig.Window.Outcomes,
+            (std::vector<TJobOutcome>{K::Stopped, K::Stopped, K::Saved, K::SkippedAsSaved}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadJobFails, testing::ValuesIn(FailureCases()),

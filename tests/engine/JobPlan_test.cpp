@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "EngineRig.h"
+#include "SavedLibrary.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
 #include "config/NVKConst.h"
 #include "config/NVKSysUtils.h"
+#include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
 #include "engine/DownloadStep.h"
 #include "net/NVKHTTP.h"
@@ -113,10 +115,11 @@ std::vector<std::string> PlanJob(TDownloadJob& job, int lastTurn, const std::vec
     if (plan.Task() == TTask::Done) break;
     lines.push_back(QueueLine(job.TakeNextURL()));
     const TJobCounters c = plan.Counters();
-    if (c.TaskID == 2) plan.SetLastTurn(lastTurn);
-    if (c.TaskID == 4 && c.TaskSubID == 1 && c.PageNo == 1)
+    if (c.TaskID == TTask::EndPage) plan.SetLastTurn(lastTurn);
+    if (c.TaskID == TTask::Days && c.TaskSubID == TSubTask::Page && c.PageNo == 1)
       plan.SetLastPage(lastPages.at(c.TurnNo));
-    if (c.TaskID == 4 && c.TaskSubID == 2 && memoPageNos) memoPageNos->push_back(c.PageNo);
+    if (c.TaskID == TTask::Days && c.TaskSubID == TSubTask::Memo && memoPageNos)
+      memoPageNos->push_back(c.PageNo);
   }
   return lines;
 }
@@ -212,7 +215,8 @@ TEST_F(JobPlan, SwitchesTheModeAndAlwaysLeavesTheTimerOff) {
 }
 
 TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) {
-  EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Engine.StartDownload(0, "abc"); }),
+  // The window converts the number before it starts the job.
+  EXPECT_EQ(TEngineRig::ErrorOf([&] { Rig.Start(StrToInt("abc")); }),
             SJ("'abc' は整数ではありません"));
   EXPECT_TRUE(Rig.Engine.Ready());
   EXPECT_EQ(ExecuteButtonCaption(Rig.Engine.Ready()), SJ("実　行"));
@@ -220,9 +224,71 @@ TEST_F(JobPlan, TheButtonWithAVillageNumberThatIsNoIntegerLeavesTheWindowReady) 
   EXPECT_TRUE(Rig.Window.Log.empty());
 
   // The number mended, the same button starts the job.
-  Rig.Engine.StartDownload(0, "5");
+  Rig.Start(5);
   EXPECT_FALSE(Rig.Engine.Ready());
   EXPECT_EQ(Rig.Engine.Counters().Vid, 5);
+}
+
+// The start button and the batch runner start a job each in its own order of window events
+// and with its own countdown; both pass over a village saved whole, the button in a box.
+TEST(JobStart, TheButtonAndTheBatchEachKeepTheirOrder) {
+  const std::string skip = "Log " + SJ("T1 の 5 村は保存済みなのでスキップします。");
+  const std::vector<std::string> ready = {"Repaint ComboServerName", "Repaint EditVid",
+                                          "Timer off"};
+  const std::vector<std::string> started = {"Counters 5 0 0 1 1", "Repaint EditURL"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char* Name;
+    bool Batch;
+    bool Saved;
+    std::vector<std::string> Events;
+    int Countdown;  // afterwards: the program starts with 10, the batch finds 7
+  } cases[] = {
+      {"button", false, false, join({ready, {"Timer off"}, started, {"Timer on"}}), 1},
+      {"button, saved", false, true,
+       join({ready,
+             {"Timer off", skip},
+             ready,
+             {"Info " +
+              SJ("T1 の 5 村は保存済みなので取得しませんでした。取得し直すには、オプションの"
+                 "「保存済みの村はスキップする」を外して下さい。")}}),
+       10},
+      {"batch", true, false, join({started, ready, {"Timer on"}}), 7},
+      {"batch, saved", true, true,
+       join({{skip},
+             ready,
+             {"Log " + SJ("ダウンロードを完了しました。"),
+              "Info " + SJ("バッチ処理を完了しました。")}}),
+       10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEngineRig rig;
+    rig.Folder.WriteIni("SkipSavedVillages=1\r\n" +
+                        TProgramFolder::ServerSection("T1", "http://127.0.0.1:9/kvr/index.cgi"));
+    if (c.Saved) TSavedLibrary(rig.Folder.LogDir()).Add({.ServerID = "T1", .Vid = 5});
+    rig.Create();
+    TNVKHTTP http;
+    TDownloadJob job(rig.Window, rig.Engine.Settings(), http);
+    job.SetCountdown(7);
+    TBatchRunner batch(job);
+    batch.LoadBatchJob({rig.Folder.WriteFile("batch.txt", "T1,5")});
+    rig.Window.Events.clear();
+    if (c.Batch) {
+      batch.ExecuteBatchJob();
+      EXPECT_EQ(job.State().Countdown, c.Countdown);
+      EXPECT_EQ(job.Ready(), c.Saved);
+    } else {
+      rig.Start(5);
+      EXPECT_EQ(rig.Engine.State().Countdown, c.Countdown);
+      EXPECT_EQ(rig.Engine.Ready(), c.Saved);
+    }
+    EXPECT_EQ(rig.Window.Events, c.Events);
+  }
 }
 
 TEST_F(JobPlan, TheProgramStartsReadyAndWritesItsSettingsFileOnce) {

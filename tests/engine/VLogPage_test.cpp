@@ -29,7 +29,7 @@ namespace {
 class VLogPage : public ::testing::Test {
  protected:
   VLogPage() {
-    settings.LogPath = folder.LogDir();
+    settings.SetLogPath(folder.LogDir());
     settings.CompleteArchive = false;
   }
 
@@ -46,8 +46,9 @@ class VLogPage : public ::testing::Test {
     plan.SetLastPage(task == 5 ? 0 : sub == 1 ? 99 : page - 1);
     auto at = [&] {
       const TJobCounters c = plan.Counters();
-      return c.TaskID == task &&
-             (task != 4 || (c.TaskSubID == sub && c.TurnNo == turn && c.PageNo == page));
+      return c.TaskID == static_cast<TTask>(task) &&
+             (task != 4 ||
+              (c.TaskSubID == static_cast<TSubTask>(sub) && c.TurnNo == turn && c.PageNo == page));
     };
     while (!at()) ASSERT_TRUE(plan.NextTask()) << "the plan never reaches " << task;
     plan.SetLastTurn(lastTurn);

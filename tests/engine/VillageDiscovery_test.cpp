@@ -38,7 +38,7 @@ class VillageDiscovery : public ::testing::Test {
   }
   // The discovery run to its end; the message of a failure that ended it, or empty.
   std::string Discover() {
-    Rig.Engine.StartDiscovery(0);
+    Rig.Engine.StartDiscovery(Rig.Engine.Servers().at(0));
     return Rig.Run();
   }
   std::vector<int> Vids() const {
@@ -163,7 +163,7 @@ TEST_F(VillageDiscovery, ReadsAtMost200PagesAndNoneThatRobotsTxtForbids) {
 }
 
 TEST_F(VillageDiscovery, TheStopButtonEndsItBetweenTwoRequests) {
-  Rig.Engine.StartDiscovery(0);
+  Rig.Engine.StartDiscovery(Rig.Engine.Servers().at(0));
   Rig.Run(11);
   Rig.Engine.StopDownload();
   EXPECT_FALSE(Rig.Engine.Discovery().Running());

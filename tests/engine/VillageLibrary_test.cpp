@@ -32,7 +32,7 @@ class VillageLibrary : public testing::Test {
     Rig.Create(args);
   }
   std::string RunVillage() {
-    Rig.Engine.StartDownload(0, "5");
+    Rig.Start(5);
     return Rig.Run();
   }
   std::string Village() const { return Rig.Folder.LogDir() + "T1/kvr/5/"; }
@@ -165,7 +165,8 @@ TEST_F(VillageLibrary, AnIndexPageThatCannotBeWrittenIsAWarningAndTheVillageStay
   Create(false);
   std::filesystem::create_directories(CP932ToUTF8(IndexPath()));
   EXPECT_EQ(RunVillage(), "");
-  EXPECT_EQ(Rig.Window.JobEnds, (std::vector<std::string>{"Completed", "BatchEnded"}));
+  EXPECT_EQ(Rig.Window.Outcomes, std::vector<TJobOutcome>{TJobOutcome::TKind::Saved});
+  EXPECT_EQ(Rig.Window.BatchEnds, 1);
   EXPECT_TRUE(IsVillageSaved(Rig.Folder.LogDir() + "T1/", Village(), "T1", 5));
   EXPECT_EQ(Rig.Warnings,
             std::vector<std::string>{SJ("保存した村の一覧を更新できませんでした。ファイル \"") +
@@ -185,6 +186,9 @@ TEST_F(VillageLibrary, ABatchPassesOverSavedVillagesWithoutARequest) {
             (std::vector<std::string>{skipped, skipped, SJ("ダウンロードを完了しました。")}));
   EXPECT_EQ(Rig.Window.Information, std::vector<std::string>{SJ("バッチ処理を完了しました。")});
   EXPECT_TRUE(Rig.Engine.Ready());
+  using K = TJobOutcome::TKind;
+  EXPECT_EQ(Rig.Window.Outcomes,
+            (std::vector<TJobOutcome>{K::Saved, K::SkippedAsSaved, K::SkippedAsSaved}));
 
   // A file gone: the village is no longer saved whole, and is fetched again.
   std::filesystem::remove(CP932ToUTF8(Village() + "1_memo.html"));
@@ -199,7 +203,7 @@ TEST_F(VillageLibrary, TheStartButtonSaysWhyASavedVillageIsNotFetched) {
   const size_t requests = Server.Requests().size();
   Rig.Window.Information.clear();
 
-  Rig.Engine.StartDownload(0, "5");
+  Rig.Start(5);
   EXPECT_EQ(Server.Requests().size(), requests);
   EXPECT_EQ(Rig.Window.Log.back(), SJ("T1 の 5 村は保存済みなのでスキップします。"));
   EXPECT_EQ(Rig.Window.Information,
@@ -211,7 +215,7 @@ TEST_F(VillageLibrary, TheStartButtonSaysWhyASavedVillageIsNotFetched) {
 
   // With the option off the same button fetches the village again.
   Rig.Engine.Settings().SkipSavedVillages = false;
-  Rig.Engine.StartDownload(0, "5");
+  Rig.Start(5);
   EXPECT_FALSE(Rig.Engine.Ready());
   EXPECT_EQ(Rig.Run(), "");
   EXPECT_GT(Server.Requests().size(), requests);

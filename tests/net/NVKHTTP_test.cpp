@@ -551,4 +551,31 @@ TEST_F(NVKHTTP, TrafficCountsRequestsAndBodyBytes) {
   EXPECT_EQ(HTTP.Traffic().Bytes, 5 + 2 + 5 + 4);
 }
 
+// An answer that fails still leaves what it brought: its cookie is stored and its body bytes
+// count, whether it was an error status or a body cut short.
+TEST_F(NVKHTTP, AFailedAnswerKeepsItsCookieAndCountsItsBytes) {
+  struct {
+    const char* Name;
+    std::string Answer;
+    long long Bytes;
+  } cases[] = {
+      {"error status",
+       "HTTP/1.1 404 Not Found\r\nSet-Cookie: sid=a\r\nContent-Length: 4\r\n\r\nnope", 4},
+      {"body cut short", "HTTP/1.1 200 OK\r\nSet-Cookie: sid=a\r\nContent-Length: 100\r\n\r\nshort",
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNVKHTTP http;
+    TRawServer server([&](const std::string& head) -> std::optional<std::string> {
+      return head.starts_with("GET /first ") ? c.Answer : Ok("ok");
+    });
+    EXPECT_THROW(http.GetText(server.URL("/first")), EIdException);
+    http.Disconnect();
+    EXPECT_EQ(http.Traffic().Bytes, c.Bytes);
+    EXPECT_EQ(http.GetText(server.URL("/second")), "ok");
+    EXPECT_THAT(server.Heads().at(1), HasSubstr("Cookie: sid=a\r\n"));
+  }
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ class FaultServer : public testing::Test {
 
   // Village 5 started from the button, run until the timer stays off.
   std::string RunVillage() {
-    Rig.Engine.StartDownload(0, "5");
+    Rig.Start(5);
     return Rig.Run();
   }
 
@@ -391,7 +391,7 @@ TEST_F(FaultServer, AFullDiskLeavesNoPartialFile) {
     TEngineRig rig;
     rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
     rig.Create();
-    rig.Engine.StartDownload(0, "5");
+    rig.Start(5);
     rlimit limit = old;
     limit.rlim_cur = 256 * 1024;
     setrlimit(RLIMIT_FSIZE, &limit);

@@ -44,7 +44,7 @@ class OutsideInput : public testing::Test {
     Create(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
   }
   std::string RunVillage() {
-    Rig.Engine.StartDownload(0, "5");
+    Rig.Start(5);
     return Rig.Run();
   }
 

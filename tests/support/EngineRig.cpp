@@ -8,6 +8,8 @@ void TEngineRig::Create(const std::vector<std::string>& args) {
   Engine.EndStarting();
 }
 
+void TEngineRig::Start(int vid) { Engine.StartDownload(Engine.Servers().at(0), vid); }
+
 std::string TEngineRig::Run(int maxTicks) {
   for (int i = 0; i < maxTicks && Engine.State().TimerEnabled; ++i) {
     ++Ticks;

@@ -22,6 +22,8 @@ struct TEngineRig {
   // The program's start: the main window's creation with the program's arguments, then the
   // debug window's, which ends the start-up phase.
   void Create(const std::vector<std::string>& args = {});
+  // The start button with village vid of the first server.
+  void Start(int vid);
   // Ticks while the timer is on, at most maxTicks, and keeps the library's index page after
   // each tick as the front ends do. Returns the message of a failure that left a tick (the
   // program's error box), or empty; the timer is off after one.

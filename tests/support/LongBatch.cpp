@@ -57,6 +57,6 @@ void TLongBatch::Run(const std::function<void()>& afterTick) {
     }
     Rig.Window.Events.clear();
     if (Restarts == Stops) return;
-    Rig.Engine.StartDownload(0, std::to_string(1000 + Restarts++));
+    Rig.Start(1000 + Restarts++);
   }
 }

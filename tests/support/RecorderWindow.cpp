@@ -38,10 +38,12 @@ void TRecorderWindow::ShowInformation(const std::string& text) {
   if (OnInformation) OnInformation();
 }
 
-void TRecorderWindow::ShowCounters(int vid, int taskID, int turnNo, int taskSubID, int pageNo) {
-  Events.push_back("Counters " + std::to_string(vid) + " " + std::to_string(taskID) + " " +
-                   std::to_string(turnNo) + " " + std::to_string(taskSubID) + " " +
-                   std::to_string(pageNo));
+void TRecorderWindow::ShowCounters(const TJobCounters& counters) {
+  Events.push_back("Counters " + std::to_string(counters.Vid) + " " +
+                   std::to_string(static_cast<int>(counters.TaskID)) + " " +
+                   std::to_string(counters.TurnNo) + " " +
+                   std::to_string(static_cast<int>(counters.TaskSubID)) + " " +
+                   std::to_string(counters.PageNo));
 }
 
 void TRecorderWindow::AddHTTPLog(const std::string& line) {

@@ -17,6 +17,15 @@ void Print(const QString& Line) {
   std::fflush(stdout);
 }
 
+// The handler belongs to the application object, so it is set as that object is made.
+void PrintMessageBoxes() {
+  SetMessageBoxHandler([](QWidget*, TMessageKind, const QString& Caption, const QString& Text) {
+    Print(Caption + '|' + Text +
+          " windows=" + QString::number(QApplication::topLevelWidgets().size()));
+  });
+}
+Q_COREAPP_STARTUP_FUNCTION(PrintMessageBoxes)
+
 void AnnounceEventLoop() {
   QTimer::singleShot(0, [] { Print("ready"); });
 }
@@ -26,10 +35,6 @@ Q_COREAPP_STARTUP_FUNCTION(AnnounceEventLoop)
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  SetMessageBoxHandler([](QWidget*, TMessageKind, const QString& Caption, const QString& Text) {
-    Print(Caption + '|' + Text +
-          " windows=" + QString::number(QApplication::topLevelWidgets().size()));
-  });
   const std::string appDir = argv[1];
   std::vector<char*> args{argv[0]};
   args.insert(args.end(), argv + 2, argv + argc);

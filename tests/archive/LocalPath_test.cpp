@@ -1,4 +1,4 @@
-#include "engine/LocalPath.h"
+#include "archive/LocalPath.h"
 
 #include <gtest/gtest.h>
 
