@@ -8,7 +8,7 @@ _naveko_cli() {
   done
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W \
-      '--quiet --verbose --stop-on-error --resume --help --version' -- "$cur")
+      '--quiet --verbose --stop-on-error --resume --no-warc --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
     mapfile -t COMPREPLY < <(compgen -W 'get batch servers list index verify discover mirror --help --version' \
       -- "$cur")

@@ -54,6 +54,7 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
 
   CheckSkipSavedVillages =
       Named(new QCheckBox(U8("保存済みの村はスキップする"), this), "CheckSkipSavedVillages");
+  CheckWarc = Named(new QCheckBox(U8("WARC ファイルも保存する"), this), "CheckWarc");
 
   ButtonSubmit = NewButton(this, "ButtonSubmit", "OK");
   ButtonCancel = NewButton(this, "ButtonCancel", "キャンセル");
@@ -74,6 +75,7 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
   proxy->addLayout(proxyRow);
   layout->addWidget(GroupProxy);
   layout->addWidget(CheckSkipSavedVillages);
+  layout->addWidget(CheckWarc);
   layout->addStretch();
 
   auto* buttonRow = new QHBoxLayout;
@@ -115,6 +117,7 @@ void TFormOption::FormShow() {
   EditProxyPort->setText(QString::number(FIniFile.ProxyPort));
   EnableProxyEdits(FIniFile.ProxyEnabled);
   CheckSkipSavedVillages->setChecked(FIniFile.SkipSavedVillages);
+  CheckWarc->setChecked(FIniFile.Warc);
 }
 
 void TFormOption::CheckProxyEnabledClick() { EnableProxyEdits(CheckProxyEnabled->isChecked()); }
@@ -140,6 +143,7 @@ void TFormOption::ButtonSubmitClick() {
   FIniFile.ProxyAddress = FromQString(EditProxyAddr->text());
   FIniFile.ProxyPort = StrToInt(FromQString(EditProxyPort->text()));
   FIniFile.SkipSavedVillages = CheckSkipSavedVillages->isChecked();
+  FIniFile.Warc = CheckWarc->isChecked();
   const bool saved = FIniFile.Save();
   accept();
   // The values are taken for this run either way; a file that could not be

@@ -41,6 +41,7 @@ class TFormOption : public QDialog {
   QLabel* LabelProxyPort;
   QLineEdit* EditProxyPort;
   QCheckBox* CheckSkipSavedVillages;
+  QCheckBox* CheckWarc;  // WARC, with CompleteArchive
   QPushButton* ButtonSubmit;
   QPushButton* ButtonCancel;
 };

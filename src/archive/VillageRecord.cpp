@@ -1,5 +1,6 @@
 #include "archive/VillageRecord.h"
 
+#include "archive/WarcCheck.h"
 #include "config/NVKResourceString.h"
 
 void TVillageRecord::Begin(const TVillageManifest& header, const std::string& serverFolder,
@@ -39,6 +40,9 @@ bool TVillageRecord::HoldsRecordedBytes(const std::string& localPath) {
 void TVillageRecord::BeforeWrite() {
   if (FWriting) return;
   RemoveVillageManifest(FVillageFolder);
+  // The WARC file of the older job goes with its manifest: the one that completes renames its own
+  // into place.
+  DeleteFile(FVillageFolder + VillageWarcName);
   FWriting = true;
 }
 

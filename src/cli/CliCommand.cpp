@@ -37,6 +37,7 @@ constexpr TOptionShape kOptions[] = {
     {"-v", &TCliOptions::Verbose},
     {"--stop-on-error", &TCliOptions::StopOnError},
     {"--resume", &TCliOptions::Resume},
+    {"--no-warc", &TCliOptions::NoWarc},
 };
 
 ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
@@ -145,6 +146,7 @@ std::string CliUsageText() {
          "  --stop-on-error    end a batch or mirror at its first village that is not saved\n"
          "  --resume           batch: pass over every village saved whole already (mirror\n"
          "                     always does)\n"
+         "  --no-warc          write no WARC file this run\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"

@@ -25,6 +25,7 @@ struct TCliOptions {
   bool Verbose = false;      // the HTTP client's status texts as well
   bool StopOnError = false;  // batch, mirror: end at the first village that is not saved
   bool Resume = false;       // batch: villages saved whole are passed over (mirror always)
+  bool NoWarc = false;       // no WARC file for this run's villages
 };
 
 struct TCliCommand {

@@ -100,6 +100,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   // In memory only: naveko-cli never saves the settings.
   const bool mirror = command.Kind == TCliCommandKind::Mirror;
   if (command.Options.Resume || mirror) FEngine.Settings().SkipSavedVillages = true;
+  if (command.Options.NoWarc) FEngine.Settings().Warc = false;
   const bool listed = mirror || command.Kind == TCliCommandKind::Discover;
   const std::optional<std::vector<TKVRServer>> servers =
       listed ? ListedServers(command) : std::vector<TKVRServer>{};

@@ -5,6 +5,7 @@
 #include "archive/VillageCheck.h"
 #include "archive/VillageFolders.h"
 #include "archive/VillageManifest.h"
+#include "archive/WarcCheck.h"
 #include "cli/CliBatch.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -46,6 +47,23 @@ bool ManifestAgrees(const std::string& folder, std::ostream& out) {
   }
 }
 
+// The WARC file that the manifest lists, if any: one line for each problem, then one that
+// says how the check went. True when nothing is wrong.
+bool WarcAgrees(const std::string& folder, std::ostream& out) {
+  std::optional<TVillageManifest> manifest;
+  try {
+    manifest = ReadVillageManifest(folder);
+  } catch (const EBadManifest&) {
+    return true;  // told by the manifest's check
+  }
+  if (!manifest) return true;
+  const TWarcCheck check = CheckVillageWarc(folder, *manifest);
+  if (!check.Listed) return true;
+  for (const std::string& problem : check.Problems) out << CP932ToUTF8(problem) << "\n";
+  if (check.Problems.empty()) out << CP932ToUTF8(WarcCheckLine(check)) << "\n";
+  return check.Problems.empty();
+}
+
 }  // namespace
 
 int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::ostream& out,
@@ -61,5 +79,6 @@ int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::o
     out << CP932ToUTF8(DeadReferenceLine(dead, folder)) << "\n";
   out << CP932ToUTF8(CheckSummaryLine(check)) << "\n";
   const bool whole = ManifestAgrees(folder, out);
-  return check.Dead.empty() && whole ? CliExitOK : CliExitJobFailed;
+  const bool warc = WarcAgrees(folder, out);
+  return check.Dead.empty() && whole && warc ? CliExitOK : CliExitJobFailed;
 }

@@ -81,6 +81,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
   FSealedPassword = opened ? "" : stored;
   CompleteArchive = ini.ReadBool(SectionGlobal, "CompleteArchive", true);
   SkipSavedVillages = ini.ReadBool(SectionGlobal, "SkipSavedVillages", false);
+  Warc = ini.ReadBool(SectionGlobal, "WARC", true);
 
   Servers.clear();
   for (const std::string& section : ini.ReadSections()) {
@@ -111,7 +112,9 @@ bool TNVKIniFile::Save() {
               WriteQuoted(ini, SectionGlobal, "ProxyUserName", ProxyUserName) &&
               WritePassword(ini, ProxyPassword, FSealedPassword) &&
               (!(SkipSavedVillages || ini.HasKey(SectionGlobal, "SkipSavedVillages")) ||
-               ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages));
+               ini.WriteBool(SectionGlobal, "SkipSavedVillages", SkipSavedVillages)) &&
+              (!(!Warc || ini.HasKey(SectionGlobal, "WARC")) ||
+               ini.WriteBool(SectionGlobal, "WARC", Warc));
     // A password typed since replaces the one that could not be opened.
     if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);

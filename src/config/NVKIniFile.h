@@ -65,6 +65,9 @@ class TNVKIniFile {
   // "SkipSavedVillages": a job whose village is saved whole already is passed over. Written
   // once it is on or the file holds it, so a first start writes the file it always wrote.
   bool SkipSavedVillages = false;
+  // "WARC": with CompleteArchive, a job also keeps every exchange with the server as it went
+  // over the wire, in naveko-village.warc.gz. Written once it is off or the file holds it.
+  bool Warc = true;
   std::vector<TKVRServer> Servers;
 
  private:

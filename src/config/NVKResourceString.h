@@ -59,6 +59,15 @@ NVK_RESOURCE_STRING(SManifestOfAnotherFolder, "%s の保存記録は別のフォ
 NVK_RESOURCE_STRING(SManifestFileMissing, "%s がありません。");
 NVK_RESOURCE_STRING(SManifestFileSize, "%s の大きさが保存記録と違います。");
 NVK_RESOURCE_STRING(SManifestFileContents, "%s の内容が保存記録と違います。");
+// The WARC file of a village.
+NVK_RESOURCE_STRING(SWarcWriteError, "WARC ファイル %s に書き込めません。%s");
+NVK_RESOURCE_STRING(SWarcUnreadable, "WARC ファイル %s を読み込めません。");
+NVK_RESOURCE_STRING(SWarcBadRecord,
+                    "WARC ファイルの %s 番目のレコード (オフセット %s) を読み込めません。");
+NVK_RESOURCE_STRING(SWarcBadDigest,
+                    "WARC ファイルの %s 番目のレコードのダイジェストが内容と違います。");
+NVK_RESOURCE_STRING(SWarcPayloadDiffers, "%s の内容が WARC ファイルの %s の応答と違います。");
+NVK_RESOURCE_STRING(SWarcChecked, "WARC ファイル %s: %s 件のレコードを確認しました。");
 NVK_RESOURCE_STRING(SVillageComplete, "完了");
 NVK_RESOURCE_STRING(SVillageIncomplete, "未完了");
 NVK_RESOURCE_STRING(SLibraryIndexNotWritten, "保存した村の一覧を更新できませんでした。%s");

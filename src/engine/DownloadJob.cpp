@@ -70,8 +70,18 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   header.StartedAt = FormatISO8601(std::time(nullptr));
   header.ProgramVersion = AppVersion;
   header.CompleteArchive = FSettings.CompleteArchive ? 1 : 0;
-  FVillageRecord.Begin(header, ServerFolder(),
-                       VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive));
+  const std::string villageFolder =
+      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive);
+  FVillageRecord.Begin(header, ServerFolder(), villageFolder);
+  FHTTP.SetOnExchange(nullptr);
+  FWarc.End();
+  if (!FSettings.CompleteArchive || !FSettings.Warc) return;
+  FWarc.Begin(villageFolder,
+              {"NAVEKO " + AppVersion, server.ID, server.ServerName, FPlan.VillageURL(),
+               FSettings.DownloadInterval(), server.FilterLayout, header.CompleteArchive});
+  FHTTP.SetOnExchange([this](const THTTPExchange& e) {
+    FWarc.Record({e.URL, e.IPAddress, e.Sent, e.Request, e.Response});
+  });
 }
 
 void TDownloadJob::SetReady(bool ready) {
@@ -85,6 +95,7 @@ void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
+  FWarc.End();
   FWindow.AddHTTPLog(SDownloadStopped);
   if (FVillageRecord.Written()) FLibraryChanged = true;
   EndJob(outcome);
@@ -171,6 +182,8 @@ std::string TDownloadJob::GetVLogLocalPath() const {
 }
 
 void TDownloadJob::CompleteVillage() {
+  const std::string warc = FWarc.Finish();
+  if (!warc.empty()) FVillageRecord.Add("", warc);
   FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
   FLibraryChanged = true;

@@ -13,6 +13,7 @@
 #include "engine/ArchiveCompletion.h"
 #include "engine/EngineContract.h"
 #include "engine/JobPlan.h"
+#include "engine/JobWarc.h"
 #include "engine/MainWindowState.h"
 
 class TNVKHTTP;
@@ -94,7 +95,8 @@ class TDownloadJob {
 
   // The files the job saves or finds saved, for the village's manifest.
   TVillageRecord& VillageRecord() { return FVillageRecord; }
-  // The end of a whole job: the village's manifest written last.
+  // The end of a whole job: the WARC file renamed into place, the village's manifest written
+  // last.
   void CompleteVillage();
   // Whether a job that wrote into its village has ended since the last call, so that the
   // library's index page no longer shows it as it is.
@@ -124,6 +126,7 @@ class TDownloadJob {
   TMainWindowState FState;
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
+  TJobWarc FWarc;
   std::function<bool()> FStopAsked;
   bool FLibraryChanged = false;
   bool FRunning = false;  // a job has begun and not yet ended

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 #include "config/NVKResourceString.h"
 
@@ -78,7 +79,8 @@ class TTransfer {
         FOptions(request.Options),
         FSink(sink),
         FOnProgress(onProgress),
-        FProxy(request.Proxy) {}
+        FProxy(request.Proxy),
+        FCapture(request.Capture) {}
 
   // Sends the request and reads the answer; raises the failures of the
   // transport. The answer itself is judged by the caller.
@@ -94,6 +96,7 @@ class TTransfer {
     Configure(curl, headers);
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    if (FCapture) KeepExchanges(curl);
     if (FCallbackError) std::rethrow_exception(FCallbackError);
     // curl takes an answer cut off inside its head for a complete one.
     if (code == CURLE_OK && !FHeadComplete) throw EIdConnClosedGracefully(SConnClosedGracefully);
@@ -188,6 +191,66 @@ class TTransfer {
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &FConnection);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TTransfer::PrereqCallback);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+    if (FCapture) {
+      // curl shows the bytes of the wire to its debug hook only: the request head as sent,
+      // the answer's head and body before the chunked framing comes off.
+      curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+      curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &TTransfer::DebugCallback);
+      curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+    }
+  }
+
+  void Capture(curl_infotype type, std::string_view data) {
+    std::vector<THTTPExchange>& exchanges = FAnswer.Exchanges;
+    if (type == CURLINFO_HEADER_OUT) {
+      if (!FRequestOpen) {
+        FRequestOpen = true;
+        // A tunnel request is the proxy's business, not an exchange with the server.
+        FTunnel = data.starts_with("CONNECT ");
+        if (!FTunnel) {
+          exchanges.push_back(
+              {(FURL.Secure ? "https://" : "http://") + FURL.Authority() + FURL.Target, "",
+               std::chrono::system_clock::now(), "", ""});
+        }
+      }
+      if (!FTunnel) exchanges.back().Request.append(data);
+      FRequestHead.append(data);
+      if (FRequestHead.ends_with("\r\n\r\n")) {
+        FRequestOpen = false;
+        FRequestHead.clear();
+      }
+    } else if ((type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) && !FTunnel &&
+               !exchanges.empty()) {
+      exchanges.back().Response.append(data);
+    }
+  }
+
+  // The exchanges as a record keeps them: the address they went to, no proxy credentials.
+  void KeepExchanges(CURL* curl) {
+    char* ip = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &ip);
+    for (THTTPExchange& exchange : FAnswer.Exchanges) {
+      if (ip) exchange.IPAddress = ip;
+      exchange.Request = WithoutProxyCredentials(exchange.Request);
+    }
+  }
+
+  static std::string WithoutProxyCredentials(const std::string& head) {
+    std::string kept;
+    for (size_t at = 0; at < head.size();) {
+      size_t end = head.find('\n', at);
+      end = end == std::string::npos ? head.size() : end + 1;
+      const std::string line = head.substr(at, end - at);
+      if (UpperCase(line.substr(0, 20)) != "PROXY-AUTHORIZATION:") kept += line;
+      at = end;
+    }
+    return kept;
+  }
+
+  static int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* t = static_cast<TTransfer*>(self);
+    t->Guarded([&] { t->Capture(type, std::string_view(data, size)); });
+    return 0;
   }
 
   // The first line of each answer is its status line, whatever the lines after it hold.
@@ -340,6 +403,10 @@ class TTransfer {
   TBodySink& FSink;
   const std::function<void(long long)>& FOnProgress;
   const std::string& FProxy;
+  const bool FCapture;
+  bool FRequestOpen = false;  // the request head being sent is not complete yet
+  bool FTunnel = false;       // the request being sent is a proxy's tunnel request
+  std::string FRequestHead;
   std::string FTarget;
   TTransferAnswer FAnswer;
 

@@ -26,6 +26,7 @@ struct TTransferRequest {
   std::string Cookie;  // the value of the "Cookie" header, empty for none
   std::string Proxy;   // ProxyURL of the options' proxy, empty for none
   TNVKHTTPOptions Options;
+  bool Capture = false;  // keep the exchanges as they go over the wire
 };
 
 // What one exchange received: the head of the last answer read, the error body, the
@@ -40,6 +41,7 @@ struct TTransferAnswer {
   std::string ErrorBody;
   std::vector<std::string> SetCookies;
   long long Bytes = 0;
+  std::vector<THTTPExchange> Exchanges;  // with Capture, in the order sent
   std::exception_ptr Failure;
 };
 

@@ -20,6 +20,7 @@ struct TNVKHTTP::TImpl {
   TNVKHTTPOptions Options;
   TNVKCookieManager Cookies;
   std::function<void(long long bytesSoFar)> OnProgress;
+  std::function<void(const THTTPExchange&)> OnExchange;
   THTTPConnection Connection;
   TTraffic Traffic;
 
@@ -32,7 +33,7 @@ struct TNVKHTTP::TImpl {
 void TNVKHTTP::TImpl::Get(const std::string& url, TBodySink& sink) {
   std::string current = url;
   for (int redirects = 0;;) {
-    TTransferRequest request{ParseRequestURL(current), "", "", Options};
+    TTransferRequest request{ParseRequestURL(current), "", "", Options, bool(OnExchange)};
     // Neither a handle that cannot be made nor a proxy that cannot be used counts as a request.
     Connection.Handle();
     request.Proxy = ProxyURL(Options.ProxyParams);
@@ -43,6 +44,7 @@ void TNVKHTTP::TImpl::Get(const std::string& url, TBodySink& sink) {
     TTransferAnswer answer = PerformTransfer(Connection, request, sink, OnProgress);
     Take(answer, request.URL);
     if (answer.Failure) std::rethrow_exception(answer.Failure);
+    for (const THTTPExchange& exchange : answer.Exchanges) OnExchange(exchange);
     if (answer.Success) return;
     if (!answer.Redirect) {
       throw EIdHTTPProtocolException(answer.Code, answer.StatusLine, std::move(answer.ErrorBody));
@@ -116,6 +118,10 @@ const TNVKHTTP::TTraffic& TNVKHTTP::Traffic() const { return FImpl->Traffic; }
 
 void TNVKHTTP::SetOnStatus(std::function<void(const std::string&)> onStatus) {
   FImpl->Connection.OnStatus = std::move(onStatus);
+}
+
+void TNVKHTTP::SetOnExchange(std::function<void(const THTTPExchange&)> onExchange) {
+  FImpl->OnExchange = std::move(onExchange);
 }
 
 void TNVKHTTP::SetOnProgress(std::function<void(long long bytesSoFar)> onProgress) {

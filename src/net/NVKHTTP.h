@@ -7,6 +7,7 @@
 // connection of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -39,6 +40,19 @@ struct TNVKHTTPOptions {
   long ReadTimeout = DefaultReadTimeout;
   // The CA certificates for HTTPS; empty means the system's CA store. For tests.
   std::string CAFile;
+};
+
+// One request and its answer as they went over the wire, for a record of the traffic.
+struct THTTPExchange {
+  std::string URL;  // scheme, authority and target of the request
+  std::string IPAddress;
+  std::chrono::system_clock::time_point Sent;
+  // The request line and header lines as sent, cookies included; never the proxy's
+  // credentials (a Proxy-Authorization line is left out).
+  std::string Request;
+  // The status line, the header lines and the body as received: chunked framing and
+  // content coding kept.
+  std::string Response;
 };
 
 class TNVKHTTP {
@@ -81,6 +95,11 @@ class TNVKHTTP {
   // then), with the body bytes received so far for the answer being read. Keep it cheap.
   // An exception it throws ends the transfer and leaves GetText or GetFile.
   void SetOnProgress(std::function<void(long long bytesSoFar)> onProgress);
+
+  // Called as each exchange of a request ends with an answer read whole: each redirect hop,
+  // each authorization round and the answer of an error status; not for a transfer that
+  // failed. An exception it throws leaves GetText or GetFile. Off (nothing kept) when empty.
+  void SetOnExchange(std::function<void(const THTTPExchange&)> onExchange);
 
   // What the client has sent and received since it was made: requests (a redirect followed
   // is one more, whether or not an answer came) and the body bytes of all answers.

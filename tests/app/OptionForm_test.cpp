@@ -73,17 +73,29 @@ class OptionFormTest : public QObject {
             Control<QWidget>(rig.Option(), "ButtonSubmit").geometry().top());
   }
 
-  // The check box goes into the settings and the file on OK, and comes back when shown.
-  void OkTakesSkipSavedVillages() {
-    for (bool skip : {true, false}) {
-      TOptionRig rig;
-      rig.Settings().SkipSavedVillages = !skip;
-      rig.Option().show();
-      QCOMPARE(rig.SkipSaved().isChecked(), !skip);
-      rig.SkipSaved().click();
-      rig.Click("ButtonSubmit");
-      QCOMPARE(rig.Settings().SkipSavedVillages, skip);
-      QCOMPARE(rig.Reloaded().SkipSavedVillages, skip);
+  // Each archive check box goes into the settings and the file on OK, and comes back when
+  // shown.
+  void OkTakesTheArchiveCheckBoxes() {
+    const struct {
+      const char* Name;
+      const char* Caption;
+      bool TNVKIniFile::*Setting;
+    } boxes[] = {
+        {"CheckSkipSavedVillages", "保存済みの村はスキップする", &TNVKIniFile::SkipSavedVillages},
+        {"CheckWarc", "WARC ファイルも保存する", &TNVKIniFile::Warc}};
+    for (const auto& box : boxes) {
+      for (bool on : {true, false}) {
+        TOptionRig rig;
+        rig.Settings().*box.Setting = !on;
+        rig.Option().show();
+        QCheckBox& check = Control<QCheckBox>(rig.Option(), box.Name);
+        QCOMPARE(check.text(), QString::fromUtf8(box.Caption));
+        QCOMPARE(check.isChecked(), !on);
+        check.click();
+        rig.Click("ButtonSubmit");
+        QCOMPARE(rig.Settings().*box.Setting, on);
+        QCOMPARE(rig.Reloaded().*box.Setting, on);
+      }
     }
   }
 

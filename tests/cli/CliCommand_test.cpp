@@ -43,6 +43,7 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
        0,
        "jobs.txt",
        {.Resume = true}},
+      {{"get", "--no-warc", "HN", "1"}, TCliCommandKind::Get, "HN", 1, "", {.NoWarc = true}},
       {{"list"}, TCliCommandKind::List, "", 0, "", {}},
       {{"index"}, TCliCommandKind::Index, "", 0, "", {}},
       {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", 1, "", {}},
@@ -60,6 +61,7 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
     EXPECT_EQ(command.Options.Verbose, c.Options.Verbose) << c.Args[0];
     EXPECT_EQ(command.Options.StopOnError, c.Options.StopOnError) << c.Args[0];
     EXPECT_EQ(command.Options.Resume, c.Options.Resume) << c.Args[0];
+    EXPECT_EQ(command.Options.NoWarc, c.Options.NoWarc) << c.Args[0];
   }
 }
 

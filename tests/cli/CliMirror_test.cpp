@@ -3,6 +3,9 @@
 // on the first, the finished village 1 on the second.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CliTestSupport.h"
 #include "cli/CliCommand.h"
 #include "config/NVKResourceString.h"
@@ -44,14 +47,23 @@ class CliMirrorTest : public ::testing::Test {
     Err = cli.Err();
     return status;
   }
-  // The targets the server was asked for since the last call.
-  std::vector<std::string> NewRequests() {
+  // The targets the server was asked for since the last call, once there are at least
+  // `count`: the server logs a request after its answer has gone out.
+  std::vector<std::string> NewRequests(size_t count) {
     std::vector<std::string> targets;
-    for (const std::string& line : SplitLines(ReadFile(Logs.Path() / "server.log")))
-      targets.push_back(line.substr(4, line.find('\t', 4) - 4));
+    for (int wait = 0; wait < 500; ++wait) {
+      targets.clear();
+      for (const std::string& line : SplitLines(ReadFile(Logs.Path() / "server.log")))
+        targets.push_back(line.substr(4, line.find('\t', 4) - 4));
+      if (targets.size() >= FSeen + count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::vector<std::string> fresh(targets.begin() + static_cast<long>(FSeen), targets.end());
     FSeen = targets.size();
     return fresh;
+  }
+  void ExpectRequests(const std::vector<std::string>& expected) {
+    EXPECT_EQ(NewRequests(expected.size()), expected);
   }
   std::vector<std::string> Saved() { return ListFiles(Program.Path() / "log"); }
 
@@ -74,11 +86,10 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 // The second run, after village 2 has ended, asks for the lists and village 2 alone.
 TEST_F(CliMirrorTest, MirrorArchivesTheFinishedVillagesAndARerunOnlyWhatIsNew) {
   EXPECT_EQ(Run({"mirror", "TEST"}), CliExitJobFailed) << Err;
-  EXPECT_EQ(NewRequests(),
-            Concat(kLists,
-                   {"/robots.txt", "/kvr/?vid=2", "/robots.txt", "/kvr/?vid=1", "/kvr/img/mark.png",
-                    "/kvr/?vid=1&cmd=vinfo", "/kvr/?vid=1&turn=0&move=page&pageno=1&row=200",
-                    "/kvr/?vid=1&turn=0&row=200&cmd=memo", "/kvr/?vid=1&turn=0&row=200&cmd=hist"}));
+  ExpectRequests(Concat(
+      kLists, {"/robots.txt", "/kvr/?vid=2", "/robots.txt", "/kvr/?vid=1", "/kvr/img/mark.png",
+               "/kvr/?vid=1&cmd=vinfo", "/kvr/?vid=1&turn=0&move=page&pageno=1&row=200",
+               "/kvr/?vid=1&turn=0&row=200&cmd=memo", "/kvr/?vid=1&turn=0&row=200&cmd=hist"}));
   EXPECT_NE(Out.find("2 villages found, 0 of them saved whole already, 2 list pages read, "
                      "3 requests\n"),
             std::string::npos)
@@ -92,10 +103,10 @@ TEST_F(CliMirrorTest, MirrorArchivesTheFinishedVillagesAndARerunOnlyWhatIsNew) {
     fs::copy_file(page.path(), Data.Path() / "villages/2" / page.path().filename(),
                   fs::copy_options::overwrite_existing);
   EXPECT_EQ(Run({"mirror", "TEST"}), CliExitOK) << Err;
-  EXPECT_EQ(NewRequests(), Concat(kLists, {"/robots.txt", "/kvr/?vid=2", "/kvr/?vid=2&cmd=vinfo",
-                                           "/kvr/?vid=2&turn=0&move=page&pageno=1&row=200",
-                                           "/kvr/?vid=2&turn=0&row=200&cmd=memo",
-                                           "/kvr/?vid=2&turn=0&row=200&cmd=hist"}));
+  ExpectRequests(Concat(
+      kLists, {"/robots.txt", "/kvr/?vid=2", "/kvr/?vid=2&cmd=vinfo",
+               "/kvr/?vid=2&turn=0&move=page&pageno=1&row=200",
+               "/kvr/?vid=2&turn=0&row=200&cmd=memo", "/kvr/?vid=2&turn=0&row=200&cmd=hist"}));
   EXPECT_NE(Out.find("Summary: 1 saved, 1 skipped as saved, 0 refused, 0 failed"),
             std::string::npos)
       << Out;
@@ -108,7 +119,7 @@ TEST_F(CliMirrorTest, DiscoverWritesTheBatchLinesInTheListsOrder) {
   EXPECT_EQ(ReadFile(file), "TEST,2\r\nTEST,1\r\n");
   EXPECT_EQ(Err,
             "2 villages found, 0 of them saved whole already, 2 list pages read, 3 requests\n");
-  EXPECT_EQ(NewRequests(), kLists);
+  ExpectRequests(kLists);
   // Without a file the lines are the output, and the log goes with the errors.
   EXPECT_EQ(Run({"discover", "TEST"}), CliExitOK) << Err;
   EXPECT_EQ(Out, "TEST,2\r\nTEST,1\r\n");
@@ -158,7 +169,7 @@ TEST_F(CliMirrorTest, AListThatCannotBeReadIsAClearErrorAndWritesNothing) {
       std::string error = c.Error;
       error.replace(error.find("{base}"), 6, "http://127.0.0.1:" + std::to_string(Server->Port()));
       EXPECT_TRUE(Err.ends_with(error)) << Err;
-      EXPECT_EQ(NewRequests(), c.Requests);
+      ExpectRequests(c.Requests);
       EXPECT_FALSE(fs::exists(file));
       EXPECT_EQ(Saved(), std::vector<std::string>{});
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "TempFolder.h"
@@ -104,6 +105,7 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
   const Get skip = [](const TNVKIniFile& f) {
     return std::string(f.SkipSavedVillages ? "1" : "0");
   };
+  const Get warc = [](const TNVKIniFile& f) { return std::string(f.Warc ? "1" : "0"); };
   const struct {
     const char* Line;
     Get Field;
@@ -137,6 +139,9 @@ TEST_F(IniFile, ReadsGlobalValuesByTheirRules) {
       {"SkipSavedVillages=1", skip, "1"},
       {"SkipSavedVillages=0", skip, "0"},
       {"SkipSavedVillages=yes", skip, "0"},
+      {"NoWARC=0", warc, "1"},
+      {"WARC=0", warc, "0"},
+      {"WARC=1", warc, "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -326,20 +331,35 @@ TEST_F(IniFile, AFailingWriteEndsTheSaveWithFalse) {
   EXPECT_TRUE(DirectoryExists(IniPath()));
 }
 
-// The default file stays as it always was; the key appears once the option is on, and stays.
-TEST_F(IniFile, SkipSavedVillagesIsWrittenOnceItIsOnOrInTheFile) {
-  TNVKIniFile ini = LoadedAsIs();
-  ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadFile(IniPath()).find("SkipSavedVillages"), std::string::npos);
-  ini.SkipSavedVillages = true;
-  ASSERT_TRUE(ini.Save());
-  EXPECT_NE(ReadFile(IniPath()).find("ProxyPassword=\"\"\r\nSkipSavedVillages=1\r\n[Server_HN]"),
-            std::string::npos);
-  EXPECT_TRUE(LoadedAsIs().SkipSavedVillages);
-  ini.SkipSavedVillages = false;
-  ASSERT_TRUE(ini.Save());
-  EXPECT_NE(ReadFile(IniPath()).find("SkipSavedVillages=0\r\n"), std::string::npos);
-  EXPECT_FALSE(LoadedAsIs().SkipSavedVillages);
+// The default file stays as it always was; a key appears once its option leaves its
+// default, and stays.
+TEST_F(IniFile, OptionalKeysAreWrittenOnceOffTheirDefaultOrInTheFile) {
+  const struct {
+    const char* Key;
+    bool TNVKIniFile::*Option;
+    bool Default;
+  } keys[] = {{"SkipSavedVillages", &TNVKIniFile::SkipSavedVillages, false},
+              {"WARC", &TNVKIniFile::Warc, true}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.Key);
+    std::filesystem::remove(IniPath());
+    TNVKIniFile ini = LoadedAsIs();
+    EXPECT_EQ(ini.*key.Option, key.Default);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadFile(IniPath()).find(key.Key), std::string::npos);
+    ini.*key.Option = !key.Default;
+    ASSERT_TRUE(ini.Save());
+    const std::string line = std::string(key.Key) + "=" + (key.Default ? "0" : "1") + "\r\n";
+    EXPECT_NE(ReadFile(IniPath()).find("ProxyPassword=\"\"\r\n" + line + "[Server_HN]"),
+              std::string::npos);
+    EXPECT_EQ(LoadedAsIs().*key.Option, !key.Default);
+    ini.*key.Option = key.Default;
+    ASSERT_TRUE(ini.Save());
+    EXPECT_NE(
+        ReadFile(IniPath()).find(std::string(key.Key) + "=" + (key.Default ? "1" : "0") + "\r\n"),
+        std::string::npos);
+    EXPECT_EQ(LoadedAsIs().*key.Option, key.Default);
+  }
 }
 
 // A server's list query is read with its default and written once it differs from it, or

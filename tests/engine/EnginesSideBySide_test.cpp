@@ -13,17 +13,30 @@
 #include "EngineRig.h"
 #include "TestFiles.h"
 #include "VillageServer.h"
+#include "archive/WarcReader.h"
 
 namespace {
 
 // Every file the job leaves, by its path below the log folder; the manifest's times are
-// blanked and the library's index, which lists them, is left out.
+// blanked and the library's index, which lists them, is left out. The WARC file's records
+// have ids and dates of their own: its exchanges stand for it, and the manifest's hash of it
+// is blanked.
 std::map<std::string, std::string> Archive(const TProgramFolder& folder) {
   static const std::regex Time("\"(started_at|ended_at)\": \"[^\"]*\"");
+  static const std::regex WarcHash(
+      "(warc\\.gz\",\\s*\"sha256\": \")[0-9a-f]+(\",\\s*\"size\": )[0-9]+");
   std::map<std::string, std::string> files;
   for (const std::string& path : folder.LogFiles()) {
     if (path == "index.html") continue;
-    files[path] = std::regex_replace(ReadFile(folder.LogDir() + path), Time, "\"$1\": \"\"");
+    if (path.ends_with(".warc.gz")) {
+      for (const TWarcReadRecord& record : ReadWarcFile(folder.LogDir() + path))
+        if (record.Field("WARC-Type") != "warcinfo")
+          files[path] += record.Field("WARC-Type") + " " + record.Field("WARC-Target-URI") + "\n";
+      continue;
+    }
+    files[path] = std::regex_replace(
+        std::regex_replace(ReadFile(folder.LogDir() + path), Time, "\"$1\": \"\""), WarcHash,
+        "$1$2");
   }
   return files;
 }

@@ -10,6 +10,7 @@
 #include "EngineRig.h"
 #include "RawServer.h"
 #include "TestFiles.h"
+#include "archive/WarcReader.h"
 #include "config/NVKResourceString.h"
 #include "net/NVKHTTP.h"
 
@@ -265,6 +266,15 @@ TEST_F(OutsideInput, TheProxyPasswordGoesToTheProxyOnly) {
                                     ReadFile(Rig.Folder.Dir() + "naveko.ini")};
   for (const auto& list : {Rig.Window.Events, Rig.Window.Statuses})
     shown.insert(shown.end(), list.begin(), list.end());
+  // The stopped job's WARC file keeps the exchanges with the proxy, but not what it was told.
+  const std::vector<TWarcReadRecord> records =
+      ReadWarcFile(Rig.Folder.LogDir() + "T1/kvr/5/naveko-village.warc.gz.#nvk-part?");
+  EXPECT_GE(records.size(), 3u);
+  for (const TWarcReadRecord& record : records) {
+    EXPECT_EQ(UpperCase(record.Block).find("PROXY-AUTHORIZATION"), std::string::npos)
+        << record.Block;
+    shown.push_back(record.Block);
+  }
   for (const std::string& text : shown) {
     EXPECT_EQ(text.find("pa55"), std::string::npos) << text;
     EXPECT_EQ(text.find(SJ("秘密")), std::string::npos) << text;

@@ -1,0 +1,42 @@
+#pragma once
+// The WARC file of the running job: every exchange appended under a temporary name in the
+// village's folder as it ends, and renamed into place when the job completes. A stopped job
+// leaves its records under that name; the next job of the village carries over those of the
+// exchanges it does not make again, so the finished file holds each exchange once.
+
+#include <memory>
+#include <string>
+
+#include "archive/WarcWriter.h"
+
+// The temporary name: no URL path leads to a name with a "?".
+std::string WarcTempPath(const std::string& villageFolder);
+
+class TJobWarc {
+ public:
+  TJobWarc();
+  ~TJobWarc();
+  TJobWarc(const TJobWarc&) = delete;
+  TJobWarc& operator=(const TJobWarc&) = delete;
+
+  // A job starts that records into villageFolder (ending with "/"); the file is made with
+  // the first exchange. Throws Exception when the records a stopped job left cannot be kept.
+  void Begin(const std::string& villageFolder, const TWarcInfo& info);
+  // No WARC for this job (the settings ask for none), or the job has stopped.
+  void End();
+  bool Active() const { return FActive; }
+  // An exchange of the job ended; throws Exception when it cannot be written.
+  void Record(const TWarcExchange& exchange);
+  // The job completed: the file written whole under its final name. Returns its path, empty
+  // when the job records none. Throws Exception.
+  std::string Finish();
+
+ private:
+  void Open();
+
+  bool FActive = false;
+  bool FCarried = false;  // the file holds records of an earlier, stopped job
+  std::string FFolder;
+  TWarcInfo FInfo;
+  std::unique_ptr<TWarcWriter> FWriter;
+};
