@@ -95,7 +95,7 @@ void TDownloadJob::StopDownload(const TJobOutcome& outcome) {
   SetReady(true);
   FPlan.ClearQueue();
   FCompletion.Reset();
-  FWarc.End();
+  FWarc.End(FVillageRecord.Written());
   FWindow.AddHTTPLog(SDownloadStopped);
   if (FVillageRecord.Written()) FLibraryChanged = true;
   EndJob(outcome);

@@ -65,9 +65,14 @@ void TJobWarc::Begin(const std::string& villageFolder, const TWarcInfo& info) {
   if (error) throw Exception(FormatS(SWarcWriteError, temp, error.message()));
 }
 
-void TJobWarc::End() {
+void TJobWarc::End(bool keepRecords) {
+  const bool discard = !keepRecords && FWriter && !FCarried;
   FActive = false;
   FWriter.reset();
+  if (!discard) return;
+  std::error_code error;
+  std::filesystem::remove(FSPath(WarcTempPath(FFolder)), error);
+  std::filesystem::remove(FSPath(FFolder), error);  // only when it is empty
 }
 
 void TJobWarc::Open() {

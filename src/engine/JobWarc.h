@@ -22,8 +22,10 @@ class TJobWarc {
   // A job starts that records into villageFolder (ending with "/"); the file is made with
   // the first exchange. Throws Exception when the records a stopped job left cannot be kept.
   void Begin(const std::string& villageFolder, const TWarcInfo& info);
-  // No WARC for this job (the settings ask for none), or the job has stopped.
-  void End();
+  // No WARC for this job (the settings ask for none), or the job has stopped. A job that
+  // saved nothing in its village (refused at its start) keeps no records of its own: they
+  // would leave a folder behind that holds no village.
+  void End(bool keepRecords = true);
   bool Active() const { return FActive; }
   // An exchange of the job ended; throws Exception when it cannot be written.
   void Record(const TWarcExchange& exchange);

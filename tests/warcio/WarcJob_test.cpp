@@ -308,6 +308,14 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
   EXPECT_TRUE(requests.contains(Server.URL(Gzipped)));
 }
 
+// A village refused at its end page saved nothing: no records stay, and no folder for them.
+TEST_F(WarcJob, ARefusedVillageLeavesNoRecords) {
+  Answer("/kvr/index.cgi?vid=5", Plain(SJ("<html><title>5 テスト村</title></html>")));
+  EXPECT_EQ(Run(Rig), SJ("指定した村はまだ終了していません。"));
+  EXPECT_FALSE(fs::exists(Village(Rig)));
+  EXPECT_EQ(Rig.Folder.LogFiles(), std::vector<std::string>{});
+}
+
 // naveko-cli --no-warc writes none for its run, and the settings file keeps WARC as it was.
 TEST_F(WarcJob, NoWarcOfNavekoCliIsForOneRun) {
   Answer(Missing, Plain("app();\n"));
