@@ -103,7 +103,7 @@ std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
         // It proves nothing: the village is listed as incomplete.
       }
       // A manifest whose files are no longer all there is shown as a resume would treat it.
-      if (manifest && IsVillageSaved(logPath + id + "/", folder, id, village.Vid, *manifest))
+      if (manifest && IsVillageSaved(ServerFolder(logPath, id), folder, id, village.Vid, *manifest))
         FromManifest(*manifest, inServer, village);
       else
         FromFolder(folder, village);

@@ -229,13 +229,14 @@ TEST_F(OutsideInput, ACookieOfOneJobsServerNeverReachesTheNextJobsServer) {
 TEST_F(OutsideInput, TheProxyPasswordGoesToTheProxyOnly) {
   const std::string password = "pa55:w%rd-" + SJ("秘密");
   TRawServer proxy;
-  // robots.txt answered with an error is passed over; the end page's error stops the job.
-  for (const std::string& target : {Robots, V})
-    proxy.On(Server.Origin() + target, [](TRawConnection& c) {
-      c.Send(
-          "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-          "realm=\"p\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    });
+  // robots.txt answered with an error is passed over, the end page is saved, and the next
+  // request's error stops the job (which keeps its records, as it saved a page).
+  proxy.OnAny([](TRawConnection& c) {
+    c.Send(
+        "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+        "realm=\"p\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  proxy.Serve(Server.Origin() + V, SJ("<html><title>終了 5 テスト村</title></html>"));
   Rig.Folder.WriteFile("naveko.ini",
                        "[Grobal]\r\nVersion=1\r\nLogPath=\"" + Rig.Folder.LogDir() +
                            "\"\r\nProxyEnabled=1\r\nProxyAddress=\"127.0.0.1\"\r\n"
