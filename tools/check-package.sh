@@ -52,6 +52,9 @@ $(for s in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x$s
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 diff <(echo "$expected" | sort) <(echo "$files") || fail "the package holds other files than these"
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependency on Qt found"
+for recommended in fonts-noto-cjk qt6-translations-l10n; do
+  dpkg-deb --field "$deb" Recommends | grep -qw "$recommended" || fail "$recommended is not recommended"
+done
 
 echo "== lintian"
 status=0
@@ -134,9 +137,12 @@ completion() {
   as_user bash -c '. /usr/share/bash-completion/completions/naveko-cli
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _naveko_cli; echo "${COMPREPLY[*]}"' sh "$@"
 }
-[ "$(completion naveko-cli '')" = "get batch servers list index verify discover mirror --help --version" ] ||
+[ "$(completion naveko-cli '')" = "get batch servers server list index verify discover mirror --help --version" ] ||
   fail "completion of commands"
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
+[ "$(completion naveko-cli server set '')" = "HN" ] || fail "completion of server set's ID"
+[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow" ] ||
+  fail "completion of a server's keys"
 [ "$(completion naveko-cli --quiet get '')" = "HN" ] || fail "completion of server IDs after an option"
 [ "$(completion naveko-cli mirror HN '')" = "HN" ] || fail "completion of mirror's server IDs"
 [ "$(completion naveko-cli verify /usr/share/doc/nav)" = /usr/share/doc/naveko ] ||

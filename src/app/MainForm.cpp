@@ -5,17 +5,24 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -23,16 +30,25 @@
 
 #include "app/AboutAppForm.h"
 #include "app/DebugDownloadForm.h"
+#include "app/DesktopNotification.h"
 #include "app/DiscoveryServerChoice.h"
 #include "app/NVKAppUtils.h"
 #include "app/OptionForm.h"
+#include "app/ServerListForm.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/LibraryUpkeep.h"
 #include "engine/VillageDiscovery.h"
 
-namespace {}  // namespace
+namespace {
+
+// In the state folder: the window's size and place, which are no setting.
+const std::string WindowStateFileName = "naveko-window.ini";
+// A job or batch of a minute or more is announced at its end when the window is not active.
+constexpr int LongRunTicks = 60;
+
+}  // namespace
 
 TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
@@ -53,6 +69,11 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   });
   FormCreate(AppDir, Args);
   FitToContents(*this, FEngine->BatchPanelVisible());
+  FWindowStateFile = ToQString(AppDir.State + WindowStateFileName);
+  RestoreWindowGeometry(*this, FWindowStateFile);
+  // A file dropped anywhere on the window is a batch file, also over a text box.
+  for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
+  setAcceptDrops(true);
 }
 
 TFormMain::~TFormMain() {
@@ -72,6 +93,21 @@ void TFormMain::BuildActions() {
   };
   const TCommand commands[] = {
       {ActExecuteDL, "ActExecuteDL", "ダウンロード実行", "", {}, &TFormMain::ActExecuteDLExecute},
+      {ActFileOpenBatch, "ActFileOpenBatch", "バッチファイルを開く(&B)...",
+       "バッチファイルを開く|バッチファイルを選んで、その処理を始める",
+       QKeySequence(Qt::CTRL | Qt::Key_O), &TFormMain::ActFileOpenBatchExecute},
+      {ActFileOpenLibrary,
+       "ActFileOpenLibrary",
+       "保存した村の一覧を開く(&L)",
+       "保存した村の一覧を開く|保存した村の一覧をブラウザで開く",
+       {},
+       &TFormMain::ActFileOpenLibraryExecute},
+      {ActFileOpenVillage,
+       "ActFileOpenVillage",
+       "保存した村を開く(&V)",
+       "保存した村を開く|最後に保存した村をブラウザで開く",
+       {},
+       &TFormMain::ActFileOpenVillageExecute},
       {ActFileDiscoverVillages,
        "ActFileDiscoverVillages",
        "サーバの終了済みの村をすべて取得(&A)...",
@@ -92,6 +128,12 @@ void TFormMain::BuildActions() {
       {ActEditPaste, "ActEditPaste", "貼り付け(&P)", "貼り付け|クリップボードの内容を貼り付ける",
        QKeySequence(Qt::CTRL | Qt::Key_V), &TFormMain::ActEditPasteExecute},
       {ActToolOption, "ActToolOption", "オプション(&O)", "", {}, &TFormMain::ActToolOptionExecute},
+      {ActToolServers,
+       "ActToolServers",
+       "サーバの設定(&S)...",
+       "サーバの設定|サーバを追加、編集、削除する",
+       {},
+       &TFormMain::ActToolServersExecute},
       {ActionToolShowDebugDL,
        "ActionToolShowDebugDL",
        "デバッグウィンドウを開く(&V)",
@@ -137,10 +179,18 @@ void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std:
   ButtonExit->setText(U8("終　了"));
   EditVid->setText(QString::number(1));
   Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
-  for (const TKVRServer& server : FEngine->Servers())
-    ComboServerName->addItem(ToQString(server.ServerName));
-  ComboServerName->setCurrentIndex(0);
+  ShowServers(0);
   UpdateEditActions();
+}
+
+void TFormMain::ShowServers(int Current) {
+  // Batch files name servers by ID; the plain program lists the names alone.
+  const bool withID = FEngine->Settings().CompleteArchive;
+  ComboServerName->clear();
+  for (const TKVRServer& server : FEngine->Servers())
+    ComboServerName->addItem(
+        ToQString(withID ? server.ID + ": " + server.ServerName : server.ServerName));
+  ComboServerName->setCurrentIndex(Current);
 }
 
 void TFormMain::BecomeMainWindow() {
@@ -149,10 +199,14 @@ void TFormMain::BecomeMainWindow() {
 }
 
 void TFormMain::EndStarting() {
+  // The debug window's log exists from now on; the plain program's log stays as it was.
+  const std::string& hint = FEngine->SettingsEncodingHint();
+  if (!hint.empty() && FEngine->Settings().CompleteArchive) AddHTTPLog(hint);
   Dispatch([this] { FEngine->EndStarting(); });
 }
 
 void TFormMain::TimerDownloadIntervalTimer() {
+  ++FRunTicks;
   Dispatch([this] {
     try {
       FEngine->TimerDownloadIntervalTimer();
@@ -197,6 +251,7 @@ void TFormMain::DrawState() {
         TMainControl::EditVTitle, TMainControl::REditDownloadList, TMainControl::REditBatchJob,
         TMainControl::ButtonExecuteDL, TMainControl::ComboServerName, TMainControl::EditVid})
     DrawControl(control);
+  if (FEngine->Ready()) FRunTicks = 0;
   const bool batch = FEngine->BatchPanelVisible();
   PanelBottom->setVisible(batch);
   SplitterMiddle->setVisible(batch);
@@ -226,6 +281,7 @@ QWidget* TFormMain::DrawControl(TMainControl Control) {
     case TMainControl::ButtonExecuteDL:
       ButtonExecuteDL->setText(ToQString(ExecuteButtonCaption(state.Ready)));
       SetHint(ButtonExecuteDL, ToQString(ExecuteButtonHint(state.Ready)));
+      ActFileOpenBatch->setEnabled(state.Ready);
       return ButtonExecuteDL;
     case TMainControl::ComboServerName:
       ComboServerName->setEnabled(state.Ready);
@@ -298,6 +354,45 @@ void TFormMain::ActExecuteDLExecute() {
   }
 }
 
+void TFormMain::ActFileOpenBatchExecute() {
+  QFileDialog dialog(this, U8("バッチファイルを開く"), QDir::homePath(),
+                     U8("バッチファイル (*.txt *.bat);;すべてのファイル (*)"));
+  dialog.setObjectName("DialogOpenBatch");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  FEngine->OpenBatchFile(FromQString(dialog.selectedFiles().first()));
+}
+
+void TFormMain::ActFileOpenLibraryExecute() { OpenPage(FEngine->LibraryIndexPage()); }
+
+void TFormMain::ActFileOpenVillageExecute() {
+  const std::string page = FEngine->LastSavedVillagePage();
+  if (page.empty())
+    ShowInformation(SNoSavedVillage);
+  else
+    OpenPage(page);
+}
+
+void TFormMain::OpenPage(const std::string& Page) {
+  if (!OpenDocument(ToQString(Page)))
+    statusBar()->showMessage(ToQString(FormatS(SPageNotOpened, Page)));
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* Event) {
+  // One file at a time, and none while a job runs.
+  const QList<QUrl> urls = Event->mimeData()->urls();
+  if (FEngine->Ready() && urls.size() == 1 && urls.first().isLocalFile())
+    Event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* Event) {
+  const QList<QUrl> urls = Event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+  Event->acceptProposedAction();
+  const std::string path = FromQString(urls.first().toLocalFile());
+  Dispatch([&] { FEngine->OpenBatchFile(path); });
+}
+
 void TFormMain::ActFileDiscoverVillagesExecute() {
   if (!FEngine->Ready()) return;
   const std::optional<int> server =
@@ -326,8 +421,27 @@ void TFormMain::ActToolOptionExecute() {
   if (FormOption) FormOption->exec();
 }
 
+void TFormMain::ActToolServersExecute() {
+  const std::string current = FEngine->Servers().at(ComboServerName->currentIndex()).ID;
+  TFormServerList dialog(this, FEngine->Settings());
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The server that was chosen stays chosen while it is listed.
+  const std::vector<TKVRServer>& servers = FEngine->Servers();
+  const auto kept = std::find_if(servers.begin(), servers.end(),
+                                 [&](const TKVRServer& server) { return server.ID == current; });
+  ShowServers(kept == servers.end() ? 0 : static_cast<int>(kept - servers.begin()));
+}
+
 void TFormMain::ActionToolShowDebugDLExecute() {
   if (!FormDebugDownload) return;
+  // The first time, beside the main window where the screen has room (the plain program
+  // keeps it at the screen's top left).
+  if (!std::exchange(FDebugPlaced, true) && FEngine->Settings().CompleteArchive && screen()) {
+    if (const std::optional<QPoint> at =
+            PlaceBeside(frameGeometry(), FormDebugDownload->frameGeometry().size(),
+                        screen()->availableGeometry()))
+      FormDebugDownload->move(*at);
+  }
   FormDebugDownload->show();
   FormDebugDownload->raise();
 }
@@ -354,6 +468,8 @@ void TFormMain::ActHelpAboutExecute() {
 void TFormMain::Repaint(TMainControl Control) { DrawControl(Control)->repaint(); }
 
 void TFormMain::ShowInformation(const std::string& Text) {
+  // After "!EXIT" nobody waits for the box: the program ends once the tick is over.
+  if (FCloseRequested) return;
   DrawState();
   ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
 }
@@ -371,6 +487,15 @@ void TFormMain::AddHTTPLog(const std::string& Line) {
 void TFormMain::ViewHTTPStatus(const std::string& Text) {
   statusBar()->showMessage(ToQString(Text));
   statusBar()->repaint();
+}
+
+void TFormMain::JobEnded(const TJobOutcome& Outcome) {
+  // The end of a long job or batch, for a user at another window; the end box follows.
+  const bool ending = Outcome.Kind == TJobOutcome::TKind::Saved && FEngine->BatchLines().empty() &&
+                      FRunTicks >= LongRunTicks;
+  if (ending && !isActiveWindow() && FEngine->Settings().CompleteArchive)
+    NotifyDesktop(ToQString(AppTitle),
+                  ToQString(FEngine->BatchMode() ? SBatchCompleted : SDownloadCompleted));
 }
 
 void TFormMain::CloseMainWindow() { close(); }
@@ -417,6 +542,7 @@ void TFormMain::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  SaveWindowGeometry(*this, FWindowStateFile);
   Event->accept();
   QCoreApplication::quit();
 }

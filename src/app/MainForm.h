@@ -64,10 +64,14 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool Enabled) override;
+  void JobEnded(const TJobOutcome& Outcome) override;
   void DiscoveryEnded() override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // A batch file dropped on the window starts as one named on the command line.
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void BuildActions();
@@ -78,6 +82,8 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   // and the window shows the engine's state afterwards.
   void Dispatch(const std::function<void()>& Command);
   void DrawState();
+  // The server list from the settings, with the entry Current chosen.
+  void ShowServers(int Current);
   // Draws one control from the engine's state and returns its widget.
   QWidget* DrawControl(TMainControl Control);
   // While a request blocks, the window still paints; the stop button and the close
@@ -88,17 +94,28 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   QWidget* EditTarget() const;
 
   void ActExecuteDLExecute();
+  void ActFileOpenBatchExecute();
+  void ActFileOpenLibraryExecute();
+  void ActFileOpenVillageExecute();
+  // A saved page in the desktop's browser; the status bar says when it could not be opened.
+  void OpenPage(const std::string& Page);
   void ActFileDiscoverVillagesExecute();
   void ActFileExitExecute();
   void ActEditCutExecute();
   void ActEditCopyExecute();
   void ActEditPasteExecute();
   void ActToolOptionExecute();
+  void ActToolServersExecute();
   void ActionToolShowDebugDLExecute();
   void ActHelpShowToCExecute();
   void ActHelpAboutExecute();
 
   std::unique_ptr<TDownloadEngine> FEngine;
+  // The file that keeps the window's size and place between runs.
+  QString FWindowStateFile;
+  bool FDebugPlaced = false;
+  // The ticks since the window left ready mode: how long a job or batch has run.
+  int FRunTicks = 0;
   bool FIsMainWindow = false;
   int FDispatchDepth = 0;
   bool FCloseRequested = false;

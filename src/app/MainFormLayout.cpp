@@ -117,6 +117,9 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
     entry->setEnabled(Command->isEnabled());
   };
   QMenu* file = addMenu("MenuFile", "ファイル(&F)", "ファイルに関連するコマンド");
+  addEntry(file, "MenuFileOpenBatch", ActFileOpenBatch);
+  addEntry(file, "MenuFileOpenLibrary", ActFileOpenLibrary);
+  addEntry(file, "MenuFileOpenVillage", ActFileOpenVillage);
   addEntry(file, "MenuFileDiscoverVillages", ActFileDiscoverVillages);
   file->addSeparator();
   addEntry(file, "MenuFileExit", ActFileExit);
@@ -128,6 +131,7 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
   addEntry(tool, "V1", ActionToolShowDebugDL, "デバッグウィンドウを開く(&V)",
            "ダウンロード中の情報を表示");
   addEntry(tool, "MenuOption", ActToolOption, "オプション(&O)...", "環境設定を行う");
+  addEntry(tool, "MenuServers", ActToolServers);
   QMenu* help = addMenu("MenuHelp", "ヘルプ(&H)", "ヘルプトピック");
   addEntry(help, "MenuHelpToC", ActHelpShowToC, "ヘルプ目次(&H)", "ヘルプの目次を表示");
   addEntry(help, "MenuHelpAbout", ActHelpAbout);

@@ -22,12 +22,16 @@ class TMainFormControls {
   void FitToContents(QMainWindow& Window, bool Batch);
 
   QAction* ActExecuteDL;
+  QAction* ActFileOpenBatch;
+  QAction* ActFileOpenLibrary;
+  QAction* ActFileOpenVillage;
   QAction* ActFileDiscoverVillages;
   QAction* ActFileExit;
   QAction* ActEditCut;
   QAction* ActEditCopy;
   QAction* ActEditPaste;
   QAction* ActToolOption;
+  QAction* ActToolServers;
   QAction* ActionToolShowDebugDL;
   QAction* ActHelpShowToC;
   QAction* ActHelpAbout;

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -145,6 +149,33 @@ QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy) {
   column->addWidget(Label);
   column->addWidget(Field, 1);
   return column;
+}
+
+QPushButton* NewDialogButton(QWidget* Parent, const char* Name, const char* Caption) {
+  auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
+  button->setAutoDefault(false);
+  PinSize(button, 75, 25);
+  return button;
+}
+
+std::optional<QPoint> PlaceBeside(const QRect& Main, const QSize& Size, const QRect& Screen) {
+  const int top = std::clamp(Main.top(), Screen.top(),
+                             std::max(Screen.top(), Screen.bottom() + 1 - Size.height()));
+  if (Main.right() + Size.width() <= Screen.right()) return QPoint(Main.right() + 1, top);
+  if (Main.left() - Size.width() >= Screen.left()) return QPoint(Main.left() - Size.width(), top);
+  return std::nullopt;
+}
+
+void RestoreWindowGeometry(QWidget& Window, const QString& File) {
+  const QSettings state(File, QSettings::IniFormat);
+  const QByteArray geometry = state.value(Window.objectName() + "/Geometry").toByteArray();
+  if (!geometry.isEmpty()) Window.restoreGeometry(geometry);
+}
+
+void SaveWindowGeometry(const QWidget& Window, const QString& File) {
+  if (!QDir().mkpath(QFileInfo(File).path())) return;
+  QSettings state(File, QSettings::IniFormat);
+  state.setValue(Window.objectName() + "/Geometry", Window.saveGeometry());
 }
 
 void PaintAsReadOnly(QWidget* Box) {

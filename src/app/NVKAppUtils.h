@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 class QAction;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QEvent;
 class QLabel;
 class QVBoxLayout;
@@ -43,6 +47,27 @@ void PinSize(QWidget* Control, int Width, int Height);
 // A label above its field, tied to it (Buddy takes the focus, the field when none
 // is given), a small gap between them; fields keep the style's spacing.
 QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy = nullptr);
+
+// A control with its name as objectName.
+template <class TControl>
+TControl* Named(TControl* Control, const char* Name) {
+  Control->setObjectName(Name);
+  return Control;
+}
+
+// A dialog's button of 75 by 25 pixels at the least; Enter presses none but the default.
+QPushButton* NewDialogButton(QWidget* Parent, const char* Name, const char* Caption);
+
+// Where a window of Size stands beside Main (both as frames) within Screen: at its right,
+// else at its left, level with its top as far as the screen allows; nothing where neither
+// side has room.
+std::optional<QPoint> PlaceBeside(const QRect& Main, const QSize& Size, const QRect& Screen);
+
+// The window's size and place as a former run left them in File, an INI file of the
+// desktop program's own; nothing changes when File holds none.
+void RestoreWindowGeometry(QWidget& Window, const QString& File);
+// Keeps them there, making its folder; a folder that cannot be made keeps nothing.
+void SaveWindowGeometry(const QWidget& Window, const QString& File);
 
 // Read-only boxes are drawn on the background colour of buttons.
 void PaintAsReadOnly(QWidget* Box);

@@ -49,8 +49,14 @@ void InstallQtTranslations() {
   }
 }
 
+void SetDesktopIdentity() {
+  QCoreApplication::setApplicationName(WindowClassName);
+  QGuiApplication::setDesktopFileName(DesktopEntryName);
+}
+
 int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
   QApplication application(argc, argv);
+  SetDesktopIdentity();
   InstallQtTranslations();
   // The guard comes before any window; the box needs the application object.
   std::optional<TNVKSingleInstance> instance;

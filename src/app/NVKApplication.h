@@ -32,6 +32,12 @@ class TNVKForms {
 // text of the program, when Qt has no translation for it.
 void InstallQtTranslations();
 
+// The desktop entry that launches the program, without ".desktop"; the window's class
+// (X11) and app ID (Wayland) name it, so the desktop groups the window with its launcher.
+inline const char* DesktopEntryName = "org.naveko.naveko";
+inline const char* WindowClassName = "naveko";
+void SetDesktopIdentity();
+
 // The program entry: the single-instance guard, then the windows and the event
 // loop. Returns the program's exit code.
 int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir);

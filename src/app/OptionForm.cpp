@@ -16,23 +16,6 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 
-namespace {
-
-template <class TControl>
-TControl* Named(TControl* Control, const char* Name) {
-  Control->setObjectName(Name);
-  return Control;
-}
-
-QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption) {
-  auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
-  button->setAutoDefault(false);  // Enter presses no button of this dialog
-  PinSize(button, 75, 25);
-  return button;
-}
-
-}  // namespace
-
 TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
     : QDialog(Parent), FIniFile(IniFile) {
   setObjectName("FormOption");
@@ -40,7 +23,7 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
 
   LabelSaveVLog = Named(new QLabel(U8("村のログを保存する場所"), this), "LabelSaveVLog");
   EditSaveVLog = Named(new QLineEdit(this), "EditSaveVLog");
-  ButtonSelectDir = NewButton(this, "ButtonSelectDir", "参照(&O)...");
+  ButtonSelectDir = NewDialogButton(this, "ButtonSelectDir", "参照(&O)...");
 
   GroupProxy = Named(new QGroupBox(U8("プロキシ"), this), "GroupProxy");
   CheckProxyEnabled =
@@ -56,8 +39,8 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
       Named(new QCheckBox(U8("保存済みの村はスキップする"), this), "CheckSkipSavedVillages");
   CheckWarc = Named(new QCheckBox(U8("WARC ファイルも保存する"), this), "CheckWarc");
 
-  ButtonSubmit = NewButton(this, "ButtonSubmit", "OK");
-  ButtonCancel = NewButton(this, "ButtonCancel", "キャンセル");
+  ButtonSubmit = NewDialogButton(this, "ButtonSubmit", "OK");
+  ButtonCancel = NewDialogButton(this, "ButtonCancel", "キャンセル");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/CliCommand.h"
+#include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -58,9 +59,19 @@ std::vector<TCliBatchStep> ReadCliBatch(const std::string& bytes,
   if (file.ByteOrderMark)
     steps.push_back(Step(TCliBatchStep::TKind::Note, 1,
                          "a UTF-8 byte-order mark is ignored (batch files are read as CP932)"));
+  bool utf8Hinted = false;
   for (size_t i = 0; i < file.Lines.size(); ++i) {
-    if (auto step = ReadLine(file.Lines[i], static_cast<int>(i + 1), servers))
-      steps.push_back(std::move(*step));
+    const std::string& line = file.Lines[i];
+    const int number = static_cast<int>(i + 1);
+    std::optional<TCliBatchStep> step = ReadLine(line, number, servers);
+    if (!step) continue;
+    // A line passed over because an editor wrote it in UTF-8 is said once.
+    if (step->Kind == TCliBatchStep::TKind::PassOver && !utf8Hinted && LooksLikeUTF8(line)) {
+      utf8Hinted = true;
+      steps.push_back(Step(TCliBatchStep::TKind::Note, number, ""));
+      steps.back().Message = FormatS(SBatchLineLooksLikeUTF8, UTF8ToCP932(line));
+    }
+    steps.push_back(std::move(*step));
   }
   return steps;
 }

@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include <cctype>
-#include <limits>
+#include <cstdint>
 
 #include "config/NVKTextCodec.h"
 
@@ -21,8 +21,9 @@ constexpr TCommandShape kCommands[] = {
     {"verify", TCliCommandKind::Verify, 1, 2},
     {"list", TCliCommandKind::List, 0, 0},
     {"index", TCliCommandKind::Index, 0, 0},
+    {"server", TCliCommandKind::Server, 1, SIZE_MAX},
     {"discover", TCliCommandKind::Discover, 1, 2},
-    {"mirror", TCliCommandKind::Mirror, 1, std::numeric_limits<size_t>::max()},
+    {"mirror", TCliCommandKind::Mirror, 1, SIZE_MAX},
 };
 
 struct TOptionShape {
@@ -59,6 +60,11 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   bool optionsEnded = false;
   for (const std::string& arg : args) {
+    // The server command has options of its own.
+    if (!words.empty() && words[0] == "server") {
+      words.push_back(arg);
+      continue;
+    }
     // A negative number is an operand, so that "get HN -1" is told what a village number is.
     const bool option =
         arg.size() >= 2 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]));
@@ -95,6 +101,8 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       if (!ParseVillageNumber(vid, command.Vid)) throw ECliUsage(BadVillageNumberMessage(vid));
     } else if (shape.Kind == TCliCommandKind::Batch) {
       command.BatchFile = UTF8ToCP932(words[1]);
+    } else if (shape.Kind == TCliCommandKind::Server) {
+      command.ServerArgs.assign(words.begin() + 1, words.end());
     } else if (shape.Kind == TCliCommandKind::Discover) {
       command.ID = UTF8ToCP932(words[1]);
       if (operands == 2) command.ListFile = UTF8ToCP932(words[2]);
@@ -126,6 +134,15 @@ std::string CliUsageText() {
          "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
          "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
+         "  server add ID --name NAME --url URL [--filter-layout N] [--query-turn F]\n"
+         "                [--query-page-no F] [--query-row F] [--query-vid F]\n"
+         "                [--query-village-list Q]\n"
+         "                add a server to naveko.ini\n"
+         "  server set ID KEY VALUE\n"
+         "                set a key of the server's section (KEY as naveko.ini names it:\n"
+         "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n"
+         "  server remove ID  remove the server from naveko.ini\n"
+         "  server show ID    show the server's keys, one KEY=VALUE line each\n"
          "  list          list the saved villages: server ID, village, title, days, bytes,\n"
          "                saved at and whether complete, tab-separated\n"
          "  index         write the library's index page, index.html in the log folder\n"
@@ -155,6 +172,9 @@ std::string CliUsageText() {
          "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
          "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
          "and batch pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
+         "\n"
+         "The server command checks a record as the desktop program's server dialog does;\n"
+         "add, set and remove wait for no other copy: they exit with 3 while one runs.\n"
          "\n"
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
          "batch line was passed over or a server's list could not be read, 2 usage error\n"

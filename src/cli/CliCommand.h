@@ -10,6 +10,7 @@ enum class TCliCommandKind {
   Get,
   Batch,
   Servers,
+  Server,
   Verify,
   List,
   Index,
@@ -36,6 +37,7 @@ struct TCliCommand {
   std::string Folder;            // verify: a village folder's path, CP932
   std::string ListFile;          // discover: the file for the batch lines, CP932; empty: the output
   std::vector<std::string> IDs;  // mirror: the servers' IDs, CP932
+  std::vector<std::string> ServerArgs;  // server: the words after it, UTF-8
   TCliOptions Options;
 };
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/CliServer.h"
 #include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
@@ -57,6 +58,9 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
   // The check reads saved files only, so it runs beside a job.
   if (command.Kind == TCliCommandKind::Verify)
     return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
+  // It takes the lock itself, and only where it writes.
+  if (command.Kind == TCliCommandKind::Server)
+    return RunServerCommand(command.ServerArgs, GetProgramFolders(), std::cout, std::cerr);
 
   std::optional<TNVKSingleInstance> guard;
   try {

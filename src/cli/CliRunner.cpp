@@ -88,6 +88,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     FWindow.ShowError(*failure);
     return CliExitJobFailed;
   }
+  if (!FEngine.SettingsEncodingHint().empty()) FWindow.ShowError(FEngine.SettingsEncodingHint());
   if (command.Kind == TCliCommandKind::Servers) {
     ListServers();
     return CliExitOK;

@@ -4,8 +4,10 @@
 
 #include "config/NVKConst.h"
 #include "config/NVKIniProfile.h"
+#include "config/NVKResourceString.h"
 #include "config/NVKSecret.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -46,6 +48,38 @@ bool WriteServer(TNVKIniProfile& ini, const TKVRServer& server) {
          (!(server.QueryVillageList != DefaultQueryVillageList ||
             ini.HasKey(section, "QueryVillageList")) ||
           TNVKIniFile::WriteQuoted(ini, section, "QueryVillageList", server.QueryVillageList));
+}
+
+std::vector<std::string> ServerIDs(const std::vector<TKVRServer>& servers) {
+  std::vector<std::string> ids;
+  for (const TKVRServer& server : servers) ids.push_back(server.ID);
+  return ids;
+}
+
+// A renamed server's section, renamed where it stands; saved is the list of the servers
+// whose sections the file holds, by their IDs.
+bool RenameServerSection(TNVKIniProfile& ini, const std::string& from, const std::string& to,
+                         std::vector<std::string>& saved) {
+  const auto at = std::find(saved.begin(), saved.end(), from);
+  if (at == saved.end() || ini.HasSection(ServerPrefix + to)) return true;
+  if (!ini.RenameSection(ServerPrefix + from, ServerPrefix + to)) return false;
+  *at = to;
+  return true;
+}
+
+// The sections of servers taken out of the list go, and the others stand in its order.
+// Section names compare without letter case.
+bool ArrangeServerSections(TNVKIniProfile& ini, const std::vector<std::string>& saved,
+                           const std::vector<std::string>& listed) {
+  for (const std::string& id : saved) {
+    const bool kept = std::any_of(listed.begin(), listed.end(), [&](const std::string& other) {
+      return UpperCase(other) == UpperCase(id);
+    });
+    if (!kept && !ini.EraseSection(ServerPrefix + id)) return false;
+  }
+  std::vector<std::string> sections;
+  for (const std::string& id : listed) sections.push_back(ServerPrefix + id);
+  return ini.ArrangeSections(sections);
 }
 
 // The password never reaches the file in the clear; an empty one has nothing
@@ -89,6 +123,7 @@ void TNVKIniFile::Load(const std::string& appDir) {
     TKVRServer server = ReadServer(ini, section);
     if (!server.ServerName.empty() && !server.URL.empty()) Servers.push_back(std::move(server));
   }
+  FSavedServerIDs = ServerIDs(Servers);
   if (Servers.empty()) {
     Servers.push_back({DefaultServerName, DefaultServerID, DefaultServerURL, 0, DefaultQueryVid,
                        DefaultQueryTurn, DefaultQueryPageNo, DefaultQueryRow,
@@ -117,11 +152,22 @@ bool TNVKIniFile::Save() {
                ini.WriteBool(SectionGlobal, "WARC", Warc));
     // A password typed since replaces the one that could not be opened.
     if (ok && !ProxyPassword.empty()) FSealedPassword.clear();
+    for (const auto& [from, to] : FRenamedServers)
+      ok = ok && RenameServerSection(ini, from, to, FSavedServerIDs);
     for (size_t i = 0; ok && i < Servers.size(); ++i) ok = WriteServer(ini, Servers[i]);
+    ok = ok && ArrangeServerSections(ini, FSavedServerIDs, ServerIDs(Servers));
+    if (ok) {
+      FSavedServerIDs = ServerIDs(Servers);
+      FRenamedServers.clear();
+    }
     return ok;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TNVKIniFile::RenameServer(const std::string& from, const std::string& to) {
+  FRenamedServers.emplace_back(from, to);
 }
 
 void TNVKIniFile::SetLogPath(const std::string& logPath) {
@@ -140,4 +186,9 @@ bool TNVKIniFile::WriteQuoted(TNVKIniProfile& ini, const std::string& section,
     if (c == '"') quoted += '"';
   }
   return ini.WriteString(section, key, quoted + "\"");
+}
+
+std::string UTF8SettingsHint(const std::string& fileName) {
+  if (!LooksLikeUTF8(ReadFileBytes(fileName).value_or(""))) return "";
+  return FormatS(SSettingsLookLikeUTF8, fileName);
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "config/NVKConst.h"
 
 class TNVKIniProfile;
 
@@ -18,7 +21,7 @@ struct TKVRServer {
   // The query of the server's list of finished villages, appended to URL as the village
   // number is. Written once it differs from the default, so a first start writes the file
   // it always wrote.
-  std::string QueryVillageList;
+  std::string QueryVillageList = DefaultQueryVillageList;
 };
 
 // The first server whose ID is id, letter case included; nullptr when there is none.
@@ -68,9 +71,18 @@ class TNVKIniFile {
   // "WARC": with CompleteArchive, a job also keeps every exchange with the server as it went
   // over the wire, in naveko-village.warc.gz. Written once it is off or the file holds it.
   bool Warc = true;
+  // In the order of their sections, which Save follows: a server taken out of the list
+  // since Load loses its section, and the sections of the others move into this order.
   std::vector<TKVRServer> Servers;
+  // The server saved as `from` now goes by the ID `to` (its record in Servers says so): the
+  // next Save renames its section where it stands, so that its other lines stay with it,
+  // unless a section of that name is there already.
+  void RenameServer(const std::string& from, const std::string& to);
 
  private:
+  std::vector<std::pair<std::string, std::string>> FRenamedServers;
+  // The IDs of the servers whose sections the file held at Load or at the last Save.
+  std::vector<std::string> FSavedServerIDs;
   int FVersion = 1;
   std::string FLogPath;
   int FDownloadInterval = MinDownloadInterval;
@@ -79,3 +91,7 @@ class TNVKIniFile {
   // the password is there again once its key is.
   std::string FSealedPassword;
 };
+
+// Said once when the settings file looks written in UTF-8 (a Linux editor's encoding): it is
+// read as CP932 all the same, and nothing is rewritten on a guess. Empty otherwise; CP932.
+std::string UTF8SettingsHint(const std::string& fileName);

@@ -1,5 +1,7 @@
 #include "config/NVKIniProfile.h"
 
+#include <algorithm>
+
 #include "config/NVKChars.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
@@ -178,6 +180,55 @@ bool TNVKIniProfile::WriteInteger(const std::string& section, const std::string&
 
 bool TNVKIniProfile::WriteBool(const std::string& section, const std::string& key, bool value) {
   return WriteString(section, key, value ? "1" : "0");
+}
+
+bool TNVKIniProfile::RenameSection(const std::string& section, const std::string& name) {
+  const size_t header = FindSection(section);
+  if (header == FLines.size() || HasLineBreak(name)) return false;
+  std::vector<TLine> lines = FLines;
+  lines[header].Text = "[" + name + "]";
+  return Replace(std::move(lines));
+}
+
+bool TNVKIniProfile::EraseSection(const std::string& section) {
+  const size_t header = FindSection(section);
+  if (header == FLines.size()) return true;
+  std::vector<TLine> lines = FLines;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+              lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+  return Replace(std::move(lines));
+}
+
+bool TNVKIniProfile::ArrangeSections(const std::vector<std::string>& order) {
+  struct TBlock {
+    size_t Begin, End;
+    bool operator==(const TBlock&) const = default;
+  };
+  std::vector<TBlock> blocks;  // in the order asked for
+  for (const std::string& section : order) {
+    const size_t header = FindSection(section);
+    const bool listed = std::any_of(blocks.begin(), blocks.end(),
+                                    [&](const TBlock& block) { return block.Begin == header; });
+    if (header != FLines.size() && !listed) blocks.push_back({header, SectionEnd(header)});
+  }
+  std::vector<TBlock> places = blocks;
+  std::sort(places.begin(), places.end(),
+            [](const TBlock& a, const TBlock& b) { return a.Begin < b.Begin; });
+  if (places == blocks) return true;
+  std::vector<TLine> from = FLines;
+  // A last line without its end may move before others.
+  if (!from.empty() && from.back().End.empty()) from.back().End = NewLineEnd();
+  std::vector<TLine> lines;
+  size_t next = 0;
+  for (size_t i = 0; i < places.size(); ++i) {
+    lines.insert(lines.end(), from.begin() + static_cast<std::ptrdiff_t>(next),
+                 from.begin() + static_cast<std::ptrdiff_t>(places[i].Begin));
+    lines.insert(lines.end(), from.begin() + static_cast<std::ptrdiff_t>(blocks[i].Begin),
+                 from.begin() + static_cast<std::ptrdiff_t>(blocks[i].End));
+    next = places[i].End;
+  }
+  lines.insert(lines.end(), from.begin() + static_cast<std::ptrdiff_t>(next), from.end());
+  return Replace(std::move(lines));
 }
 
 bool TNVKIniProfile::Replace(std::vector<TLine> lines) {

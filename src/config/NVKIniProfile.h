@@ -32,6 +32,14 @@ class TNVKIniProfile {
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInteger(const std::string& section, const std::string& key, int value);
   bool WriteBool(const std::string& section, const std::string& key, bool value);
+  bool HasSection(const std::string& section) const { return FindSection(section) < FLines.size(); }
+  // The first section of that name gets the new name; its lines stay as they are.
+  bool RenameSection(const std::string& section, const std::string& name);
+  // Removes the first section of that name, with every line up to the next section.
+  bool EraseSection(const std::string& section);
+  // The first sections of these names take the places that they hold together, in this
+  // order; every other line stays where it is. No write when they stand so already.
+  bool ArrangeSections(const std::vector<std::string>& order);
 
  private:
   struct TLine {

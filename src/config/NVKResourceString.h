@@ -23,6 +23,7 @@ NVK_RESOURCE_STRING(SButtonStopHint, "ダウンロードを中止");
 
 // Failures.
 NVK_RESOURCE_STRING(SInvalidInteger, "'%s' は整数ではありません");
+NVK_RESOURCE_STRING(SVillageNumberBelowOne, "村番号は 1 以上の整数で指定してください。");
 NVK_RESOURCE_STRING(SFCreateError, "ファイル \"%s\" を作成できません。%s");
 NVK_RESOURCE_STRING(SFWriteError, "ファイル \"%s\" に書き込めません。%s");
 NVK_RESOURCE_STRING(SFDeleteError, "ファイル \"%s\" を削除できません。%s");
@@ -75,6 +76,42 @@ NVK_RESOURCE_STRING(SSkipSavedVillage, "%s の %s 村は保存済みなのでス
 NVK_RESOURCE_STRING(SSavedVillageNotFetched,
                     "%s の %s 村は保存済みなので取得しませんでした。"
                     "取得し直すには、オプションの「保存済みの村はスキップする」を外して下さい。");
+
+// The server records as the server dialog and naveko-cli server edit them.
+NVK_RESOURCE_STRING(SServerIDEmpty, "サーバの ID を入力してください。");
+NVK_RESOURCE_STRING(SServerIDDots, "サーバの ID に「.」と「..」は使えません。");
+NVK_RESOURCE_STRING(SServerIDChars,
+                    "サーバの ID に「/」「\\」「,」「]」、前後の空白、制御文字は使えません。");
+NVK_RESOURCE_STRING(SServerIDTaken, "ID が %s のサーバはすでにあります。");
+NVK_RESOURCE_STRING(SServerNameEmpty, "サーバ名 (ServerName) を入力してください。");
+NVK_RESOURCE_STRING(
+    SServerURLInvalid,
+    "URL には http:// か https:// で始まり、ホスト名を含むアドレスを入力してください。");
+NVK_RESOURCE_STRING(SServerFilterLayout, "FilterLayout は 0、1、2 のいずれかです。");
+NVK_RESOURCE_STRING(SServerTextControl, "%s に制御文字は使えません。");
+NVK_RESOURCE_STRING(SServerTextTooLong, "%s が長すぎます (2047 バイトまで)。");
+NVK_RESOURCE_STRING(SServerTextNotCP932, "%s に Shift_JIS (CP932) で書けない文字があります。");
+NVK_RESOURCE_STRING(SServerUnknownKey, "%s はサーバの設定項目ではありません。");
+NVK_RESOURCE_STRING(SServerNotFound, "ID が %s のサーバはありません。");
+NVK_RESOURCE_STRING(SServerLastOne, "最後のサーバは削除できません。");
+
+// A settings file or a batch line that an editor wrote in UTF-8.
+NVK_RESOURCE_STRING(SSettingsLookLikeUTF8,
+                    "%s は UTF-8 で書かれているようです。CP932 (Shift_JIS) として読み込みました。");
+NVK_RESOURCE_STRING(SBatchLineLooksLikeUTF8,
+                    "「%s」は UTF-8 で書かれているようです。"
+                    "バッチファイルは CP932 (Shift_JIS) として読み込みます。");
+
+// Batch files and saved villages opened from the main window.
+NVK_RESOURCE_STRING(SNotABatchFile,
+                    "%s はバッチファイルではありません。バッチファイルは「ID,村番号」や"
+                    "「!GET ID,村番号」の行を並べたテキストファイルです。");
+NVK_RESOURCE_STRING(SBatchWhileRunning,
+                    "ダウンロード中はバッチファイルを開けません。中止してから開いて下さい。");
+NVK_RESOURCE_STRING(SFReadError, "ファイル \"%s\" を読み込めません。%s");
+NVK_RESOURCE_STRING(SNoSavedVillage, "保存した村はまだありません。");
+NVK_RESOURCE_STRING(SPageNotOpened, "%s を開けませんでした。");
+NVK_RESOURCE_STRING(SVillageSavedIn, "村のログは %s に保存されています。");
 
 // A server's list of finished villages.
 NVK_RESOURCE_STRING(

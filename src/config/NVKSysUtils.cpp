@@ -258,8 +258,11 @@ TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& 
   if (!SameFolder(beside, installedBinDir) || FileExists(UTF8ToCP932(beside) + IniFileName)) {
     return TProgramFolders(UTF8ToCP932(beside));
   }
-  return TProgramFolders(UserFolder("XDG_CONFIG_HOME", ".config"),
-                         UserFolder("XDG_DATA_HOME", ".local/share"));
+  TProgramFolders folders(UserFolder("XDG_CONFIG_HOME", ".config"),
+                          UserFolder("XDG_DATA_HOME", ".local/share"));
+  const std::string state = XdgBaseFolder("XDG_STATE_HOME", ".local/state");
+  folders.State = UTF8ToCP932((state.empty() ? std::string(".") : state) + "/naveko/");
+  return folders;
 }
 
 TProgramFolders GetProgramFolders() {

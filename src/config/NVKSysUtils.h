@@ -68,18 +68,22 @@ bool MakePrivateFolder(const std::string& folder);
 // naveko.ini lies in Settings, and the default log folder is Data followed by "log".
 struct TProgramFolders {
   // One program folder that holds both, as a build-tree or unpacked program has.
-  TProgramFolders(const std::string& folder) : Settings(folder), Data(folder) {}
+  TProgramFolders(const std::string& folder) : Settings(folder), Data(folder), State(folder) {}
   TProgramFolders(const std::string& settings, const std::string& data)
-      : Settings(settings), Data(data) {}
+      : Settings(settings), Data(data), State(settings) {}
 
   std::string Settings;
   std::string Data;
+  // What the desktop program remembers between runs that is no setting (the window's size
+  // and place); not made until something is kept there.
+  std::string State;
 };
 
 // A program whose executable lies outside installedBinDir keeps its files beside it. An
 // installed one (its executable in installedBinDir) cannot write there, so it uses
-// $XDG_CONFIG_HOME/naveko/ and $XDG_DATA_HOME/naveko/, made on the way, unless a
-// naveko.ini beside the executable asks for portable use. The arguments are UTF-8 paths.
+// $XDG_CONFIG_HOME/naveko/ and $XDG_DATA_HOME/naveko/, made on the way, and
+// $XDG_STATE_HOME/naveko/, unless a naveko.ini beside the executable asks for portable use. The
+// arguments are UTF-8 paths.
 TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir);
 // The folders of the running executable, for the bin folder of the prefix it was built for.
 TProgramFolders GetProgramFolders();

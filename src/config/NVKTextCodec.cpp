@@ -67,6 +67,23 @@ std::string UTF8ToCP932(const std::string& text) {
   });
 }
 
+std::optional<std::string> UTF8ToCP932Exact(const std::string& text) {
+  std::string converted = UTF8ToCP932(text);
+  if (CP932ToUTF8(converted) != text) return std::nullopt;
+  return converted;
+}
+
+bool LooksLikeUTF8(const std::string& bytes) {
+  bool beyondASCII = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = UTF8SequenceLength(bytes.data() + i, bytes.size() - i);
+    if (length == 0) return false;
+    beyondASCII = beyondASCII || length > 1;
+    i += length;
+  }
+  return beyondASCII && CP932ToUTF8(bytes) != bytes;
+}
+
 std::string CodePointToUTF8(char32_t c) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
   std::string out;
@@ -89,9 +106,5 @@ std::string CodePointToUTF8(char32_t c) {
 }
 
 std::optional<std::string> CodePointToCP932(char32_t c) {
-  const std::string utf8 = CodePointToUTF8(c);
-  const std::string cp932 = UTF8ToCP932(utf8);
-  // The converter writes "?" for what CP932 lacks.
-  if (CP932ToUTF8(cp932) != utf8) return std::nullopt;
-  return cp932;
+  return UTF8ToCP932Exact(CodePointToUTF8(c));
 }

@@ -20,6 +20,12 @@ constexpr bool IsCP932TrailByte(unsigned char c) {
 std::string CP932ToUTF8(const std::string& text);
 // A character that CP932 cannot hold, or a byte that is no UTF-8, becomes "?".
 std::string UTF8ToCP932(const std::string& text);
+// The text in CP932 when CP932 holds every character of it; nothing when it is no UTF-8 or
+// holds a character that CP932 would turn into "?" or into another character.
+std::optional<std::string> UTF8ToCP932Exact(const std::string& text);
+// Bytes that an editor most likely wrote in UTF-8: well-formed UTF-8 with characters beyond
+// ASCII, which a CP932 reading turns into other characters.
+bool LooksLikeUTF8(const std::string& bytes);
 
 // One Unicode code point as UTF-8; a surrogate or a value above U+10FFFF gives U+FFFD.
 std::string CodePointToUTF8(char32_t codePoint);

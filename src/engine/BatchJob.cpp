@@ -3,12 +3,31 @@
 #include "config/NVKIniFile.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
+
+bool IsBatchText(const std::string& bytes) {
+  using K = TBatchLine::TKind;
+  if (bytes.find('\0') != std::string::npos) return false;
+  bool lines = false;
+  for (const std::string& text : ReadBatchFile(bytes, DesktopBatchRules).Lines) {
+    const TBatchLine line = ReadBatchLine(text, DesktopBatchRules);
+    if (line.Kind == K::PassOver || Trim(text).empty()) continue;
+    lines = true;
+    int vid = 0;
+    // A short-form line needs its comma and its number; a "!" line is a command.
+    if (line.Kind == K::Get && text[0] != '!' &&
+        (!line.HasComma || !TryStrToInt(line.NumberText, vid)))
+      return false;
+  }
+  return lines;
+}
 
 TBatchRunner::TBatchRunner(TDownloadJob& job) : FJob(job) {}
 
 void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
   FLines.clear();
   FBatchMode = false;
+  FFileName = args.empty() ? "" : args[0];
   if (!args.empty() && FileExists(args[0])) {
     if (std::optional<std::string> text = ReadFileBytes(args[0]))
       for (std::string& line : ReadBatchFile(*text, DesktopBatchRules).Lines)
@@ -59,6 +78,7 @@ void TBatchRunner::ExecuteBatchJob() {
         }
         const int vid = StrToInt(line.NumberText);
         const TKVRServer* server = FindServer(line.ID, FJob.Settings().Servers);
+        if (server == nullptr) HintUTF8Line(line.Text);
         if (server != nullptr && FJob.StartJob(*server, vid, TDownloadJob::BatchStart)) return;
         break;
       }
@@ -67,6 +87,12 @@ void TBatchRunner::ExecuteBatchJob() {
         break;  // dropped without a message, as a server ID that names no server
     }
   }
+}
+
+void TBatchRunner::HintUTF8Line(const std::string& line) {
+  if (FUTF8Hinted || !FJob.Settings().CompleteArchive || !LooksLikeUTF8(line)) return;
+  FUTF8Hinted = true;
+  FJob.Window().AddHTTPLog(FFileName + ": " + FormatS(SBatchLineLooksLikeUTF8, UTF8ToCP932(line)));
 }
 
 void TBatchRunner::EndStarting() {

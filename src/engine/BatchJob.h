@@ -13,6 +13,10 @@
 // and keeps a byte-order mark as part of the first line (which then names no server).
 inline constexpr TBatchRules DesktopBatchRules{false, false};
 
+// Whether a file's bytes are a batch file: text of at least one line, each line that is
+// not blank a command ("!...") or an "ID,number" line.
+bool IsBatchText(const std::string& bytes);
+
 class TBatchRunner {
  public:
   explicit TBatchRunner(TDownloadJob& job);
@@ -41,7 +45,13 @@ class TBatchRunner {
   bool PanelVisible() const { return FPanelVisible; }
 
  private:
+  // A line that names no server because an editor wrote it in UTF-8 is said once, in
+  // the complete archive's log.
+  void HintUTF8Line(const std::string& line);
+
   TDownloadJob& FJob;
+  std::string FFileName;
+  bool FUTF8Hinted = false;
   std::deque<std::string> FLines;
   bool FBatchMode = false;
   bool FStarting = false;

@@ -1,6 +1,10 @@
 #include "engine/DownloadEngine.h"
 
+#include <cerrno>
+
+#include "archive/LibraryIndex.h"
 #include "config/NVKConst.h"
+#include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
@@ -43,6 +47,7 @@ void TDownloadEngine::FormCreate(const TProgramFolders& folders,
   FBatch->BeginStarting();
   FIniFile->Load(folders.Data);
   if (!FileExists(FIniFile->FileName)) FIniFile->Save();
+  FSettingsEncodingHint = UTF8SettingsHint(FIniFile->FileName);
 
   FJob->SetCountdown(FIniFile->DownloadInterval());
   FJob->SetTimer(false);
@@ -76,6 +81,8 @@ void TDownloadEngine::StopDownload() {
 }
 
 void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
+  // No village has a number below 1; the plain job asks the server all the same.
+  if (FIniFile->CompleteArchive && vid < 1) throw Exception(SVillageNumberBelowOne);
   FBatch->ClearBatchMode();
   NoteFailures([&] { FJob->StartJob(server, vid, TDownloadJob::ButtonStart); });
 }
@@ -100,6 +107,32 @@ void TDownloadEngine::QueueDiscoveredVillages() {
   FBatch->AppendLines(lines);
   FJob->SetCountdown(TDownloadJob::FirstCountdown);
   NoteFailures([this] { FBatch->ExecuteBatchJob(); });
+}
+
+void TDownloadEngine::OpenBatchFile(const std::string& path) {
+  if (!Ready()) throw Exception(SBatchWhileRunning);
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw Exception(FormatS(SFReadError, path, SysErrorMessage(errno)));
+  if (!IsBatchText(*bytes)) throw Exception(FormatS(SNotABatchFile, path));
+  FBatch->LoadBatchJob({path});
+  FBatch->EndStarting();
+}
+
+std::string TDownloadEngine::LibraryIndexPage() {
+  const std::string page = FIniFile->LogPath() + LibraryIndexName;
+  if (FileExists(page)) return page;
+  ForceDirectories(FIniFile->LogPath());
+  WriteLibraryIndex(FIniFile->LogPath(), ServerNames(FIniFile->Servers));
+  return page;
+}
+
+std::string TDownloadEngine::LastSavedVillagePage() const {
+  const std::vector<TLibraryVillage> villages =
+      ReadLibrary(FIniFile->LogPath(), ServerNames(FIniFile->Servers));
+  const TLibraryVillage* last = nullptr;
+  for (const TLibraryVillage& village : villages)
+    if (village.Complete && (!last || village.SavedAt > last->SavedAt)) last = &village;
+  return last ? FIniFile->LogPath() + last->Folder + VillageEndPageName : "";
 }
 
 void TDownloadEngine::SetTransferProgress(std::function<bool()> abort) {

@@ -46,6 +46,16 @@ class TDownloadEngine {
   // The one-second tick of TimerDownloadInterval.
   void TimerDownloadIntervalTimer();
 
+  // A batch file opened from the window (its menu, a drop) in ready mode: the batch starts
+  // as one named on the command line does. Exception while a job runs, or for a file that
+  // cannot be read or is no batch file (path CP932).
+  void OpenBatchFile(const std::string& path);
+
+  // The library's index page, written first when the log folder has none; throws Exception.
+  std::string LibraryIndexPage();
+  // The end page of the village saved last (the newest one saved whole); empty when none.
+  std::string LastSavedVillagePage() const;
+
   // In ready mode: reads the list of finished villages of the server.
   // The window runs as for a job, driven by the tick, until the window hears DiscoveryEnded
   // or the job stops; the stop button stops it too. The batch is left as it is.
@@ -75,6 +85,9 @@ class TDownloadEngine {
   const std::vector<TKVRServer>& Servers() const;
   // The folder of naveko.ini.
   const std::string& AppDir() const { return FAppDir; }
+  // Said once when naveko.ini looks written in UTF-8 (it is read as CP932 all the same);
+  // empty otherwise. CP932.
+  const std::string& SettingsEncodingHint() const { return FSettingsEncodingHint; }
 
   // What the window shows.
   const TMainWindowState& State() const;
@@ -104,6 +117,7 @@ class TDownloadEngine {
 
   INVKMainWindow& FWindow;
   std::string FAppDir;  // the folder of naveko.ini
+  std::string FSettingsEncodingHint;
   std::unique_ptr<TNVKIniFile> FIniFile;
   std::unique_ptr<TNVKHTTP> FHTTP;
   std::function<bool()> FTransferProgress;

@@ -35,11 +35,14 @@ void TDownloadStep::DownloadStep() {
     if (FJob.Plan().Queue().empty()) {
       FJob.PlanNextTask();
       if (FJob.Plan().Task() == TTask::Done) {
-        if (FJob.Settings().CompleteArchive)
+        const bool complete = FJob.Settings().CompleteArchive;
+        if (complete)
           for (const std::string& line :
                FJob.Completion().Finish([this] { return FJob.StopAsked(); }))
             FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
+        if (complete)
+          FJob.Window().AddHTTPLog(FormatS(SVillageSavedIn, FJob.VillageRecord().VillageFolder()));
         FJob.EndJob({TJobOutcome::TKind::Saved});
         FOnJobEnd();
         return;

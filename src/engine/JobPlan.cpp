@@ -5,13 +5,6 @@
 #include "engine/QueryFormat.h"
 #include "web/NVKWebUtils.h"
 
-namespace {
-
-// Rows asked of the server for every page.
-constexpr int RowCount = 200;
-
-}  // namespace
-
 std::string RobotsURL(const std::string& url) {
   TURLElements elements = SplitURL(url);
   elements.Path = "/robots.txt";
@@ -88,15 +81,11 @@ void TJobPlan::AddTaskURLs() {
       FQueue.push_back({TQueueKind::VLog, village + "&cmd=vinfo"});
       return;
     case TTask::Days: {
-      const std::string& turn = FServer.QueryTurn;
-      const std::string& row = FServer.QueryRow;
-      std::string query;
-      if (FTaskSubID == TSubTask::Page)
-        query = ExpandQueryFormat(turn + "&" + FServer.QueryPageNo + "&" + row,
-                                  {FTurnNo, FPageNo, RowCount});
-      else
-        query = ExpandQueryFormat(turn + "&" + row, {FTurnNo, RowCount}) +
-                (FTaskSubID == TSubTask::Memo ? "&cmd=memo" : "&cmd=hist");
+      const std::string query =
+          FTaskSubID == TSubTask::Page
+              ? DayPageQuery(FServer, FTurnNo, FPageNo)
+              : DayQuery(FServer, FTurnNo) +
+                    (FTaskSubID == TSubTask::Memo ? "&cmd=memo" : "&cmd=hist");
       FQueue.push_back({TQueueKind::VLog, village + "&" + query});
       return;
     }

@@ -5,12 +5,15 @@
 #include <optional>
 
 #include "config/NVKChars.h"
+#include "config/NVKIniFile.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 
 namespace {
 
 constexpr int MaxWidth = 4096;
+// Rows asked of the server for every page.
+constexpr int RowCount = 200;
 
 class TFormatReader {
  public:
@@ -119,4 +122,23 @@ class TFormatReader {
 
 std::string ExpandQueryFormat(const std::string& format, const std::vector<int>& args) {
   return TFormatReader(format, args).Expand();
+}
+
+std::string DayPageQuery(const TKVRServer& server, int turn, int page) {
+  return ExpandQueryFormat(server.QueryTurn + "&" + server.QueryPageNo + "&" + server.QueryRow,
+                           {turn, page, RowCount});
+}
+
+std::string DayQuery(const TKVRServer& server, int turn) {
+  return ExpandQueryFormat(server.QueryTurn + "&" + server.QueryRow, {turn, RowCount});
+}
+
+std::string QueryFormatError(const TKVRServer& server) {
+  try {
+    DayPageQuery(server, 1, 1);
+    DayQuery(server, 1);
+  } catch (const EConvertError& e) {
+    return e.Message;
+  }
+  return "";
 }

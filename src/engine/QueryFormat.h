@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+struct TKVRServer;
+
 // Throws EConvertError when the format asks for more arguments than given, or for a kind
 // other than an integer, or is cut off after a "%".
 std::string ExpandQueryFormat(const std::string& format, const std::vector<int>& args);
+
+// The queries that a job asks of a server for day `turn`: one page of the day, and the
+// whole day (its memo and history pages), with the row count 200. Throw as ExpandQueryFormat.
+std::string DayPageQuery(const TKVRServer& server, int turn, int page);
+std::string DayQuery(const TKVRServer& server, int turn);
+// The message with which the server's query formats would stop a job; empty when none would.
+std::string QueryFormatError(const TKVRServer& server);

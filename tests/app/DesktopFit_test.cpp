@@ -18,58 +18,6 @@
 
 namespace {
 
-// The controls of a window that the user reads or uses: every named one.
-QList<QWidget*> Controls(QWidget& Window) {
-  QList<QWidget*> controls;
-  for (QWidget* control : Window.findChildren<QWidget*>()) {
-    if (control->objectName().isEmpty() || !control->isVisibleTo(&Window)) continue;
-    if (qobject_cast<QLabel*>(control) || qobject_cast<QLineEdit*>(control) ||
-        qobject_cast<QPushButton*>(control) || qobject_cast<QComboBox*>(control) ||
-        qobject_cast<QCheckBox*>(control) || qobject_cast<QPlainTextEdit*>(control))
-      controls << control;
-  }
-  return controls;
-}
-
-QRect InWindow(QWidget& Control) {
-  return QRect(Control.mapTo(Control.window(), QPoint(0, 0)), Control.size());
-}
-
-// Each control lies inside its window, is as large as its contents need (a text
-// box scrolls, so it only needs its least size) and overlaps no other control.
-void VerifyLayout(QWidget& Window) {
-  const QList<QWidget*> controls = Controls(Window);
-  QVERIFY(!controls.isEmpty());
-  for (QWidget* control : controls) {
-    const QString name = Window.objectName() + "." + control->objectName();
-    QVERIFY2(Window.rect().contains(InWindow(*control)), qPrintable(name + " outside"));
-    const bool scrolls = qobject_cast<QPlainTextEdit*>(control);
-    const QSize needed = scrolls ? control->minimumSizeHint() : control->sizeHint();
-    QVERIFY2(control->height() >= needed.height(), qPrintable(name + " cut off below"));
-    const int neededWidth =
-        qobject_cast<QLineEdit*>(control) || scrolls || qobject_cast<QComboBox*>(control)
-            ? control->minimumSizeHint().width()
-            : needed.width();
-    QVERIFY2(control->width() >= neededWidth, qPrintable(name + " cut off at the side"));
-    for (QWidget* other : controls)
-      if (other != control && InWindow(*control).intersects(InWindow(*other)))
-        QVERIFY2(false, qPrintable(name + " overlaps " + other->objectName()));
-  }
-}
-
-class TFontSize {
- public:
-  explicit TFontSize(int PointSize) : FBefore(QApplication::font()) {
-    QFont font = FBefore;
-    font.setPointSize(PointSize);
-    QApplication::setFont(font);
-  }
-  ~TFontSize() { QApplication::setFont(FBefore); }
-
- private:
-  QFont FBefore;
-};
-
 std::string ServerSectionNamed(const std::string& ID, const std::string& Name) {
   return "[Server_" + ID + "]\r\nServerName=\"" + UTF8ToCP932(Name) +
          "\"\r\nURL=\"http://127.0.0.1:1/kvr/\"\r\n";

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,8 +33,10 @@
 #include "VillageServer.h"
 #include "app/MainForm.h"
 #include "app/NVKAppUtils.h"
+#include "app/NVKApplication.h"
 #include "config/NVKConst.h"
 #include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -157,6 +161,60 @@ class MainFormTest : public QObject {
     QVERIFY(rig.Boxes.empty());
   }
 
+  // The launcher and the window find each other: the desktop entry's file name is the
+  // Wayland app ID, its StartupWMClass the window's class on X11.
+  void TheWindowNamesItsDesktopEntry() {
+    SetDesktopIdentity();
+    QString wmClass;
+    QFile entry(NAVEKO_DESKTOP_ENTRY);
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n'))
+      if (line.startsWith("StartupWMClass=")) wmClass = line.mid(line.indexOf('=') + 1);
+    QCOMPARE(wmClass, QCoreApplication::applicationName());
+    QCOMPARE(QGuiApplication::desktopFileName() + ".desktop", QFileInfo(entry).fileName());
+  }
+
+  // The next start opens the window as the last one left it; naveko.ini is not touched.
+  void TheWindowsSizeAndPlaceAreKeptBetweenRuns() {
+    TAppRig rig;
+    rig.Start();
+    const std::string ini = ReadFile(rig.Folder.Dir() + "naveko.ini");
+    const QSize size = rig.Main().size() + QSize(80, 40);
+    rig.Main().resize(size);
+    rig.Main().move(30, 40);
+    QVERIFY(rig.Main().close());
+    QVERIFY(std::filesystem::exists(rig.Folder.Dir() + "naveko-window.ini"));
+    QCOMPARE(ReadFile(rig.Folder.Dir() + "naveko.ini"), ini);
+    rig.Forms.reset();
+
+    rig.Start();
+    QCOMPARE(rig.Main().size(), size);
+    QCOMPARE(rig.Main().pos(), QPoint(30, 40));
+  }
+
+  // The debug window opens beside the main window where the screen has room.
+  void TheDebugWindowsPlaceBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("at");  // (-1, -1): no room
+    QTest::newRow("at its right") << QRect(0, 50, 500, 400) << QRect(0, 0, 1920, 1080)
+                                  << QPoint(500, 50);
+    QTest::newRow("at its left") << QRect(1400, 50, 500, 400) << QRect(0, 0, 1920, 1080)
+                                 << QPoint(1000, 50);
+    QTest::newRow("level with it as far as the screen allows")
+        << QRect(0, 900, 500, 150) << QRect(0, 0, 1920, 1080) << QPoint(500, 780);
+    QTest::newRow("a second screen")
+        << QRect(1920, 0, 500, 400) << QRect(1920, 0, 1280, 1024) << QPoint(2420, 0);
+    QTest::newRow("no room") << QRect(100, 0, 500, 400) << QRect(0, 0, 800, 600) << QPoint(-1, -1);
+  }
+  void TheDebugWindowsPlaceBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, at);
+    const std::optional<QPoint> place = PlaceBeside(main, QSize(400, 300), screen);
+    QCOMPARE(place.value_or(QPoint(-1, -1)), at);
+  }
+
   void FirstStartWritesTheSettingsLaterStartsWriteNothing() {
     TAppRig rig;
     const std::string ini = rig.Folder.Dir() + "naveko.ini";
@@ -167,7 +225,8 @@ class MainFormTest : public QObject {
     // Without a server section the list holds the default server alone.
     auto& servers = Control<QComboBox>(rig.Main(), "ComboServerName");
     QCOMPARE(servers.count(), 1);
-    QCOMPARE(servers.currentText(), ToQString(DefaultServerName));
+    // The complete archive, the default, shows the ID that batch lines name beside the name.
+    QCOMPARE(servers.currentText(), "HN: " + ToQString(DefaultServerName));
     rig.Forms.reset();
 
     const auto stamp = std::filesystem::last_write_time(ini);
@@ -177,22 +236,38 @@ class MainFormTest : public QObject {
     QVERIFY(!std::filesystem::exists(rig.Folder.Dir() + "naveko.bak"));
   }
 
-  void StartWithAVillageNumberThatIsNoInteger_data() {
+  // A village number that starts no job: no integer, or (complete archive) below 1.
+  void StartWithAVillageNumberThatStartsNoJob_data() {
     QTest::addColumn<QString>("vid");
-    QTest::newRow("letters") << "abc";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("box");  // empty: the job starts
+    const QString belowOne = U8("村番号は 1 以上の整数で指定してください。");
+    QTest::newRow("letters") << "abc" << true << U8("'abc' は整数ではありません");
+    QTest::newRow("empty") << "" << false << U8("'' は整数ではありません");
+    QTest::newRow("0, complete archive") << "0" << true << belowOne;
+    QTest::newRow("-3, complete archive") << "-3" << true << belowOne;
+    QTest::newRow("0, plain archive") << "0" << false << "";
   }
-  void StartWithAVillageNumberThatIsNoInteger() {
+  void StartWithAVillageNumberThatStartsNoJob() {
     QFETCH(QString, vid);
+    QFETCH(bool, complete);
+    QFETCH(QString, box);
     TAppRig rig;
+    rig.WriteIni("http://127.0.0.1:1/kvr/", complete);
     rig.Start();
     Control<QLineEdit>(rig.Main(), "EditVid").setText(vid);
     rig.PressStart();
 
+    if (box.isEmpty()) {
+      QVERIFY(rig.Boxes.empty());
+      QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("中　止"));
+      QVERIFY(rig.Timer().isActive());
+      return;
+    }
     QCOMPARE(rig.Boxes.size(), size_t(1));
     QCOMPARE(rig.Boxes[0].Kind, TMessageKind::Error);
     QCOMPARE(rig.Boxes[0].Caption, ToQString(AppTitle));
-    QCOMPARE(rig.Boxes[0].Text, U8("'%1' は整数ではありません").arg(vid));
+    QCOMPARE(rig.Boxes[0].Text, box);
     // Nothing started, so the window is ready again and nothing was stopped.
     QCOMPARE(Text(rig.Main(), "ButtonExecuteDL"), U8("実　行"));
     QVERIFY(Control<QWidget>(rig.Main(), "EditVid").isEnabled());
@@ -293,13 +368,17 @@ class MainFormTest : public QObject {
     QTest::addColumn<QByteArray>("batch");
     QTest::addColumn<bool>("openAfterStart");
     QTest::addColumn<bool>("openAtEnd");
-    QTest::newRow("during start-up") << QByteArray("!EXIT\n") << true << true;
-    QTest::newRow("after a job") << QByteArray("T1,5\n!exit\n") << true << false;
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("during start-up")
+        << QByteArray("!EXIT\n") << true << true << QStringList{U8("バッチ処理を完了しました。")};
+    // Nobody waits for the end box of a batch that closes the program.
+    QTest::newRow("after a job") << QByteArray("T1,5\n!exit\n") << true << false << QStringList{};
   }
   void AnExitLineClosesTheWindowOnlyAfterStartUp() {
     QFETCH(QByteArray, batch);
     QFETCH(bool, openAfterStart);
     QFETCH(bool, openAtEnd);
+    QFETCH(QStringList, boxes);
     TVillageServer server;
     server.ServeVillage();
     TAppRig rig;
@@ -308,7 +387,71 @@ class MainFormTest : public QObject {
     QCOMPARE(rig.Main().isVisible(), openAfterStart);
     rig.RunTicks();
     QCOMPARE(rig.Main().isVisible(), openAtEnd);
-    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+    QStringList shown;
+    for (const TRecordedBox& box : rig.Boxes) shown << box.Text;
+    QCOMPARE(shown, boxes);
+  }
+
+  // naveko.ini and a batch line written in UTF-8 are read as CP932, and the complete
+  // archive's log says so once each; the same text in CP932 gives no hint.
+  void TextWrittenInUTF8IsSaidInTheLog_data() {
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("hints");
+    QTest::newRow("UTF-8") << true << true << true;
+    QTest::newRow("CP932") << false << true << false;
+    QTest::newRow("UTF-8, plain archive") << true << false << false;
+  }
+  void TextWrittenInUTF8IsSaidInTheLog() {
+    QFETCH(bool, utf8);
+    QFETCH(bool, complete);
+    QFETCH(bool, hints);
+    const auto bytes = [&](const std::string& Text) { return utf8 ? Text : UTF8ToCP932(Text); };
+    TAppRig rig;
+    rig.Folder.WriteIni(
+        "[Server_KT]\r\nServerName=\"" + bytes("霧笛譚のサーバ") +
+            "\"\r\nURL=\"http://127.0.0.1:1/kvr/\"\r\n",
+        10, complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+    const std::string batch = rig.Folder.WriteFile("batch.txt", bytes("霧笛,1\n村,2\n"));
+    rig.Start({batch});
+
+    QStringList expected;
+    if (hints)
+      expected << QString::fromStdString(rig.Folder.Dir()) +
+                      U8("naveko.ini は UTF-8 で書かれているようです。CP932 (Shift_JIS) "
+                         "として読み込みました。")
+               << QString::fromStdString(batch) +
+                      U8(": 「!GET 霧笛,1」は UTF-8 で書かれているようです。バッチファイルは "
+                         "CP932 (Shift_JIS) として読み込みます。");
+    expected << U8("ダウンロードを完了しました。");
+    QCOMPARE(rig.Log(), expected);
+  }
+
+  // The end box as the desktop shows it, modal: after "!EXIT" the program ends by itself.
+  void AnExitLineEndsTheProgramWithoutWaitingForTheEndBox() {
+    TVillageServer server;
+    server.ServeVillage();
+    TAppRig rig;
+    rig.Folder.WriteIni(TProgramFolder::ServerSection("T1", server.Origin() + "/kvr/index.cgi"));
+    rig.Start({rig.Folder.WriteFile("batch.txt", "T1,5\n!EXIT\n")});
+    const TMessageBoxHandler recorder = SetMessageBoxHandler({});
+    QTimer::singleShot(0, [&] { rig.RunTicks(); });
+    QString boxLeftOpen;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxLeftOpen = box->text();
+        box->reject();
+      }
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    QApplication::exec();
+    SetMessageBoxHandler(recorder);
+    QCOMPARE(boxLeftOpen, QString());
+    QVERIFY(!rig.Main().isVisible());
+    QCOMPARE(rig.Log().last(), U8("ダウンロードを完了しました。"));
   }
 
   // A job's end while a dialog is open: "!EXIT" closes the dialog and ends the program,
@@ -351,7 +494,7 @@ class MainFormTest : public QObject {
     QVERIFY(dialogReturned);
     QVERIFY(!box->isVisible());
     QVERIFY(!rig.Main().isVisible());
-    QCOMPARE(rig.Boxes.back().Text, U8("バッチ処理を完了しました。"));
+    QVERIFY(rig.Boxes.empty());
   }
 
   // After a long line the log is read from the start of every line again.

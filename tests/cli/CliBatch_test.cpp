@@ -84,6 +84,23 @@ TEST(CliBatchTest, AByteOrderMarkIsReportedAndTheFirstLineRead) {
   EXPECT_EQ(Read(""), std::vector<TStep>{});
 }
 
+// A line that an editor wrote in UTF-8 names no server as CP932 reads it: said once.
+TEST(CliBatchTest, ALinePassedOverThatLooksLikeUTF8IsSaidOnce) {
+  const std::string utf8 = "霧笛,1\n村,2\n";
+  const std::string unknown = "unknown server ID: ";
+  const std::string configured = " (configured: HN, AB, AB)";
+  EXPECT_EQ(Read("", utf8),
+            (std::vector<TStep>{
+                {K::Note, 1,
+                 "「霧笛,1」は UTF-8 で書かれているようです。バッチファイルは CP932 (Shift_JIS) "
+                 "として読み込みます。"},
+                {K::PassOver, 1, unknown + CP932ToUTF8("霧笛") + configured},
+                {K::PassOver, 2, unknown + CP932ToUTF8("村") + configured}}));
+  // The same text in CP932 is what a batch file should hold: no hint.
+  EXPECT_EQ(Read(utf8), (std::vector<TStep>{{K::PassOver, 1, unknown + "霧笛" + configured},
+                                            {K::PassOver, 2, unknown + "村" + configured}}));
+}
+
 // The desktop's runner and naveko-cli read one grammar, each with its own rules: the first
 // drops in silence what it cannot carry out and stops at a number that is no integer, the
 // second passes such lines over with the reason.

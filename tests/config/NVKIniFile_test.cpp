@@ -220,6 +220,50 @@ TEST_F(IniFile, SaveIntoAnExistingFileKeepsEveryOtherLine) {
   EXPECT_EQ(ReadFile(IniPath()), saved);
 }
 
+// The server list edited in memory: a server taken out loses its section, the others
+// stand in the list's order, and every line of the file that is no server's stays.
+TEST_F(IniFile, SaveFollowsTheServerListsRemovalsAndOrder) {
+  TNVKIniFile ini = Loaded(
+      "[Grobal]\r\nVersion=1\r\n"
+      "[Server_A]\r\nServerName=\"Alpha\"\r\nURL=\"http://a.test/\"\r\n\r\n"
+      "[Other]\r\nKey=kept\r\n"
+      "[Server_B]\r\nServerName=\"Beta\"\r\nURL=\"http://b.test/\"\r\nOwnKey=kept\r\n"
+      "[Server_NoURL]\r\nServerName=\"passed over\"\r\n"
+      "[Server_C]\r\nServerName=\"Gamma\"\r\nURL=\"http://c.test/\"");
+  ASSERT_EQ(ini.Servers.size(), 3u);
+  ini.Servers.erase(ini.Servers.begin());     // A
+  std::swap(ini.Servers[0], ini.Servers[1]);  // C before B
+  ini.Servers.push_back({"Delta", "D", "http://d.test/", 1, "vid=%d", "t=%d", "p=%d", "r=%d"});
+  ASSERT_TRUE(ini.Save());
+
+  const std::string server =
+      "FilterLayout=0\r\nQueryVid=\"vid=%d\"\r\nQueryTurn=\"turn=%d\"\r\n"
+      "QueryPageNo=\"move=page&pageno=%d\"\r\nQueryRow=\"row=%d\"\r\n";
+  // From the first section after [Grobal], which Save fills with its keys.
+  const std::string expected =
+      "[Other]\r\nKey=kept\r\n"
+      "[Server_C]\r\nServerName=\"Gamma\"\r\nURL=\"http://c.test/\"\r\n" +
+      server +
+      "[Server_NoURL]\r\nServerName=\"passed over\"\r\n"
+      "[Server_B]\r\nServerName=\"Beta\"\r\nURL=\"http://b.test/\"\r\nOwnKey=kept\r\n" +
+      server +
+      "[Server_D]\r\nServerName=\"Delta\"\r\nURL=\"http://d.test/\"\r\nFilterLayout=1\r\n"
+      "QueryVid=\"vid=%d\"\r\nQueryTurn=\"t=%d\"\r\nQueryPageNo=\"p=%d\"\r\nQueryRow=\"r=%d\"\r\n";
+  const std::string saved = ReadFile(IniPath());
+  const size_t other = saved.find("[Other]");
+  ASSERT_NE(other, std::string::npos);
+  EXPECT_EQ(saved.substr(other), expected);
+  EXPECT_EQ(saved.find("[Server_A]"), std::string::npos);
+
+  TNVKIniFile again = LoadedAsIs();
+  std::vector<std::string> ids;
+  for (const TKVRServer& s : again.Servers) ids.push_back(s.ID);
+  EXPECT_EQ(ids, (std::vector<std::string>{"C", "B", "D"}));
+  // Nothing changed since: the next save changes no byte.
+  ASSERT_TRUE(again.Save());
+  EXPECT_EQ(ReadFile(IniPath()), saved);
+}
+
 TEST_F(IniFile, WhenNoServerIsUsableTheDefaultServerIsAddedAndSaved) {
   const std::string bytes =
       "[Server_X]\r\nServerName=only a name\r\n[server_y]\r\nServerName=a\r\nURL=b\r\n";

@@ -188,24 +188,26 @@ struct TFolderCase {
   bool IniBeside;
   const char* XdgConfig;  // relative to the test folder, "/rel" for a relative value, or null
   const char* XdgData;
+  const char* XdgState;
   const char* Settings;  // expected, relative to the test folder
   const char* Data;
+  const char* State;
 };
 
 TEST(ProgramFolders, InstalledRunUsesTheUsersFoldersUnlessAnIniStandsBeside) {
   const TFolderCase cases[] = {
-      {"unpacked", "unpacked/bin/", "usr/bin", false, nullptr, nullptr, "unpacked/bin/",
-       "unpacked/bin/"},
-      {"installed, defaults", "usr/bin/", "usr/bin", false, nullptr, nullptr,
-       "home/.config/naveko/", "home/.local/share/naveko/"},
-      {"installed, XDG set", "usr/bin/", "usr/bin", false, "cfg", "data", "cfg/naveko/",
-       "data/naveko/"},
-      {"installed, relative XDG ignored", "usr/bin/", "usr/bin", false, "/rel", "/rel",
-       "home/.config/naveko/", "home/.local/share/naveko/"},
-      {"installed through a link", "usr/bin/", "bin-link", false, nullptr, nullptr,
-       "home/.config/naveko/", "home/.local/share/naveko/"},
-      {"portable ini beside the installed one", "usr/bin/", "usr/bin", true, "cfg", "data",
-       "usr/bin/", "usr/bin/"},
+      {"unpacked", "unpacked/bin/", "usr/bin", false, nullptr, nullptr, nullptr, "unpacked/bin/",
+       "unpacked/bin/", "unpacked/bin/"},
+      {"installed, defaults", "usr/bin/", "usr/bin", false, nullptr, nullptr, nullptr,
+       "home/.config/naveko/", "home/.local/share/naveko/", "home/.local/state/naveko/"},
+      {"installed, XDG set", "usr/bin/", "usr/bin", false, "cfg", "data", "state", "cfg/naveko/",
+       "data/naveko/", "state/naveko/"},
+      {"installed, relative XDG ignored", "usr/bin/", "usr/bin", false, "/rel", "/rel", "/rel",
+       "home/.config/naveko/", "home/.local/share/naveko/", "home/.local/state/naveko/"},
+      {"installed through a link", "usr/bin/", "bin-link", false, nullptr, nullptr, nullptr,
+       "home/.config/naveko/", "home/.local/share/naveko/", "home/.local/state/naveko/"},
+      {"portable ini beside the installed one", "usr/bin/", "usr/bin", true, "cfg", "data", "state",
+       "usr/bin/", "usr/bin/", "usr/bin/"},
   };
   for (const TFolderCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -220,14 +222,17 @@ TEST(ProgramFolders, InstalledRunUsesTheUsersFoldersUnlessAnIniStandsBeside) {
              : std::string(value) == "/rel" ? std::optional<std::string>("relative/path")
                                             : std::optional<std::string>(dir / value);
     };
-    const std::optional<std::string> config = xdg(c.XdgConfig), data = xdg(c.XdgData);
+    const std::optional<std::string> config = xdg(c.XdgConfig), data = xdg(c.XdgData),
+                                     state = xdg(c.XdgState);
     TScopedEnv home("HOME", (dir / "home").c_str());
     TScopedEnv configEnv("XDG_CONFIG_HOME", config ? config->c_str() : nullptr);
     TScopedEnv dataEnv("XDG_DATA_HOME", data ? data->c_str() : nullptr);
+    TScopedEnv stateEnv("XDG_STATE_HOME", state ? state->c_str() : nullptr);
 
     const TProgramFolders folders = ProgramFoldersFor(dir / c.ExeDir, dir / c.InstalledBin);
     EXPECT_EQ(folders.Settings, dir / c.Settings);
     EXPECT_EQ(folders.Data, dir / c.Data);
+    EXPECT_EQ(folders.State, dir / c.State);
     // The user's folders are there for the first save, and for the user alone.
     for (const std::string& made : {folders.Settings, folders.Data}) {
       EXPECT_TRUE(DirectoryExists(made)) << made;

@@ -49,3 +49,13 @@ TEST(TextCodec, ConstantsAreCP932) {
 }
 
 }  // namespace
+
+TEST(TextCodec, UTF8IsRecognisedOnlyWhereCP932WouldReadOtherCharacters) {
+  const std::string japanese = "霧笛譚のテストサーバ";
+  EXPECT_TRUE(LooksLikeUTF8(japanese));
+  EXPECT_TRUE(LooksLikeUTF8("[Server_KT]\r\nServerName=\"" + japanese + "\"\r\n"));
+  EXPECT_FALSE(LooksLikeUTF8(UTF8ToCP932(japanese)));
+  EXPECT_FALSE(LooksLikeUTF8("[Server_KT]\r\nServerName=\"ASCII\"\r\n"));
+  EXPECT_FALSE(LooksLikeUTF8(""));
+  EXPECT_FALSE(LooksLikeUTF8(japanese + "\xFF"));
+}

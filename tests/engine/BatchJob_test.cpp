@@ -163,3 +163,20 @@ TEST_F(BatchStart, TheStopButtonEndsTheBatch) {
 }
 
 }  // namespace
+
+// What the window takes as a batch file when one is opened or dropped on it.
+TEST(BatchText, CommandsAndVillageLinesOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"HN,12\r\n", true},
+      {"!GET HN, 3\n\n!exit\n", true},
+      {"!MINI\n!RESTORE\n", true},
+      {"HN,0x10\n!FOO\n", true},
+      {"", false},
+      {"\r\n  \n", false},
+      {"HN,12\nsome text\n", false},
+      {"a,b,c\n", false},
+      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), false},
+      {std::string("HN,1\0", 5), false},
+  };
+  for (const auto& [text, batch] : cases) EXPECT_EQ(IsBatchText(text), batch) << text;
+}

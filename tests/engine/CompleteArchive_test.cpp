@@ -267,9 +267,12 @@ TEST_F(CompleteArchive, FetchesWhatStyleSheetsAndIconsNameAndLeavesNoDeadLink) {
   const TVillageCheck check = CheckVillage(Rig.Folder.LogDir() + "T1/kvr/7/");
   EXPECT_TRUE(check.Dead.empty());
   const std::vector<std::string>& log = Rig.Window.Log;
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], CheckSummaryLine(check));
-  EXPECT_EQ(log.back(), SJ("ダウンロードを完了しました。"));
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{CheckSummaryLine(check),
+                                      FormatS(SJ("村のログは %s に保存されています。"),
+                                              Rig.Folder.LogDir() + "T1/kvr/7/"),
+                                      SJ("ダウンロードを完了しました。")}));
   EXPECT_EQ(std::count(log.begin(), log.end(), SJ("style.css は取得済みなのでスキップします。")),
             3);
 }
@@ -379,6 +382,8 @@ TEST_P(CompleteArchiveMissing, AnAssetTheServerDoesNotHave) {
         << url;
     endLines.push_back(FormatS(SJ("サーバになかったファイル: %s"), url));
   }
+  endLines.push_back(
+      FormatS(SJ("村のログは %s に保存されています。"), Rig.Folder.LogDir() + "T1/kvr/7/"));
   endLines.push_back(SJ("ダウンロードを完了しました。"));
   ASSERT_GE(log.size(), endLines.size());
   EXPECT_EQ(std::vector<std::string>(log.end() - endLines.size(), log.end()), endLines);

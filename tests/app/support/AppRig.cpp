@@ -1,10 +1,14 @@
 #include "AppRig.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +51,11 @@ QTimer& TAppRig::Timer() const {
   return *timer;
 }
 
+void TAppRig::WriteIni(const std::string& URL, bool Complete) const {
+  Folder.WriteIni(TProgramFolder::ServerSection("T1", URL), 10,
+                  Complete ? TProgramFolder::TArchive::Complete : TProgramFolder::TArchive::Plain);
+}
+
 void TAppRig::PressStart() {
   QTest::mouseClick(&Control<QAbstractButton>(Main(), "ButtonExecuteDL"), Qt::LeftButton);
 }
@@ -74,3 +83,52 @@ QString Text(const QWidget& Window, const char* Name) {
   if (auto* combo = qobject_cast<QComboBox*>(&control)) return combo->currentText();
   qFatal("%s has no text", Name);
 }
+
+namespace {
+
+// The controls of a window that the user reads or uses: every named one.
+QList<QWidget*> Controls(QWidget& Window) {
+  QList<QWidget*> controls;
+  for (QWidget* control : Window.findChildren<QWidget*>()) {
+    if (control->objectName().isEmpty() || !control->isVisibleTo(&Window)) continue;
+    if (qobject_cast<QLabel*>(control) || qobject_cast<QLineEdit*>(control) ||
+        qobject_cast<QPushButton*>(control) || qobject_cast<QComboBox*>(control) ||
+        qobject_cast<QCheckBox*>(control) || qobject_cast<QAbstractScrollArea*>(control))
+      controls << control;
+  }
+  return controls;
+}
+
+QRect InWindow(QWidget& Control) {
+  return QRect(Control.mapTo(Control.window(), QPoint(0, 0)), Control.size());
+}
+
+}  // namespace
+
+void VerifyLayout(QWidget& Window) {
+  const QList<QWidget*> controls = Controls(Window);
+  QVERIFY(!controls.isEmpty());
+  for (QWidget* control : controls) {
+    const QString name = Window.objectName() + "." + control->objectName();
+    QVERIFY2(Window.rect().contains(InWindow(*control)), qPrintable(name + " outside"));
+    const bool scrolls = qobject_cast<QAbstractScrollArea*>(control);
+    const QSize needed = scrolls ? control->minimumSizeHint() : control->sizeHint();
+    QVERIFY2(control->height() >= needed.height(), qPrintable(name + " cut off below"));
+    const int neededWidth =
+        qobject_cast<QLineEdit*>(control) || scrolls || qobject_cast<QComboBox*>(control)
+            ? control->minimumSizeHint().width()
+            : needed.width();
+    QVERIFY2(control->width() >= neededWidth, qPrintable(name + " cut off at the side"));
+    for (QWidget* other : controls)
+      if (other != control && InWindow(*control).intersects(InWindow(*other)))
+        QVERIFY2(false, qPrintable(name + " overlaps " + other->objectName()));
+  }
+}
+
+TFontSize::TFontSize(int PointSize) : FBefore(QApplication::font()) {
+  QFont font = FBefore;
+  font.setPointSize(PointSize);
+  QApplication::setFont(font);
+}
+
+TFontSize::~TFontSize() { QApplication::setFont(FBefore); }

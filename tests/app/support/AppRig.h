@@ -2,6 +2,7 @@
 // The program's windows in a temporary program folder, with every message box
 // recorded instead of shown, for the window tests.
 
+#include <QFont>
 #include <QString>
 #include <QTest>
 #include <memory>
@@ -34,6 +35,8 @@ class TAppRig {
   QWidget& About() const;
   QTimer& Timer() const;
 
+  // naveko.ini with the one server T1 at URL, for the complete or the plain archive.
+  void WriteIni(const std::string& URL, bool Complete) const;
   // Presses the start and stop button.
   void PressStart();
   // Ticks while the timer is on, as the clock would, at most MaxTicks times.
@@ -57,3 +60,17 @@ TControl& Control(const QWidget& Window, const char* Name) {
 }
 
 QString Text(const QWidget& Window, const char* Name);
+
+// Each named control lies inside its window, is as large as its contents need (a text
+// box scrolls, so it only needs its least size) and overlaps no other control.
+void VerifyLayout(QWidget& Window);
+
+// The application's font at a point size, as a desktop sets it, while the object lives.
+class TFontSize {
+ public:
+  explicit TFontSize(int PointSize);
+  ~TFontSize();
+
+ private:
+  QFont FBefore;
+};
