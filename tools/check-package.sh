@@ -141,7 +141,7 @@ completion() {
   fail "completion of commands"
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
 [ "$(completion naveko-cli server set '')" = "HN" ] || fail "completion of server set's ID"
-[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow" ] ||
+[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow QueryVillageList" ] ||
   fail "completion of a server's keys"
 [ "$(completion naveko-cli --quiet get '')" = "HN" ] || fail "completion of server IDs after an option"
 [ "$(completion naveko-cli mirror HN '')" = "HN" ] || fail "completion of mirror's server IDs"
