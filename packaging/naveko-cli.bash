@@ -1,5 +1,5 @@
 # bash completion for naveko-cli: its commands and options, the server IDs of its settings,
-# the keys of a server's section, batch files and village folders.
+# the keys of a server's section, batch files, discover's file and village folders.
 _naveko_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} words=() i
   # The words before the cursor that are no options: the command and its operands so far.
@@ -8,19 +8,20 @@ _naveko_cli() {
   done
   if [[ $cur == -* && ${words[0]} == server ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--name --url --filter-layout --query-turn
-      --query-page-no --query-row --query-vid' -- "$cur")
+      --query-page-no --query-row --query-vid --query-village-list' -- "$cur")
   elif [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W \
       '--quiet --verbose --stop-on-error --resume --no-warc --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
     mapfile -t COMPREPLY < <(compgen -W \
-      'get batch servers server list index verify --help --version' -- "$cur")
+      'get batch servers server list index verify discover mirror --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = server ]; then
     mapfile -t COMPREPLY < <(compgen -W 'add set remove show' -- "$cur")
   elif [ ${#words[@]} -eq 3 ] && [ "${words[0]} ${words[1]}" = "server set" ]; then
     mapfile -t COMPREPLY < <(compgen -W 'ServerName URL FilterLayout QueryVid QueryTurn
-      QueryPageNo QueryRow' -- "$cur")
-  elif [[ ${#words[@]} -eq 1 && (${words[0]} == get || ${words[0]} == verify) ]] ||
+      QueryPageNo QueryRow QueryVillageList' -- "$cur")
+  elif [[ ${#words[@]} -eq 1 && ${words[0]} =~ ^(get|verify|discover)$ ]] ||
+    [[ ${words[0]} == mirror ]] ||
     [[ ${#words[@]} -eq 2 && ${words[0]} == server && ${words[1]} != add ]]; then
     # The program itself knows which naveko.ini it reads; while another copy runs it lists
     # nothing, and a get could not run then either.
@@ -33,7 +34,8 @@ _naveko_cli() {
       compopt -o filenames 2>/dev/null
       mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$cur")
     fi
-  elif [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = batch ]; then
+  elif { [ ${#words[@]} -eq 1 ] && [ "${words[0]}" = batch ]; } ||
+    { [ ${#words[@]} -eq 2 ] && [ "${words[0]}" = discover ]; }; then
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   else

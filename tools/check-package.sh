@@ -137,13 +137,14 @@ completion() {
   as_user bash -c '. /usr/share/bash-completion/completions/naveko-cli
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _naveko_cli; echo "${COMPREPLY[*]}"' sh "$@"
 }
-[ "$(completion naveko-cli '')" = "get batch servers server list index verify --help --version" ] ||
+[ "$(completion naveko-cli '')" = "get batch servers server list index verify discover mirror --help --version" ] ||
   fail "completion of commands"
 [ "$(completion naveko-cli get '')" = "HN" ] || fail "completion of server IDs"
 [ "$(completion naveko-cli server set '')" = "HN" ] || fail "completion of server set's ID"
-[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow" ] ||
+[ "$(completion naveko-cli server set HN Query)" = "QueryVid QueryTurn QueryPageNo QueryRow QueryVillageList" ] ||
   fail "completion of a server's keys"
 [ "$(completion naveko-cli --quiet get '')" = "HN" ] || fail "completion of server IDs after an option"
+[ "$(completion naveko-cli mirror HN '')" = "HN" ] || fail "completion of mirror's server IDs"
 [ "$(completion naveko-cli verify /usr/share/doc/nav)" = /usr/share/doc/naveko ] ||
   fail "completion of village folders"
 [ "$(completion naveko-cli batch /usr/share/doc/naveko/co)" = /usr/share/doc/naveko/copyright ] ||

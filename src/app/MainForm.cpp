@@ -31,6 +31,7 @@
 #include "app/AboutAppForm.h"
 #include "app/DebugDownloadForm.h"
 #include "app/DesktopNotification.h"
+#include "app/DiscoveryServerChoice.h"
 #include "app/NVKAppUtils.h"
 #include "app/OptionForm.h"
 #include "app/ServerListForm.h"
@@ -38,6 +39,7 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/LibraryUpkeep.h"
+#include "engine/VillageDiscovery.h"
 
 namespace {
 
@@ -106,6 +108,12 @@ void TFormMain::BuildActions() {
        "保存した村を開く|最後に保存した村をブラウザで開く",
        {},
        &TFormMain::ActFileOpenVillageExecute},
+      {ActFileDiscoverVillages,
+       "ActFileDiscoverVillages",
+       "サーバの終了済みの村をすべて取得(&A)...",
+       "サーバの終了済みの村をすべて取得|サーバの村の一覧を読み、保存していない村をバッチに加える",
+       {},
+       &TFormMain::ActFileDiscoverVillagesExecute},
       {ActFileExit,
        "ActFileExit",
        "終了(&X)",
@@ -385,6 +393,13 @@ void TFormMain::dropEvent(QDropEvent* Event) {
   Dispatch([&] { FEngine->OpenBatchFile(path); });
 }
 
+void TFormMain::ActFileDiscoverVillagesExecute() {
+  if (!FEngine->Ready()) return;
+  const std::optional<int> server =
+      AskDiscoveryServer(this, FEngine->Servers(), ComboServerName->currentIndex());
+  if (server) FEngine->StartDiscovery(FEngine->Servers().at(*server));
+}
+
 void TFormMain::ActFileExitExecute() { close(); }
 
 void TFormMain::ActEditCutExecute() {
@@ -504,6 +519,11 @@ void TFormMain::SetTimerEnabled(bool Enabled) {
     TimerDownloadInterval->start();
   else
     TimerDownloadInterval->stop();
+}
+
+void TFormMain::DiscoveryEnded() {
+  ShowInformation(DiscoverySummary(FEngine->Discovery().Result()));
+  FEngine->QueueDiscoveredVillages();
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {

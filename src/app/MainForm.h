@@ -65,6 +65,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void RestoreMainWindow() override;
   void SetTimerEnabled(bool Enabled) override;
   void JobEnded(const TJobOutcome& Outcome) override;
+  void DiscoveryEnded() override;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -98,6 +99,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void ActFileOpenVillageExecute();
   // A saved page in the desktop's browser; the status bar says when it could not be opened.
   void OpenPage(const std::string& Page);
+  void ActFileDiscoverVillagesExecute();
   void ActFileExitExecute();
   void ActEditCutExecute();
   void ActEditCopyExecute();

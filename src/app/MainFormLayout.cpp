@@ -120,6 +120,7 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
   addEntry(file, "MenuFileOpenBatch", ActFileOpenBatch);
   addEntry(file, "MenuFileOpenLibrary", ActFileOpenLibrary);
   addEntry(file, "MenuFileOpenVillage", ActFileOpenVillage);
+  addEntry(file, "MenuFileDiscoverVillages", ActFileDiscoverVillages);
   file->addSeparator();
   addEntry(file, "MenuFileExit", ActFileExit);
   QMenu* edit = addMenu("MenuEdit", "編集(&E)", "編集コマンド");

@@ -25,6 +25,7 @@ class TMainFormControls {
   QAction* ActFileOpenBatch;
   QAction* ActFileOpenLibrary;
   QAction* ActFileOpenVillage;
+  QAction* ActFileDiscoverVillages;
   QAction* ActFileExit;
   QAction* ActEditCut;
   QAction* ActEditCopy;

@@ -28,8 +28,7 @@ const TFieldShape TextFieldShapes[] = {
     {"EditQueryTurn", "QueryTurn", "日の書式 (QueryTurn)"},
     {"EditQueryPageNo", "QueryPageNo", "ページの書式 (QueryPageNo)"},
     {"EditQueryRow", "QueryRow", "行数の書式 (QueryRow)"},
-    // A further key of the section (QueryVillageList, the server's finished villages) gets
-    // its row here, after the other query formats.
+    {"EditQueryVillageList", "QueryVillageList", "終了済みの村の一覧 (QueryVillageList)"},
 };
 
 // The layout cookies that each FilterLayout sends, as the combo lists them.

@@ -18,10 +18,14 @@ std::string VidSeparator(const std::string& url) {
 
 }  // namespace
 
-TVillageURLs VillageURLs(const TKVRServer& server, int vid) {
-  TURLElements elements =
-      SplitURL(server.URL + VidSeparator(server.URL) + "vid=" + std::to_string(vid));
+TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query) {
+  TURLElements elements = SplitURL(serverURL + VidSeparator(serverURL) + query);
   elements.Fragment.clear();
+  return elements;
+}
+
+TVillageURLs VillageURLs(const TKVRServer& server, int vid) {
+  const TURLElements elements = ServerQueryElements(server.URL, "vid=" + std::to_string(vid));
   return {NormalizeURL(elements), URLBaseDirectory(elements)};
 }
 

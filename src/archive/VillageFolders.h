@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/NVKIniFile.h"
+#include "web/NVKWebUtils.h"
 
 // The addresses of a village: its URL (the server's URL with "vid=" and the number after
 // "?", "&" or nothing, normalised, without a fragment) and that URL's directory.
@@ -14,6 +15,8 @@ struct TVillageURLs {
   std::string BaseURL;
 };
 TVillageURLs VillageURLs(const TKVRServer& server, int vid);
+// The server's URL with another query appended as "vid=" is, split, without its fragment.
+TURLElements ServerQueryElements(const std::string& serverURL, const std::string& query);
 
 // logPath (ending with "/") + serverID + "/"; with an empty logPath, the server's folder
 // relative to the log folder.

@@ -22,6 +22,8 @@ constexpr TCommandShape kCommands[] = {
     {"list", TCliCommandKind::List, 0, 0},
     {"index", TCliCommandKind::Index, 0, 0},
     {"server", TCliCommandKind::Server, 1, SIZE_MAX},
+    {"discover", TCliCommandKind::Discover, 1, 2},
+    {"mirror", TCliCommandKind::Mirror, 1, SIZE_MAX},
 };
 
 struct TOptionShape {
@@ -83,7 +85,8 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (command.Options.Quiet && command.Options.Verbose)
     throw Usage("--quiet and --verbose exclude each other");
   if (words.empty()) throw Usage("no command given");
-  if (command.Options.Resume && words[0] != "batch") throw Usage("--resume is an option of batch");
+  if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
+    throw Usage("--resume is an option of batch");
   for (const TCommandShape& shape : kCommands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -100,6 +103,11 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.BatchFile = UTF8ToCP932(words[1]);
     } else if (shape.Kind == TCliCommandKind::Server) {
       command.ServerArgs.assign(words.begin() + 1, words.end());
+    } else if (shape.Kind == TCliCommandKind::Discover) {
+      command.ID = UTF8ToCP932(words[1]);
+      if (operands == 2) command.ListFile = UTF8ToCP932(words[2]);
+    } else if (shape.Kind == TCliCommandKind::Mirror) {
+      for (size_t i = 1; i < words.size(); ++i) command.IDs.push_back(UTF8ToCP932(words[i]));
     }
     return command;
   }
@@ -128,6 +136,7 @@ std::string CliUsageText() {
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
          "  server add ID --name NAME --url URL [--filter-layout N] [--query-turn F]\n"
          "                [--query-page-no F] [--query-row F] [--query-vid F]\n"
+         "                [--query-village-list Q]\n"
          "                add a server to naveko.ini\n"
          "  server set ID KEY VALUE\n"
          "                set a key of the server's section (KEY as naveko.ini names it:\n"
@@ -137,6 +146,11 @@ std::string CliUsageText() {
          "  list          list the saved villages: server ID, village, title, days, bytes,\n"
          "                saved at and whether complete, tab-separated\n"
          "  index         write the library's index page, index.html in the log folder\n"
+         "  discover ID [FILE]\n"
+         "                read the server's list of finished villages and write a batch\n"
+         "                line \"ID,VID\" for each to FILE (or the output)\n"
+         "  mirror ID...  read each server's list and archive every village that is not\n"
+         "                saved whole yet; run it again later for the new villages\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
          "                reference of its pages and style sheets must lead to a saved file\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
@@ -146,12 +160,14 @@ std::string CliUsageText() {
          "Options:\n"
          "  -q, --quiet        print errors and the summary only\n"
          "  -v, --verbose      print the HTTP client's status texts as well\n"
-         "  --stop-on-error    end a batch at its first line that is not saved\n"
-         "  --resume           batch: pass over every village saved whole already\n"
+         "  --stop-on-error    end a batch or mirror at its first village that is not saved\n"
+         "  --resume           batch: pass over every village saved whole already (mirror\n"
+         "                     always does)\n"
          "  --no-warc          write no WARC file this run\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
-         "cannot read (reported as FILE:LINE: ...); a summary ends every get and batch.\n"
+         "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"
+         "mirror.\n"
          "The settings are read from naveko.ini beside the program, or, for an installed\n"
          "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
          "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
@@ -161,7 +177,8 @@ std::string CliUsageText() {
          "add, set and remove wait for no other copy: they exit with 3 while one runs.\n"
          "\n"
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
-         "batch line was passed over, 2 usage error or unknown server ID, 3 another copy\n"
-         "is running, 130/143 stopped by SIGINT/SIGTERM. verify: 0 nothing dead, 1 a\n"
+         "batch line was passed over or a server's list could not be read, 2 usage error\n"
+         "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
+         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
          "reference leads to no saved file, 2 usage error or no saved village.\n";
 }

@@ -6,23 +6,37 @@
 
 #include "config/NVKSysUtils.h"
 
-enum class TCliCommandKind { Get, Batch, Servers, Server, Verify, List, Index, Help, Version };
+enum class TCliCommandKind {
+  Get,
+  Batch,
+  Servers,
+  Server,
+  Verify,
+  List,
+  Index,
+  Discover,
+  Mirror,
+  Help,
+  Version
+};
 
 // How much a run prints, and whether a batch ends at its first line that is not saved.
 struct TCliOptions {
   bool Quiet = false;        // errors and the summary only
   bool Verbose = false;      // the HTTP client's status texts as well
-  bool StopOnError = false;  // batch: end at the first line that is not saved
-  bool Resume = false;       // batch: villages saved whole are passed over
+  bool StopOnError = false;  // batch, mirror: end at the first village that is not saved
+  bool Resume = false;       // batch: villages saved whole are passed over (mirror always)
   bool NoWarc = false;       // no WARC file for this run's villages
 };
 
 struct TCliCommand {
   TCliCommandKind Kind = TCliCommandKind::Help;
-  std::string ID;                       // get, verify: the server's ID, CP932
-  int Vid = 0;                          // get, verify: the village number, 1 or more
-  std::string BatchFile;                // batch: the file's path, CP932
-  std::string Folder;                   // verify: a village folder's path, CP932
+  std::string ID;                // get, verify, discover: the server's ID, CP932
+  int Vid = 0;                   // get, verify: the village number, 1 or more
+  std::string BatchFile;         // batch: the file's path, CP932
+  std::string Folder;            // verify: a village folder's path, CP932
+  std::string ListFile;          // discover: the file for the batch lines, CP932; empty: the output
+  std::vector<std::string> IDs;  // mirror: the servers' IDs, CP932
   std::vector<std::string> ServerArgs;  // server: the words after it, UTF-8
   TCliOptions Options;
 };

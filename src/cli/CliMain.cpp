@@ -31,9 +31,9 @@ void InstallStopSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-int TerminalWidth() {
+int TerminalWidth(int fd) {
   struct winsize size = {};
-  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
 }  // namespace
@@ -75,9 +75,12 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
   }
 
   InstallStopSignals();
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
-  TTerminalWindow window(std::cout, std::cerr, terminal, terminal ? TerminalWidth() : 0,
-                         command.Options);
+  // discover without a file writes its batch lines on the output; the log goes to the errors.
+  const bool listOnOutput = command.Kind == TCliCommandKind::Discover && command.ListFile.empty();
+  const int logFd = listOnOutput ? STDERR_FILENO : STDOUT_FILENO;
+  const bool terminal = isatty(logFd) == 1;
+  TTerminalWindow window(listOnOutput ? std::cerr : std::cout, std::cerr, terminal,
+                         terminal ? TerminalWidth(logFd) : 0, command.Options);
   TCliRunner runner(window, clock, gStopSignal);
   return runner.Run(command, GetProgramFolders());
 }

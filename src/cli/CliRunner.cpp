@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iostream>
 #include <thread>
 
 #include "archive/LibraryIndex.h"
@@ -21,6 +22,12 @@ constexpr std::chrono::milliseconds kNap{100};
 int UnreadableFileError(const std::string& path) {
   if (!FileExists(path)) return DirectoryExists(path) ? EISDIR : ENOENT;
   return access(CP932ToUTF8(path).c_str(), R_OK) == 0 ? 0 : errno;
+}
+
+// The folder a file of that path goes into.
+std::string FolderOfFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The summary's view of a job's outcome: a stopped job counts as failed.
@@ -61,6 +68,9 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
                        const volatile std::sig_atomic_t& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
   FWindow.SetStatusSource([this] {
+    if (FDiscovering)
+      return DiscoveryStatusText(FEngine.Discovery().Result(), FEngine.State().TimerEnabled,
+                                 FEngine.State().Countdown);
     return FProgress.StatusText(Position(),
                                 static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
                                 FEngine.Settings().DownloadInterval());
@@ -89,18 +99,36 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   }
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
   // In memory only: naveko-cli never saves the settings.
-  if (command.Options.Resume) FEngine.Settings().SkipSavedVillages = true;
+  const bool mirror = command.Kind == TCliCommandKind::Mirror;
+  if (command.Options.Resume || mirror) FEngine.Settings().SkipSavedVillages = true;
   if (command.Options.NoWarc) FEngine.Settings().Warc = false;
-  const std::optional<std::vector<TCliBatchStep>> steps = Steps(command);
-  if (!steps) return CliExitUsage;
+  const bool listed = mirror || command.Kind == TCliCommandKind::Discover;
+  const std::optional<std::vector<TKVRServer>> servers =
+      listed ? ListedServers(command) : std::vector<TKVRServer>{};
+  const std::optional<std::vector<TCliBatchStep>> steps =
+      listed ? std::vector<TCliBatchStep>{} : Steps(command);
+  if (!servers || !steps) return CliExitUsage;
+  if (command.Kind == TCliCommandKind::Discover && !command.ListFile.empty() &&
+      !DirectoryExists(FolderOfFile(command.ListFile))) {
+    FWindow.ShowError(command.ListFile + ": " + SysErrorMessage(ENOENT));
+    return CliExitUsage;
+  }
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.
   FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
   // The desktop program's debug window ends the start-up phase as it is created.
   if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(*failure);
 
+  if (command.Kind == TCliCommandKind::Discover) {
+    const int status = RunDiscover(servers->front(), command.ListFile);
+    FWindow.ClearStatus();
+    return FStoppedBySignal ? 128 + FStopSignal : status;
+  }
   const ITickClock::TimePoint started = FClock.Now();
-  RunSteps(*steps, command.Kind == TCliCommandKind::Batch ? command.BatchFile : "",
-           command.Options.StopOnError);
+  if (mirror)
+    RunMirror(*servers, command.Options.StopOnError);
+  else
+    RunSteps(*steps, command.Kind == TCliCommandKind::Batch ? command.BatchFile : "",
+             command.Options.StopOnError);
   FWindow.ClearStatus();
   PrintSummary(started);
   if (FStoppedBySignal) return 128 + FStopSignal;
@@ -238,6 +266,84 @@ void TCliRunner::WaitAfterStoppedJob() {
   // The start button's countdown adds the first second.
   const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval()) - kTick;
   FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
+}
+
+std::optional<std::vector<TKVRServer>> TCliRunner::ListedServers(const TCliCommand& command) {
+  std::vector<TKVRServer> listed;
+  for (const std::string& id :
+       command.Kind == TCliCommandKind::Mirror ? command.IDs : std::vector{command.ID}) {
+    const TKVRServer* server = FindServer(id, FEngine.Servers());
+    if (server == nullptr) {
+      FWindow.ShowError(CliUsageErrorText(UnknownServerMessage(id, FEngine.Servers())));
+      return std::nullopt;
+    }
+    listed.push_back(*server);
+  }
+  return listed;
+}
+
+std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
+  if (FPauseBeforeJob) {
+    WaitAfterStoppedJob();
+    if (FStopSignal != 0) {
+      FStoppedBySignal = true;
+      return std::nullopt;
+    }
+  }
+  FWindow.BeginJob();
+  FProgress.StartJob();
+  FJobFirstRequest = FEngine.RequestsMade();
+  FDiscovering = true;
+  if (!Call([&] { FEngine.StartDiscovery(server); })) RunTimer();
+  FDiscovering = false;
+  if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
+  FWindow.ClearStatus();
+  const TVillageDiscovery& discovery = FEngine.Discovery();
+  FPauseBeforeJob = !discovery.Found();
+  if (discovery.Found()) return discovery.Result();
+  if (FStopSignal != 0) {
+    FStoppedBySignal = true;
+    return std::nullopt;
+  }
+  TCliJobReport report = ReportOf(discovery.Outcome());
+  report.ID = server.ID;
+  FWindow.ShowError(server.ID + ": " + FailureText(report.Reason, report.URL));
+  FSummary.Jobs.push_back(report);
+  return std::nullopt;
+}
+
+int TCliRunner::RunDiscover(const TKVRServer& server, const std::string& listFile) {
+  const std::optional<TDiscoveryResult> result = Discover(server);
+  if (!result) return CliExitJobFailed;
+  const std::string lines = DiscoveredBatchText(*result);
+  // Without a file the lines are the program's output, CP932 as a batch file holds them.
+  if (listFile.empty()) {
+    std::cout << lines << std::flush;
+  } else if (auto failure = Call([&] {
+               TAtomicFile file(listFile);
+               file.Write(lines);
+               file.Commit();
+             })) {
+    FWindow.ShowError(*failure);
+    return CliExitJobFailed;
+  }
+  FWindow.ShowError(DiscoverySummaryText(*result));
+  return CliExitOK;
+}
+
+void TCliRunner::RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError) {
+  for (const TKVRServer& server : servers) {
+    if (FStopSignal != 0) FStoppedBySignal = true;
+    if (FStoppedBySignal) break;
+    const std::optional<TDiscoveryResult> result = Discover(server);
+    if (result) {
+      FWindow.WriteOutput(DiscoverySummaryText(*result));
+      RunSteps(DiscoveredSteps(*result), "", stopOnError);
+    }
+    const bool allArchived = std::all_of(FSummary.Jobs.begin(), FSummary.Jobs.end(),
+                                         [](const auto& job) { return IsArchived(job.Outcome); });
+    if (stopOnError && !allArchived) break;
+  }
 }
 
 TCliJobPosition TCliRunner::Position() const {

@@ -12,6 +12,7 @@
 
 #include "cli/CliBatch.h"
 #include "cli/CliCommand.h"
+#include "cli/CliDiscover.h"
 #include "cli/CliProgress.h"
 #include "cli/CliSummary.h"
 #include "cli/TerminalWindow.h"
@@ -61,6 +62,13 @@ class TCliRunner {
   void WaitAfterStoppedJob();
   // The engine's view of the job for the status line.
   TCliJobPosition Position() const;
+  // The servers of discover or mirror; nullopt after an unknown ID, which has been reported.
+  std::optional<std::vector<TKVRServer>> ListedServers(const TCliCommand& command);
+  // Reads the server's list as a job runs; nullopt when it found no village, and then the
+  // failure is in the summary.
+  std::optional<TDiscoveryResult> Discover(const TKVRServer& server);
+  int RunDiscover(const TKVRServer& server, const std::string& listFile);
+  void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
   void PrintSummary(const ITickClock::TimePoint& started);
   void ListLibrary();
   bool WriteIndex();
@@ -73,6 +81,7 @@ class TCliRunner {
   TCliSummary FSummary;
   long long FJobFirstRequest = 0;
   bool FPauseBeforeJob = false;
+  bool FDiscovering = false;  // a server's list is read: the status line tells of it
   // A stop signal ended a job or left lines of the command undone.
   bool FStoppedBySignal = false;
 };

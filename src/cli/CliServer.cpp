@@ -27,6 +27,7 @@ constexpr TKeyOption AddOptions[] = {
     {"--query-turn", "QueryTurn"},
     {"--query-page-no", "QueryPageNo"},
     {"--query-row", "QueryRow"},
+    {"--query-village-list", "QueryVillageList"},
 };
 
 // A command line that is not a server command; the message is UTF-8.

@@ -36,7 +36,9 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
     if (IsArchived(job.Outcome)) continue;
     std::string line = "  " + std::string(OutcomeWord(job.Outcome)) + " ";
     if (!job.Where.empty()) line += job.Where + " ";
-    line += job.ID + " " + std::to_string(job.Vid) + ": " + FailureText(job.Reason, job.URL);
+    // A report without a village is of the server's list.
+    line += job.ID + (job.Vid > 0 ? " " + std::to_string(job.Vid) : "") + ": " +
+            FailureText(job.Reason, job.URL);
     lines.push_back(line);
   }
   lines.push_back(

@@ -20,7 +20,7 @@ inline bool IsArchived(TCliOutcome outcome) {
 struct TCliJobReport {
   std::string Where;  // "FILE:LINE" of a batch line, empty for get; CP932
   std::string ID;     // CP932
-  int Vid = 0;
+  int Vid = 0;        // 0 for the server's list of villages
   TCliOutcome Outcome = TCliOutcome::Saved;
   std::string Reason;  // the system's message, CP932; empty when saved
   std::string URL;     // the URL that failed or was refused

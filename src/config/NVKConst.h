@@ -20,3 +20,4 @@ inline const std::string DefaultQueryVid = "vid=%d";
 inline const std::string DefaultQueryTurn = "turn=%d";
 inline const std::string DefaultQueryPageNo = "move=page&pageno=%d";
 inline const std::string DefaultQueryRow = "row=%d";
+inline const std::string DefaultQueryVillageList = "cmd=oldlog";

@@ -32,6 +32,7 @@ TKVRServer ReadServer(const TNVKIniProfile& ini, const std::string& section) {
   server.QueryTurn = ini.ReadString(section, "QueryTurn", DefaultQueryTurn);
   server.QueryPageNo = ini.ReadString(section, "QueryPageNo", DefaultQueryPageNo);
   server.QueryRow = ini.ReadString(section, "QueryRow", DefaultQueryRow);
+  server.QueryVillageList = ini.ReadString(section, "QueryVillageList", DefaultQueryVillageList);
   return server;
 }
 
@@ -43,7 +44,10 @@ bool WriteServer(TNVKIniProfile& ini, const TKVRServer& server) {
          TNVKIniFile::WriteQuoted(ini, section, "QueryVid", server.QueryVid) &&
          TNVKIniFile::WriteQuoted(ini, section, "QueryTurn", server.QueryTurn) &&
          TNVKIniFile::WriteQuoted(ini, section, "QueryPageNo", server.QueryPageNo) &&
-         TNVKIniFile::WriteQuoted(ini, section, "QueryRow", server.QueryRow);
+         TNVKIniFile::WriteQuoted(ini, section, "QueryRow", server.QueryRow) &&
+         (!(server.QueryVillageList != DefaultQueryVillageList ||
+            ini.HasKey(section, "QueryVillageList")) ||
+          TNVKIniFile::WriteQuoted(ini, section, "QueryVillageList", server.QueryVillageList));
 }
 
 std::vector<std::string> ServerIDs(const std::vector<TKVRServer>& servers) {
@@ -122,7 +126,8 @@ void TNVKIniFile::Load(const std::string& appDir) {
   FSavedServerIDs = ServerIDs(Servers);
   if (Servers.empty()) {
     Servers.push_back({DefaultServerName, DefaultServerID, DefaultServerURL, 0, DefaultQueryVid,
-                       DefaultQueryTurn, DefaultQueryPageNo, DefaultQueryRow});
+                       DefaultQueryTurn, DefaultQueryPageNo, DefaultQueryRow,
+                       DefaultQueryVillageList});
   }
 }
 

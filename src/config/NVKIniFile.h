@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/NVKConst.h"
+
 class TNVKIniProfile;
 
 struct TKVRServer {
@@ -16,6 +18,10 @@ struct TKVRServer {
   std::string QueryTurn;
   std::string QueryPageNo;
   std::string QueryRow;
+  // The query of the server's list of finished villages, appended to URL as the village
+  // number is. Written once it differs from the default, so a first start writes the file
+  // it always wrote.
+  std::string QueryVillageList = DefaultQueryVillageList;
 };
 
 // The first server whose ID is id, letter case included; nullptr when there is none.

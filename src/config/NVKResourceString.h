@@ -113,6 +113,13 @@ NVK_RESOURCE_STRING(SNoSavedVillage, "保存した村はまだありません。
 NVK_RESOURCE_STRING(SPageNotOpened, "%s を開けませんでした。");
 NVK_RESOURCE_STRING(SVillageSavedIn, "村のログは %s に保存されています。");
 
+// A server's list of finished villages.
+NVK_RESOURCE_STRING(
+    SNoVillageInList,
+    "村の一覧に村へのリンクがありません。サーバの QueryVillageList を確かめて下さい。");
+NVK_RESOURCE_STRING(SVillagesDiscovered,
+                    "村の一覧 %s ページに %s 村がありました。そのうち %s 村は保存済みです。");
+
 // The HTTP client.
 NVK_RESOURCE_STRING(SConnectionFailed, "接続に失敗しました。");
 NVK_RESOURCE_STRING(SConnClosedGracefully, "Connection Closed Gracefully.");

@@ -27,8 +27,7 @@ const TTextKey TextKeys[] = {
     {"QueryTurn", &TKVRServer::QueryTurn, &DefaultQueryTurn},
     {"QueryPageNo", &TKVRServer::QueryPageNo, &DefaultQueryPageNo},
     {"QueryRow", &TKVRServer::QueryRow, &DefaultQueryRow},
-    // A further text key of the section (QueryVillageList) comes here, for the checks and
-    // for server set and show; the dialog's rows and server add's options name it too.
+    {"QueryVillageList", &TKVRServer::QueryVillageList, &DefaultQueryVillageList},
 };
 
 bool SameKey(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }

@@ -37,6 +37,13 @@ void TBatchRunner::LoadBatchJob(const std::vector<std::string>& args) {
   FPanelVisible = FBatchMode;
 }
 
+void TBatchRunner::AppendLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  FLines.insert(FLines.end(), lines.begin(), lines.end());
+  FBatchMode = true;
+  FPanelVisible = true;
+}
+
 void TBatchRunner::ExecuteBatchJob() {
   using K = TBatchLine::TKind;
   INVKMainWindow& window = FJob.Window();

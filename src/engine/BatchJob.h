@@ -31,6 +31,8 @@ class TBatchRunner {
   void EndStarting();
   // The start-up phase begins (the main window's creation).
   void BeginStarting() { FStarting = true; }
+  // Lines queued as a batch file's are loaded: batch mode, the panel shown.
+  void AppendLines(const std::vector<std::string>& lines);
 
   // The start and stop button ends batch mode; stopping also empties the list.
   void ClearBatchMode() { FBatchMode = false; }

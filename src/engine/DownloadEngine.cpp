@@ -9,6 +9,7 @@
 #include "engine/BatchJob.h"
 #include "engine/DownloadJob.h"
 #include "engine/DownloadStep.h"
+#include "engine/VillageDiscovery.h"
 #include "net/NVKHTTP.h"
 #include "net/RobotsTxt.h"
 
@@ -24,6 +25,7 @@ TDownloadEngine::TDownloadEngine(INVKMainWindow& window)
 }
 
 void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
+  FDiscovery.reset();
   FStep.reset();
   FBatch.reset();
   FJob.reset();
@@ -33,6 +35,7 @@ void TDownloadEngine::MakeParts(std::unique_ptr<TNVKIniFile> settings) {
   FBatch = std::make_unique<TBatchRunner>(*FJob);
   FStep = std::make_unique<TDownloadStep>(*FJob, *FHTTP, *FRobotsTxt,
                                           [this] { FBatch->ExecuteBatchJob(); });
+  FDiscovery = std::make_unique<TVillageDiscovery>(*FJob, *FStep, *FHTTP, *FRobotsTxt);
 }
 
 TDownloadEngine::~TDownloadEngine() = default;
@@ -69,6 +72,7 @@ void TDownloadEngine::EndStarting() {
 }
 
 void TDownloadEngine::StopDownload() {
+  FDiscovery->Stop();
   FJob->SetReady(true);
   FBatch->ClearBatchMode();
   FJob->SetTimer(false);
@@ -84,7 +88,25 @@ void TDownloadEngine::StartDownload(const TKVRServer& server, int vid) {
 }
 
 void TDownloadEngine::TimerDownloadIntervalTimer() {
-  NoteFailures([this] { FStep->TimerDownloadIntervalTimer(); });
+  NoteFailures([this] {
+    if (FDiscovery->Running())
+      FDiscovery->TimerDownloadIntervalTimer();
+    else
+      FStep->TimerDownloadIntervalTimer();
+  });
+}
+
+void TDownloadEngine::StartDiscovery(const TKVRServer& server) { FDiscovery->Start(server); }
+
+void TDownloadEngine::QueueDiscoveredVillages() {
+  const TDiscoveryResult& result = FDiscovery->Result();
+  std::vector<std::string> lines;
+  for (const TDiscoveredVillage& village : result.Villages)
+    if (!village.SavedWhole) lines.push_back(result.Server.ID + "," + std::to_string(village.Vid));
+  if (lines.empty()) return;
+  FBatch->AppendLines(lines);
+  FJob->SetCountdown(TDownloadJob::FirstCountdown);
+  NoteFailures([this] { FBatch->ExecuteBatchJob(); });
 }
 
 void TDownloadEngine::OpenBatchFile(const std::string& path) {

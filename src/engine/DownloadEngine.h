@@ -22,6 +22,7 @@ class THTTPRobotsTxt;
 class TDownloadJob;
 class TDownloadStep;
 class TBatchRunner;
+class TVillageDiscovery;
 
 class TDownloadEngine {
  public:
@@ -54,6 +55,16 @@ class TDownloadEngine {
   std::string LibraryIndexPage();
   // The end page of the village saved last (the newest one saved whole); empty when none.
   std::string LastSavedVillagePage() const;
+
+  // In ready mode: reads the list of finished villages of the server.
+  // The window runs as for a job, driven by the tick, until the window hears DiscoveryEnded
+  // or the job stops; the stop button stops it too. The batch is left as it is.
+  void StartDiscovery(const TKVRServer& server);
+  const TVillageDiscovery& Discovery() const { return *FDiscovery; }
+  // In ready mode after a discovery that found villages: a batch line "ID,VID" for each of
+  // them that is not saved whole, run as a batch file's lines are, the first job at the next
+  // tick. Nothing starts when every village is saved.
+  void QueueDiscoveredVillages();
 
   // The transfer-progress hook: asked often while a request runs, also while no byte
   // arrives (about once a second then). True aborts the request at once: the tick ends with
@@ -114,4 +125,5 @@ class TDownloadEngine {
   std::unique_ptr<TDownloadJob> FJob;
   std::unique_ptr<TBatchRunner> FBatch;
   std::unique_ptr<TDownloadStep> FStep;
+  std::unique_ptr<TVillageDiscovery> FDiscovery;
 };

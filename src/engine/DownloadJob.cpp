@@ -132,10 +132,26 @@ void TDownloadJob::PlanNextTask() {
 
 TQueueEntry TDownloadJob::TakeNextURL() {
   TQueueEntry entry = FPlan.TakeNextURL();
-  FState.CurrentURL = entry.URL;
+  BeginStep(entry.URL);
+  return entry;
+}
+
+void TDownloadJob::BeginStep(const std::string& url) {
+  FState.CurrentURL = url;
   FState.CurrentFetched = false;
   FState.Countdown = FSettings.DownloadInterval();
-  return entry;
+}
+
+bool TDownloadJob::CountDown() {
+  int n = FState.Countdown;
+  if (n > 0) {
+    --n;
+    FState.Countdown = n;
+    FWindow.Repaint(TMainControl::EditInterval);
+  }
+  if (n != 0) return false;
+  SetTimer(false);
+  return true;
 }
 
 void TDownloadJob::MarkFetched() { FState.CurrentFetched = true; }
@@ -174,13 +190,15 @@ void TDownloadJob::CompleteVillage() {
 }
 
 bool TDownloadJob::SkipSavedVillage(const TKVRServer& server, int vid) {
-  if (!FSettings.SkipSavedVillages) return false;
-  if (!IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
-                      VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
-                      server.ID, vid))
-    return false;
+  if (!FSettings.SkipSavedVillages || !IsSavedWhole(server, vid)) return false;
   FWindow.AddHTTPLog(FormatS(SSkipSavedVillage, server.ID, std::to_string(vid)));
   return true;
+}
+
+bool TDownloadJob::IsSavedWhole(const TKVRServer& server, int vid) const {
+  return IsVillageSaved(::ServerFolder(FSettings.LogPath(), server.ID),
+                        VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive),
+                        server.ID, vid);
 }
 
 void TDownloadJob::AddHTTPLog(const std::string& message, const std::string& arg) {

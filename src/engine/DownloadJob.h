@@ -68,6 +68,11 @@ class TDownloadJob {
   void PlanNextTask();
   // Takes the next queue entry as the current URL; the countdown starts again.
   TQueueEntry TakeNextURL();
+  // A step begins with url as the current URL; the countdown starts again.
+  void BeginStep(const std::string& url);
+  // One second of the countdown, drawn at once. True when it has reached 0: the timer is
+  // off and the step is due.
+  bool CountDown();
   // The current URL has been fetched: shown with its mark from now on.
   void MarkFetched();
   void SetCountdown(int seconds) { FState.Countdown = seconds; }
@@ -96,6 +101,8 @@ class TDownloadJob {
   // Whether a job that wrote into its village has ended since the last call, so that the
   // library's index page no longer shows it as it is.
   bool TakeLibraryChanged() { return std::exchange(FLibraryChanged, false); }
+  // Every file of the village's manifest is saved with its size.
+  bool IsSavedWhole(const TKVRServer& server, int vid) const;
 
   // A log line: message with its "%s" replaced by arg.
   void AddHTTPLog(const std::string& message, const std::string& arg);

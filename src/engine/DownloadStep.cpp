@@ -26,16 +26,7 @@ TDownloadStep::TDownloadStep(TDownloadJob& job, TNVKHTTP& http, THTTPRobotsTxt& 
     : FJob(job), FHTTP(http), FRobotsTxt(robots), FOnJobEnd(std::move(onJobEnd)) {}
 
 void TDownloadStep::TimerDownloadIntervalTimer() {
-  int n = FJob.State().Countdown;
-  if (n > 0) {
-    --n;
-    FJob.SetCountdown(n);
-    FJob.Window().Repaint(TMainControl::EditInterval);
-  }
-  if (n == 0) {
-    FJob.SetTimer(false);
-    DownloadStep();
-  }
+  if (FJob.CountDown()) DownloadStep();
 }
 
 void TDownloadStep::DownloadStep() {
@@ -98,19 +89,34 @@ bool TDownloadStep::FetchOrStop(
   }
 }
 
-bool TDownloadStep::RobotsTxtStep() {
-  const std::string url = FJob.State().CurrentURL;
-  FJob.AddHTTPLog(SGetting, url);
+bool TDownloadStep::ReadRobotsTxtFor(const std::string& robotsURL, const std::string& target) {
+  FJob.AddHTTPLog(SGetting, robotsURL);
   RepaintBeforeRequest();
   // No robots.txt (an error status): the rules already held stay in force.
-  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(url)); },
+  FetchOrStop([&] { FRobotsTxt.Parse(FHTTP.GetText(robotsURL)); },
               [](const EIdHTTPProtocolException&) { return true; });
+  FJob.AddHTTPLog(SGot, robotsURL);
+  FJob.MarkFetched();
+  if (FRobotsTxt.IsAllowed(target)) {
+    FJob.SetTimer(true);
+    return true;
+  }
+  RefusedByRobotsTxt(target);
+  return false;
+}
+
+std::string TDownloadStep::FetchText(const std::string& url) {
+  FJob.AddHTTPLog(SGetting, url);
+  std::string text;
+  FetchOrStop([&] { text = FHTTP.GetText(url); });
   FJob.AddHTTPLog(SGot, url);
   FJob.MarkFetched();
-  if (FRobotsTxt.IsAllowed(FJob.Plan().VillageURL()))
-    FJob.SetTimer(true);
-  else
-    RefusedByRobotsTxt(FJob.Plan().VillageURL());
+  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
+  return text;
+}
+
+bool TDownloadStep::RobotsTxtStep() {
+  ReadRobotsTxtFor(FJob.State().CurrentURL, FJob.Plan().VillageURL());
   return true;
 }
 
@@ -203,12 +209,7 @@ void TDownloadStep::ProcessVLogPage() {
     RefusedByRobotsTxt(url);
     return;
   }
-  FJob.AddHTTPLog(SGetting, url);
-  THTMLVLog page;
-  FetchOrStop([&] { page = THTMLVLog(FHTTP.GetText(url)); });
-  FJob.AddHTTPLog(SGot, url);
-  FJob.MarkFetched();
-  FJob.Window().Repaint(TMainControl::EditDownloadingURL);
+  THTMLVLog page(FetchText(url));
   TJobPlan& plan = FJob.Plan();
   if (plan.Task() == TTask::EndPage && !page.IsEnded()) {
     const ENotEndedVLog notEnded;

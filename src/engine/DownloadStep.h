@@ -25,6 +25,14 @@ class TDownloadStep {
   // The page at the current URL: fetched, checked, its assets queued, saved. Returns after
   // a robots.txt refusal too, with the job stopped.
   void ProcessVLogPage();
+  // robots.txt at robotsURL read into the policy (an error status keeps the rules held).
+  // When they allow target the timer is on and true returned; otherwise the job stops with
+  // the refusal shown. Another failure stops the job and travels on.
+  bool ReadRobotsTxtFor(const std::string& robotsURL, const std::string& target);
+  // The queue and the current URL drawn now: the request that follows blocks the thread.
+  void RepaintBeforeRequest();
+  // The body at url, logged and marked fetched; a failure stops the job and travels on.
+  std::string FetchText(const std::string& url);
   // The queue's entries that will make a request when their turn comes: not the assets
   // that the step skips (saved already, outside the server's folder, forbidden by
   // robots.txt).
@@ -38,8 +46,6 @@ class TDownloadStep {
   bool AssetStep(TQueueKind kind);
   // The job stops, refused by robots.txt at url, and a box says so.
   void RefusedByRobotsTxt(const std::string& url);
-  // The queue and the current URL drawn now: the request that follows blocks the thread.
-  void RepaintBeforeRequest();
   // A request and then the disconnect. On a failure the job stops and the failure travels
   // on, except an error status that passOver accepts (then false is returned) and an abort
   // that the front end asked for, which it stops itself.

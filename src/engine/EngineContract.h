@@ -81,4 +81,6 @@ class INVKMainWindow {
   virtual void JobEnded(const TJobOutcome&) {}
   // The batch list ran empty at the end of a job, and the end was reported.
   virtual void BatchEnded() {}
+  // A discovery of a server's villages read its list to the end (TDownloadEngine::Discovery).
+  virtual void DiscoveryEnded() {}
 };

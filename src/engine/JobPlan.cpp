@@ -5,6 +5,14 @@
 #include "engine/QueryFormat.h"
 #include "web/NVKWebUtils.h"
 
+std::string RobotsURL(const std::string& url) {
+  TURLElements elements = SplitURL(url);
+  elements.Path = "/robots.txt";
+  elements.Query.clear();
+  elements.Fragment.clear();
+  return NormalizeURL(elements);
+}
+
 std::string QueueLine(const TQueueEntry& entry) {
   switch (entry.Kind) {
     case TQueueKind::Robots:
@@ -63,14 +71,9 @@ bool TJobPlan::NextTask() {
 void TJobPlan::AddTaskURLs() {
   const std::string& village = FVillageURL;
   switch (FTaskID) {
-    case TTask::Robots: {
-      TURLElements elements = SplitURL(village);
-      elements.Path = "/robots.txt";
-      elements.Query.clear();
-      elements.Fragment.clear();
-      FQueue.push_back({TQueueKind::Robots, NormalizeURL(elements)});
+    case TTask::Robots:
+      FQueue.push_back({TQueueKind::Robots, RobotsURL(village)});
       return;
-    }
     case TTask::EndPage:
       FQueue.push_back({TQueueKind::VLog, village});
       return;

@@ -23,6 +23,9 @@ struct TQueueEntry {
   bool operator==(const TQueueEntry&) const = default;
 };
 
+// robots.txt of the URL's protocol, host and port.
+std::string RobotsURL(const std::string& url);
+
 // The line the window shows for an entry: its tag ("[robots], ", "[VLog], ", "[Image], ",
 // "[CSS], ", "[JS], ") followed by the URL.
 std::string QueueLine(const TQueueEntry& entry);

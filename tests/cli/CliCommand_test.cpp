@@ -72,6 +72,18 @@ TEST(CliCommandTest, VerifyTakesAFolderInstead) {
   EXPECT_EQ(command.ID, "");
 }
 
+TEST(CliCommandTest, DiscoverAndMirrorNameServers) {
+  const TCliCommand discover = ParseCliCommand({"discover", "ほの", "村.txt"});
+  EXPECT_EQ(discover.Kind, TCliCommandKind::Discover);
+  EXPECT_EQ(discover.ID, UTF8ToCP932("ほの"));
+  EXPECT_EQ(discover.ListFile, UTF8ToCP932("村.txt"));
+  EXPECT_EQ(ParseCliCommand({"discover", "HN"}).ListFile, "");
+  const TCliCommand mirror = ParseCliCommand({"mirror", "HN", "--stop-on-error", "KT", "HN"});
+  EXPECT_EQ(mirror.Kind, TCliCommandKind::Mirror);
+  EXPECT_EQ(mirror.IDs, (std::vector<std::string>{"HN", "KT", "HN"}));
+  EXPECT_TRUE(mirror.Options.StopOnError);
+}
+
 TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "no command given"},
@@ -86,6 +98,10 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"get", "HN", "1", "--resume"}, "--resume is an option of batch"},
       {{"index", "--resume"}, "--resume is an option of batch"},
       {{"list", "x"}, "wrong number of arguments for list"},
+      {{"discover"}, "wrong number of arguments for discover"},
+      {{"discover", "HN", "a", "b"}, "wrong number of arguments for discover"},
+      {{"mirror"}, "wrong number of arguments for mirror"},
+      {{"discover", "HN", "--resume"}, "--resume is an option of batch"},
       {{"verify", "HN", "1", "2"}, "wrong number of arguments for verify"},
       {{"verify", "HN", "x"}, "not a village number (a whole number from 1 up): x"},
       {{"get", "HN", "abc"}, "not a village number (a whole number from 1 up): abc"},

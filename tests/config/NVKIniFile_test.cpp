@@ -83,6 +83,7 @@ TEST_F(IniFile, WithoutAFileLoadGivesTheDefaultsAndSaveWritesThemAll) {
   EXPECT_EQ(hn.FilterLayout, 0);
   EXPECT_EQ(hn.QueryVid + hn.QueryTurn + hn.QueryPageNo + hn.QueryRow,
             "vid=%dturn=%dmove=page&pageno=%drow=%d");
+  EXPECT_EQ(hn.QueryVillageList, "cmd=oldlog");
   EXPECT_FALSE(FileExists(IniPath()));
 
   EXPECT_TRUE(ini.Save());
@@ -403,6 +404,28 @@ TEST_F(IniFile, OptionalKeysAreWrittenOnceOffTheirDefaultOrInTheFile) {
         std::string::npos);
     EXPECT_EQ(LoadedAsIs().*key.Option, key.Default);
   }
+}
+
+// A server's list query is read with its default and written once it differs from it, or
+// once the section holds the key, so that a change back to the default sticks.
+TEST_F(IniFile, QueryVillageListIsWrittenOnceItDiffersOrIsInTheFile) {
+  TNVKIniFile ini = Loaded(
+      "[Server_A]\r\nServerName=\"a\"\r\nURL=\"http://a/\"\r\n"
+      "[Server_B]\r\nServerName=\"b\"\r\nURL=\"http://b/"
+      "\"\r\nQueryVillageList=\"cmd=log&x=1\"\r\n");
+  ASSERT_EQ(ini.Servers.size(), 2u);
+  EXPECT_EQ(ini.Servers[0].QueryVillageList, "cmd=oldlog");
+  EXPECT_EQ(ini.Servers[1].QueryVillageList, "cmd=log&x=1");
+  ASSERT_TRUE(ini.Save());
+  EXPECT_NE(ReadFile(IniPath()).find("QueryRow=\"row=%d\"\r\n[Server_B]"), std::string::npos);
+
+  ini.Servers[0].QueryVillageList = "cmd=oldlog&all=1";
+  ini.Servers[1].QueryVillageList = "cmd=oldlog";
+  ASSERT_TRUE(ini.Save());
+  const TNVKIniFile again = LoadedAsIs();
+  EXPECT_EQ(again.Servers[0].QueryVillageList, "cmd=oldlog&all=1");
+  EXPECT_EQ(again.Servers[1].QueryVillageList, "cmd=oldlog");
+  EXPECT_NE(ReadFile(IniPath()).find("QueryVillageList=\"cmd=oldlog\"\r\n"), std::string::npos);
 }
 
 mode_t ModeOf(const std::string& path) {

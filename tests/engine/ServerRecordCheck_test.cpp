@@ -91,7 +91,7 @@ TEST(ServerRecordCheck, AcceptedRecords) {
 TEST(ServerRecordCheck, KeysAsTheFileNamesThem) {
   EXPECT_EQ(ServerKeyNames(),
             (std::vector<std::string>{"ServerName", "URL", "FilterLayout", "QueryVid", "QueryTurn",
-                                      "QueryPageNo", "QueryRow"}));
+                                      "QueryPageNo", "QueryRow", "QueryVillageList"}));
   TKVRServer server = NewServerRecord("X");
   for (const std::string& key : ServerKeyNames())
     EXPECT_EQ(ServerKeyValue(server, key), ServerKeyDefault(key)) << key;

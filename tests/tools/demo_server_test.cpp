@@ -152,6 +152,8 @@ TEST_F(DemoServer, EveryAddressInThePagesIsServedAndAllowed) {
       }
     }
   }
+  // The list of finished villages, both of its pages.
+  EXPECT_TRUE(seen.count("/kvr/?cmd=oldlog&pageno=2"));
   // Assets addressed with "./" and with "../".
   for (const char* asset :
        {"/kvr/kvr.css", "/kvr/img/kvr-title.png", "/common/kvr.js", "/common/img/lamp.png"})
@@ -162,7 +164,8 @@ TEST_F(DemoServer, AnswersWhatNamesNoPageWith404) {
   for (const char* target :
        {"/kvr/?vid=9", "/kvr/?vid=1&turn=5&row=200", "/kvr/?vid=1&turn=2&pageno=3",
         "/kvr/?vid=1&turn=2&pageno=0", "/kvr/?vid=1&cmd=rss", "/kvr/?vid=1&turn=x", "/kvr/?vid=-1",
-        "/kvr/?turn=1", "/kvr/img/", "/kvr/img/none.png",
+        "/kvr/?turn=1", "/kvr/?cmd=oldlog&pageno=3", "/kvr/?cmd=oldlog&pageno=0",
+        "/kvr/?cmd=oldlog&turn=1", "/kvr/img/", "/kvr/img/none.png",
         "/common/%2E%2E/%2E%2E/villages/1/index.html", "/kvr/?vid=..%2F1"}) {
     auto res = Get(target);
     ASSERT_TRUE(res) << target;

@@ -22,6 +22,13 @@ std::optional<std::string> Decimal(const std::string& text) {
   return std::to_string(value);
 }
 
+// A page number from 1, the first page when none is given.
+std::optional<std::string> PageNumber(const std::string& text) {
+  auto page = text.empty() ? std::optional<std::string>("1") : Decimal(text);
+  if (page == "0") return std::nullopt;
+  return page;
+}
+
 const char* const kNotFound =
     "<html><head><title>404 Not Found</title></head>"
     "<body><h2>404 Not Found</h2></body></html>\n";
@@ -47,9 +54,14 @@ std::optional<std::string> VillagePageFile(const httplib::Params& params) {
   const std::string vidText = Param(params, "vid");
   const std::string turnText = Param(params, "turn");
   const std::string cmd = Param(params, "cmd");
+  const std::string pageText = Param(params, "pageno");
   if (vidText.empty()) {
-    if (turnText.empty() && cmd.empty()) return "index.html";
-    return std::nullopt;
+    if (!turnText.empty()) return std::nullopt;
+    if (cmd.empty()) return "index.html";
+    if (cmd != "oldlog") return std::nullopt;
+    auto page = PageNumber(pageText);
+    if (!page) return std::nullopt;
+    return "oldlog-" + *page + ".html";
   }
   auto vid = Decimal(vidText);
   if (!vid) return std::nullopt;
@@ -64,9 +76,8 @@ std::optional<std::string> VillagePageFile(const httplib::Params& params) {
   if (cmd == "memo") return folder + *turn + "-memo.html";
   if (cmd == "hist") return folder + *turn + "-hist.html";
   if (!cmd.empty()) return std::nullopt;
-  const std::string pageText = Param(params, "pageno");
-  auto page = pageText.empty() ? std::optional<std::string>("1") : Decimal(pageText);
-  if (!page || *page == "0") return std::nullopt;
+  auto page = PageNumber(pageText);
+  if (!page) return std::nullopt;
   return folder + *turn + "-" + *page + ".html";
 }
 

@@ -4,6 +4,7 @@
 // files/, by its URL path (robots.txt, style sheets, scripts, images):
 //
 //   villages/index.html                the village list: /kvr/ without vid
+//   villages/oldlog-<pageno>.html      a page of the list of finished villages: cmd=oldlog
 //   villages/<vid>/index.html          the village's own view: vid alone
 //   villages/<vid>/vinfo.html          its information: cmd=vinfo
 //   villages/<vid>/<turn>-<pageno>.html   a page of a day, cut at 200 rows
@@ -22,8 +23,8 @@
 namespace demo {
 
 // The path below villages/ of the view that a query to the game CGI asks for, or nothing
-// when the query names none. Numbers are decimal; turn and pageno without vid, an unknown
-// cmd and a page number 0 name nothing. row is not looked at: the pages hold 200 rows.
+// when the query names none. Numbers are decimal; turn without vid, an unknown cmd and a
+// page number 0 name nothing. row is not looked at: the pages hold 200 rows.
 std::optional<std::string> VillagePageFile(const httplib::Params& params);
 
 // The path below files/ for a URL path, or nothing for a folder or a path with an empty,

@@ -1,0 +1,14 @@
+#pragma once
+// The question which server's list of finished villages to read.
+
+#include <optional>
+#include <vector>
+
+#include "config/NVKIniFile.h"
+
+class QWidget;
+
+// A modal list of the servers' names with current chosen; the index chosen, or nothing when
+// the user cancels.
+std::optional<int> AskDiscoveryServer(QWidget* Parent, const std::vector<TKVRServer>& Servers,
+                                      int Current);
