@@ -12,7 +12,7 @@
 #include "app/NVKAppUtils.h"
 #include "config/NVKConst.h"
 
-TFormAboutApp::TFormAboutApp(QWidget* Parent) : QDialog(Parent) {
+TFormAboutApp::TFormAboutApp(QWidget* parent) : QDialog(parent) {
   setObjectName("FormAboutApp");
   setWindowTitle(QString::fromUtf8("バージョン情報"));
 
@@ -61,9 +61,9 @@ TFormAboutApp::TFormAboutApp(QWidget* Parent) : QDialog(Parent) {
     move(screen->availableGeometry().center() - rect().center());
 }
 
-void TFormAboutApp::showEvent(QShowEvent* Event) {
+void TFormAboutApp::showEvent(QShowEvent* event) {
   FormShow();
-  QDialog::showEvent(Event);
+  QDialog::showEvent(event);
   ButtonOK->setFocus();
 }
 

@@ -11,11 +11,11 @@ class TFormAboutApp : public QDialog {
   Q_OBJECT
 
  public:
-  // Parent is the main window, over which the box is modal.
-  explicit TFormAboutApp(QWidget* Parent);
+  // parent is the main window, over which the box is modal.
+  explicit TFormAboutApp(QWidget* parent);
 
  protected:
-  void showEvent(QShowEvent* Event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormShow();

@@ -11,9 +11,9 @@
 
 #include "app/NVKAppUtils.h"
 
-TFormDebugDownload::TFormDebugDownload(QWidget* Parent,
-                                       const std::function<void(TFormDebugDownload&)>& EndStarting)
-    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+TFormDebugDownload::TFormDebugDownload(QWidget* parent,
+                                       const std::function<void(TFormDebugDownload&)>& endStarting)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName("FormDebugDownload");
@@ -47,25 +47,25 @@ TFormDebugDownload::TFormDebugDownload(QWidget* Parent,
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().topLeft());
 
-  FormCreate(EndStarting);
+  FormCreate(endStarting);
 }
 
 // A counter is the label Label<Role> with the caption <Role> above the box
 // Edit<Role>, which shows its own name until the first counter display.
-QLineEdit* TFormDebugDownload::AddCounter(const QString& Role) {
-  auto* label = new QLabel(Role, this);
-  label->setObjectName("Label" + Role);
-  auto* edit = new QLineEdit("Edit" + Role, this);
-  edit->setObjectName("Edit" + Role);
+QLineEdit* TFormDebugDownload::AddCounter(const QString& role) {
+  auto* label = new QLabel(role, this);
+  label->setObjectName("Label" + role);
+  auto* edit = new QLineEdit("Edit" + role, this);
+  edit->setObjectName("Edit" + role);
   edit->setCursorPosition(0);
   FCounterRow->addLayout(NewLabelledColumn(label, edit));
   FCounters << edit;
   return edit;
 }
 
-void TFormDebugDownload::FormCreate(const std::function<void(TFormDebugDownload&)>& EndStarting) {
+void TFormDebugDownload::FormCreate(const std::function<void(TFormDebugDownload&)>& endStarting) {
   REditHTTPLog->clear();
-  EndStarting(*this);
+  endStarting(*this);
 }
 
 void TFormDebugDownload::ShowCounters(const TJobCounters& counters) {
@@ -81,8 +81,8 @@ void TFormDebugDownload::ShowCounters(const TJobCounters& counters) {
   repaint();
 }
 
-void TFormDebugDownload::AddHTTPLog(const std::string& Line) {
-  REditHTTPLog->appendPlainText(ToQString(Line));
+void TFormDebugDownload::AddHTTPLog(const std::string& line) {
+  REditHTTPLog->appendPlainText(ToQString(line));
   REditHTTPLog->moveCursor(QTextCursor::End);
   REditHTTPLog->ensureCursorVisible();
   // The caret at the end of a long line scrolls the view sideways; every line is

@@ -19,17 +19,17 @@ class TFormDebugDownload : public QWidget {
  public:
   // EndStarting ends the program's start-up phase; the window's creation calls
   // it with the window, which takes counters and log lines from then on.
-  // Parent is the main window, with which the window groups on the desktop.
-  TFormDebugDownload(QWidget* Parent, const std::function<void(TFormDebugDownload&)>& EndStarting);
+  // parent is the main window, with which the window groups on the desktop.
+  TFormDebugDownload(QWidget* parent, const std::function<void(TFormDebugDownload&)>& endStarting);
 
   // The COUNTER DISPLAY, drawn at once: the counters as numbers.
   void ShowCounters(const TJobCounters& counters);
   // The HTTP LOG: one line appended, and the box scrolled to it.
-  void AddHTTPLog(const std::string& Line);
+  void AddHTTPLog(const std::string& line);
 
  private:
-  QLineEdit* AddCounter(const QString& Role);
-  void FormCreate(const std::function<void(TFormDebugDownload&)>& EndStarting);
+  QLineEdit* AddCounter(const QString& role);
+  void FormCreate(const std::function<void(TFormDebugDownload&)>& endStarting);
 
   QLineEdit* EditVid;
   QLineEdit* EditTaskID;

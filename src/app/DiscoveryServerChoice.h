@@ -10,5 +10,5 @@ class QWidget;
 
 // A modal list of the servers' names with current chosen; the index chosen, or nothing when
 // the user cancels.
-std::optional<int> AskDiscoveryServer(QWidget* Parent, const std::vector<TKVRServer>& Servers,
-                                      int Current);
+std::optional<int> AskDiscoveryServer(QWidget* parent, const std::vector<TKVRServer>& servers,
+                                      int current);

@@ -50,7 +50,7 @@ constexpr int LongRunTicks = 60;
 
 }  // namespace
 
-TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args)
+TFormMain::TFormMain(const TProgramFolders& appDir, const std::vector<std::string>& args)
     : FEngine(std::make_unique<TDownloadEngine>(*this)) {
   setObjectName("FormMain");
   BuildActions();
@@ -62,14 +62,14 @@ TFormMain::TFormMain(const TProgramFolders& AppDir, const std::vector<std::strin
   TimerDownloadInterval->setInterval(1000);
   connect(TimerDownloadInterval, &QTimer::timeout, this, &TFormMain::TimerDownloadIntervalTimer);
   FRequestInput = std::make_unique<TRequestInputGate>(
-      [this](QObject* Receiver, QEvent* Event) { return ActsDuringRequest(Receiver, Event); });
+      [this](QObject* receiver, QEvent* event) { return ActsDuringRequest(receiver, event); });
   FEngine->SetTransferProgress([this] {
     KeepPainting();
     return FStopRequested || FCloseRequested;
   });
-  FormCreate(AppDir, Args);
+  FormCreate(appDir, args);
   FitToContents(*this, FEngine->BatchPanelVisible());
-  FWindowStateFile = ToQString(AppDir.State + WindowStateFileName);
+  FWindowStateFile = ToQString(appDir.State + WindowStateFileName);
   RestoreWindowGeometry(*this, FWindowStateFile);
   // A file dropped anywhere on the window is a batch file, also over a text box.
   for (QWidget* control : findChildren<QWidget*>()) control->setAcceptDrops(false);
@@ -174,23 +174,23 @@ void TFormMain::ConnectEditActions() {
     connect(box, &QPlainTextEdit::selectionChanged, this, &TFormMain::UpdateEditActions);
 }
 
-void TFormMain::FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
+void TFormMain::FormCreate(const TProgramFolders& appDir, const std::vector<std::string>& args) {
   setWindowTitle(ToQString(AppTitle));
   ButtonExit->setText(U8("終　了"));
   EditVid->setText(QString::number(1));
-  Dispatch([&] { FEngine->FormCreate(AppDir, Args); });
+  Dispatch([&] { FEngine->FormCreate(appDir, args); });
   ShowServers(0);
   UpdateEditActions();
 }
 
-void TFormMain::ShowServers(int Current) {
+void TFormMain::ShowServers(int current) {
   // Batch files name servers by ID; the plain program lists the names alone.
   const bool withID = FEngine->Settings().CompleteArchive;
   ComboServerName->clear();
   for (const TKVRServer& server : FEngine->Servers())
     ComboServerName->addItem(
         ToQString(withID ? server.ID + ": " + server.ServerName : server.ServerName));
-  ComboServerName->setCurrentIndex(Current);
+  ComboServerName->setCurrentIndex(current);
 }
 
 void TFormMain::BecomeMainWindow() {
@@ -216,7 +216,7 @@ void TFormMain::TimerDownloadIntervalTimer() {
   });
 }
 
-void TFormMain::Dispatch(const std::function<void()>& Command) {
+void TFormMain::Dispatch(const std::function<void()>& command) {
   // The state is drawn before an error box shows, so the box stands over the
   // window as the failure left it.
   struct TDrawOnExit {
@@ -226,7 +226,7 @@ void TFormMain::Dispatch(const std::function<void()>& Command) {
   ++FDispatchDepth;
   RunGuarded(this, [&] {
     TDrawOnExit draw{this};
-    Command();
+    command();
   });
   --FDispatchDepth;
   if (FDispatchDepth > 0) return;
@@ -257,9 +257,9 @@ void TFormMain::DrawState() {
   SplitterMiddle->setVisible(batch);
 }
 
-QWidget* TFormMain::DrawControl(TMainControl Control) {
+QWidget* TFormMain::DrawControl(TMainControl control) {
   const TMainWindowState& state = FEngine->State();
-  switch (Control) {
+  switch (control) {
     case TMainControl::EditURL:
       SetTextIfChanged(EditURL, FEngine->VillageURL());
       return EditURL;
@@ -295,22 +295,22 @@ QWidget* TFormMain::DrawControl(TMainControl Control) {
 
 void TFormMain::KeepPainting() { FRequestInput->ProcessEvents(); }
 
-bool TFormMain::ActsDuringRequest(QObject* Receiver, QEvent* Event) const {
-  if (Receiver != static_cast<QObject*>(windowHandle())) return false;
-  switch (Event->type()) {
+bool TFormMain::ActsDuringRequest(QObject* receiver, QEvent* event) const {
+  if (receiver != static_cast<QObject*>(windowHandle())) return false;
+  switch (event->type()) {
     case QEvent::Close:
       return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-      const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       return childAt(at) == ButtonExecuteDL || ButtonExecuteDL->isDown();
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return focusWidget() == ButtonExecuteDL &&
-             static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Space;
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
     default:
       return false;
   }
@@ -373,22 +373,22 @@ void TFormMain::ActFileOpenVillageExecute() {
     OpenPage(page);
 }
 
-void TFormMain::OpenPage(const std::string& Page) {
-  if (!OpenDocument(ToQString(Page)))
-    statusBar()->showMessage(ToQString(FormatS(SPageNotOpened, Page)));
+void TFormMain::OpenPage(const std::string& page) {
+  if (!OpenDocument(ToQString(page)))
+    statusBar()->showMessage(ToQString(FormatS(SPageNotOpened, page)));
 }
 
-void TFormMain::dragEnterEvent(QDragEnterEvent* Event) {
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
   // One file at a time, and none while a job runs.
-  const QList<QUrl> urls = Event->mimeData()->urls();
+  const QList<QUrl> urls = event->mimeData()->urls();
   if (FEngine->Ready() && urls.size() == 1 && urls.first().isLocalFile())
-    Event->acceptProposedAction();
+    event->acceptProposedAction();
 }
 
-void TFormMain::dropEvent(QDropEvent* Event) {
-  const QList<QUrl> urls = Event->mimeData()->urls();
+void TFormMain::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.size() != 1 || !urls.first().isLocalFile()) return;
-  Event->acceptProposedAction();
+  event->acceptProposedAction();
   const std::string path = FromQString(urls.first().toLocalFile());
   Dispatch([&] { FEngine->OpenBatchFile(path); });
 }
@@ -465,33 +465,33 @@ void TFormMain::ActHelpAboutExecute() {
   if (FormAboutApp) FormAboutApp->exec();
 }
 
-void TFormMain::Repaint(TMainControl Control) { DrawControl(Control)->repaint(); }
+void TFormMain::Repaint(TMainControl control) { DrawControl(control)->repaint(); }
 
-void TFormMain::ShowInformation(const std::string& Text) {
+void TFormMain::ShowInformation(const std::string& text) {
   // After "!EXIT" nobody waits for the box: the program ends once the tick is over.
   if (FCloseRequested) return;
   DrawState();
-  ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(Text));
+  ShowMessageBox(this, TMessageKind::Information, ToQString(SCaptionInformation), ToQString(text));
 }
 
 void TFormMain::ShowCounters(const TJobCounters& counters) {
   if (FormDebugDownload) FormDebugDownload->ShowCounters(counters);
 }
 
-void TFormMain::AddHTTPLog(const std::string& Line) {
+void TFormMain::AddHTTPLog(const std::string& line) {
   // Lines written before the debug window exists would be emptied by its
   // creation anyway.
-  if (FormDebugDownload) FormDebugDownload->AddHTTPLog(Line);
+  if (FormDebugDownload) FormDebugDownload->AddHTTPLog(line);
 }
 
-void TFormMain::ViewHTTPStatus(const std::string& Text) {
-  statusBar()->showMessage(ToQString(Text));
+void TFormMain::ViewHTTPStatus(const std::string& text) {
+  statusBar()->showMessage(ToQString(text));
   statusBar()->repaint();
 }
 
-void TFormMain::JobEnded(const TJobOutcome& Outcome) {
+void TFormMain::JobEnded(const TJobOutcome& outcome) {
   // The end of a long job or batch, for a user at another window; the end box follows.
-  const bool ending = Outcome.Kind == TJobOutcome::TKind::Saved && FEngine->BatchLines().empty() &&
+  const bool ending = outcome.Kind == TJobOutcome::TKind::Saved && FEngine->BatchLines().empty() &&
                       FRunTicks >= LongRunTicks;
   if (ending && !isActiveWindow() && FEngine->Settings().CompleteArchive)
     NotifyDesktop(ToQString(AppTitle),
@@ -514,8 +514,8 @@ void TFormMain::RestoreMainWindow() {
   setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
-void TFormMain::SetTimerEnabled(bool Enabled) {
-  if (Enabled)
+void TFormMain::SetTimerEnabled(bool enabled) {
+  if (enabled)
     TimerDownloadInterval->start();
   else
     TimerDownloadInterval->stop();
@@ -526,10 +526,10 @@ void TFormMain::DiscoveryEnded() {
   FEngine->QueueDiscoveredVillages();
 }
 
-void TFormMain::closeEvent(QCloseEvent* Event) {
+void TFormMain::closeEvent(QCloseEvent* event) {
   // Before it is the main window, closing has no effect.
   if (!FIsMainWindow) {
-    Event->ignore();
+    event->ignore();
     return;
   }
   // A dialog left open must not hold back the end of an unattended batch: closed,
@@ -539,10 +539,10 @@ void TFormMain::closeEvent(QCloseEvent* Event) {
   // While a command or a tick runs, the close waits until it has returned.
   if (FDispatchDepth > 0) {
     FCloseRequested = true;
-    Event->ignore();
+    event->ignore();
     return;
   }
   SaveWindowGeometry(*this, FWindowStateFile);
-  Event->accept();
+  event->accept();
   QCoreApplication::quit();
 }

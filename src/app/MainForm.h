@@ -32,9 +32,9 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   Q_OBJECT
 
  public:
-  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
+  // appDir holds the folders of naveko.ini and of the log; args are the program's
   // arguments after its name (CP932).
-  TFormMain(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
+  TFormMain(const TProgramFolders& appDir, const std::vector<std::string>& args);
   ~TFormMain() override;
 
   TDownloadEngine& Engine() { return *FEngine; }
@@ -55,41 +55,41 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void TimerDownloadIntervalTimer();
 
   // INVKMainWindow
-  void Repaint(TMainControl Control) override;
-  void ShowInformation(const std::string& Text) override;
+  void Repaint(TMainControl control) override;
+  void ShowInformation(const std::string& text) override;
   void ShowCounters(const TJobCounters& counters) override;
-  void AddHTTPLog(const std::string& Line) override;
-  void ViewHTTPStatus(const std::string& Text) override;
+  void AddHTTPLog(const std::string& line) override;
+  void ViewHTTPStatus(const std::string& text) override;
   void CloseMainWindow() override;
   void MinimizeMainWindow() override;
   void RestoreMainWindow() override;
-  void SetTimerEnabled(bool Enabled) override;
-  void JobEnded(const TJobOutcome& Outcome) override;
+  void SetTimerEnabled(bool enabled) override;
+  void JobEnded(const TJobOutcome& outcome) override;
   void DiscoveryEnded() override;
 
  protected:
-  void closeEvent(QCloseEvent* Event) override;
+  void closeEvent(QCloseEvent* event) override;
   // A batch file dropped on the window starts as one named on the command line.
-  void dragEnterEvent(QDragEnterEvent* Event) override;
-  void dropEvent(QDropEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildActions();
   // Keeps the cut, copy and paste commands in step with the focus and the clipboard.
   void ConnectEditActions();
-  void FormCreate(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
+  void FormCreate(const TProgramFolders& appDir, const std::vector<std::string>& args);
   // Every command and tick goes through here: exceptions end in the error box,
   // and the window shows the engine's state afterwards.
-  void Dispatch(const std::function<void()>& Command);
+  void Dispatch(const std::function<void()>& command);
   void DrawState();
-  // The server list from the settings, with the entry Current chosen.
-  void ShowServers(int Current);
+  // The server list from the settings, with the entry current chosen.
+  void ShowServers(int current);
   // Draws one control from the engine's state and returns its widget.
-  QWidget* DrawControl(TMainControl Control);
+  QWidget* DrawControl(TMainControl control);
   // While a request blocks, the window still paints; the stop button and the close
   // box act at once (they abort the request), every other input waits for its end.
   void KeepPainting();
-  bool ActsDuringRequest(QObject* Receiver, QEvent* Event) const;
+  bool ActsDuringRequest(QObject* receiver, QEvent* event) const;
   void UpdateEditActions();
   QWidget* EditTarget() const;
 
@@ -98,7 +98,7 @@ class TFormMain : public QMainWindow, public INVKMainWindow, protected TMainForm
   void ActFileOpenLibraryExecute();
   void ActFileOpenVillageExecute();
   // A saved page in the desktop's browser; the status bar says when it could not be opened.
-  void OpenPage(const std::string& Page);
+  void OpenPage(const std::string& page);
   void ActFileDiscoverVillagesExecute();
   void ActFileExitExecute();
   void ActEditCutExecute();

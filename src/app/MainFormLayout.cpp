@@ -18,56 +18,56 @@
 
 namespace {
 
-QWidget* NewPanel(QWidget* Parent, const char* Name) {
-  auto* panel = new QWidget(Parent);
-  panel->setObjectName(Name);
+QWidget* NewPanel(QWidget* parent, const char* name) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
   return panel;
 }
 
-// A panel's layout; Margin is the space kept free on every side, and the
+// A panel's layout; margin is the space kept free on every side, and the
 // controls keep the style's spacing between them.
 template <class TLayout>
-TLayout* NewLayout(QWidget* Panel, int Margin) {
-  auto* layout = new TLayout(Panel);
-  layout->setContentsMargins(Margin, Margin, Margin, Margin);
+TLayout* NewLayout(QWidget* panel, int margin) {
+  auto* layout = new TLayout(panel);
+  layout->setContentsMargins(margin, margin, margin, margin);
   return layout;
 }
 
-QLabel* NewLabel(QWidget* Parent, const char* Name, const char* Caption) {
-  auto* label = new QLabel(U8(Caption), Parent);
-  label->setObjectName(Name);
+QLabel* NewLabel(QWidget* parent, const char* name, const char* caption) {
+  auto* label = new QLabel(U8(caption), parent);
+  label->setObjectName(name);
   return label;
 }
 
-// A label above its field, tied to it: into Layout when given, else into a
-// column that fills Panel. Buddy is the control that takes the focus, when the
+// A label above its field, tied to it: into layout when given, else into a
+// column that fills panel. buddy is the control that takes the focus, when the
 // field is a panel.
-void AddLabelledField(QWidget* Panel, const char* Name, const char* Caption, QWidget* Field,
-                      QWidget* Buddy = nullptr, QVBoxLayout* Layout = nullptr) {
-  QVBoxLayout* column = NewLabelledColumn(NewLabel(Panel, Name, Caption), Field, Buddy);
-  if (Layout) {
-    Layout->addLayout(column, 1);
+void AddLabelledField(QWidget* panel, const char* name, const char* caption, QWidget* field,
+                      QWidget* buddy = nullptr, QVBoxLayout* layout = nullptr) {
+  QVBoxLayout* column = NewLabelledColumn(NewLabel(panel, name, caption), field, buddy);
+  if (layout) {
+    layout->addLayout(column, 1);
   } else {
-    auto* fill = NewLayout<QVBoxLayout>(Panel, 0);
+    auto* fill = NewLayout<QVBoxLayout>(panel, 0);
     fill->addLayout(column);
     fill->addStretch();
   }
 }
 
-QLineEdit* NewEdit(QWidget* Parent, const char* Name, const char* Hint, bool ReadOnly) {
-  auto* edit = new QLineEdit(Parent);
-  edit->setObjectName(Name);
-  SetHint(edit, U8(Hint));
-  edit->setReadOnly(ReadOnly);
-  if (ReadOnly) PaintAsReadOnly(edit);
+QLineEdit* NewEdit(QWidget* parent, const char* name, const char* hint, bool readOnly) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  SetHint(edit, U8(hint));
+  edit->setReadOnly(readOnly);
+  if (readOnly) PaintAsReadOnly(edit);
   return edit;
 }
 
 // The read-only plain-text boxes of the queue and of the batch list.
-QPlainTextEdit* NewListBox(QWidget* Parent, const char* Name, const char* Hint) {
-  auto* box = new QPlainTextEdit(Parent);
-  box->setObjectName(Name);
-  SetHint(box, U8(Hint));
+QPlainTextEdit* NewListBox(QWidget* parent, const char* name, const char* hint) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setObjectName(name);
+  SetHint(box, U8(hint));
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,46 +75,46 @@ QPlainTextEdit* NewListBox(QWidget* Parent, const char* Name, const char* Hint) 
   return box;
 }
 
-QPushButton* NewButton(QWidget* Parent, const char* Name, QAction* Command) {
-  auto* button = new QPushButton(Parent);
-  button->setObjectName(Name);
+QPushButton* NewButton(QWidget* parent, const char* name, QAction* command) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
   button->setAutoDefault(false);
-  button->setToolTip(Command->toolTip());
-  button->setStatusTip(Command->statusTip());
-  QObject::connect(button, &QPushButton::clicked, Command, &QAction::trigger);
+  button->setToolTip(command->toolTip());
+  button->setStatusTip(command->statusTip());
+  QObject::connect(button, &QPushButton::clicked, command, &QAction::trigger);
   return button;
 }
 
 }  // namespace
 
-void TMainFormControls::BuildMenu(QMainWindow& Window) {
-  QMenuBar* bar = Window.menuBar();
+void TMainFormControls::BuildMenu(QMainWindow& window) {
+  QMenuBar* bar = window.menuBar();
   bar->setObjectName("MainMenu");
-  const auto addMenu = [&](const char* Name, const char* Caption, const char* Hint) {
-    QMenu* menu = bar->addMenu(U8(Caption));
-    menu->setObjectName(Name);
-    SetHint(menu->menuAction(), U8(Hint));
+  const auto addMenu = [&](const char* name, const char* caption, const char* hint) {
+    QMenu* menu = bar->addMenu(U8(caption));
+    menu->setObjectName(name);
+    SetHint(menu->menuAction(), U8(hint));
     return menu;
   };
   // A menu entry runs its command and follows its enabled state; its key is
   // the command's, shown beside the caption only, so that no key is bound twice.
-  const auto addEntry = [](QMenu* Menu, const char* Name, QAction* Command,
-                           const char* Caption = nullptr, const char* Hint = nullptr) {
-    QString caption = Caption ? U8(Caption) : Command->text();
-    if (!Command->shortcut().isEmpty())
-      caption += '\t' + Command->shortcut().toString(QKeySequence::NativeText);
-    QAction* entry = Menu->addAction(caption);
-    entry->setObjectName(Name);
-    if (Hint) {
-      SetHint(entry, U8(Hint));
+  const auto addEntry = [](QMenu* menu, const char* name, QAction* command,
+                           const char* caption = nullptr, const char* hint = nullptr) {
+    QString text = caption ? U8(caption) : command->text();
+    if (!command->shortcut().isEmpty())
+      text += '\t' + command->shortcut().toString(QKeySequence::NativeText);
+    QAction* entry = menu->addAction(text);
+    entry->setObjectName(name);
+    if (hint) {
+      SetHint(entry, U8(hint));
     } else {
-      entry->setToolTip(Command->toolTip());
-      entry->setStatusTip(Command->statusTip());
+      entry->setToolTip(command->toolTip());
+      entry->setStatusTip(command->statusTip());
     }
-    QObject::connect(entry, &QAction::triggered, Command, &QAction::trigger);
-    QObject::connect(Command, &QAction::changed, entry,
-                     [entry, Command] { entry->setEnabled(Command->isEnabled()); });
-    entry->setEnabled(Command->isEnabled());
+    QObject::connect(entry, &QAction::triggered, command, &QAction::trigger);
+    QObject::connect(command, &QAction::changed, entry,
+                     [entry, command] { entry->setEnabled(command->isEnabled()); });
+    entry->setEnabled(command->isEnabled());
   };
   QMenu* file = addMenu("MenuFile", "ファイル(&F)", "ファイルに関連するコマンド");
   addEntry(file, "MenuFileOpenBatch", ActFileOpenBatch);
@@ -137,9 +137,9 @@ void TMainFormControls::BuildMenu(QMainWindow& Window) {
   addEntry(help, "MenuHelpAbout", ActHelpAbout);
 }
 
-void TMainFormControls::BuildLayout(QMainWindow& Window) {
-  QWidget* base = NewPanel(&Window, "PanelBase");
-  Window.setCentralWidget(base);
+void TMainFormControls::BuildLayout(QMainWindow& window) {
+  QWidget* base = NewPanel(&window, "PanelBase");
+  window.setCentralWidget(base);
   auto* baseLayout = NewLayout<QVBoxLayout>(base, 0);
   baseLayout->setSpacing(0);
 
@@ -227,13 +227,13 @@ void TMainFormControls::BuildLayout(QMainWindow& Window) {
   SplitterMiddle = Splitter->handle(1);
   SplitterMiddle->setObjectName("SplitterMiddle");
 
-  QStatusBar* status = Window.statusBar();
+  QStatusBar* status = window.statusBar();
   status->setObjectName("StatusBar");
   status->setMinimumHeight(19);
   status->setSizeGripEnabled(false);
 }
 
-void TMainFormControls::FitToContents(QMainWindow& Window, bool Batch) {
+void TMainFormControls::FitToContents(QMainWindow& window, bool batch) {
   struct TLeast {
     const char* Name;
     int Width, Height;
@@ -245,15 +245,15 @@ void TMainFormControls::FitToContents(QMainWindow& Window, bool Batch) {
       {"PanelMiddleTopRight", 70, 0}, {"PanelMiddleTop", 0, 34},
   };
   for (const TLeast& least : sizes)
-    PinSize(Window.findChild<QWidget*>(least.Name), least.Width, least.Height);
-  Window.statusBar()->setMinimumHeight(19);
+    PinSize(window.findChild<QWidget*>(least.Name), least.Width, least.Height);
+  window.statusBar()->setMinimumHeight(19);
 
   // Each pane of the splitter starts a few lines above its least height, so that
   // the border can be moved both ways.
-  const int slack = 3 * Window.fontMetrics().lineSpacing();
-  const QSize least = Window.minimumSizeHint() + QSize(0, Batch ? 2 * slack : slack);
-  Window.resize(QSize(472, 290 + Window.menuBar()->sizeHint().height()).expandedTo(least));
-  if (Batch) {
+  const int slack = 3 * window.fontMetrics().lineSpacing();
+  const QSize least = window.minimumSizeHint() + QSize(0, batch ? 2 * slack : slack);
+  window.resize(QSize(472, 290 + window.menuBar()->sizeHint().height()).expandedTo(least));
+  if (batch) {
     const int bottom = std::max(75, PanelBottom->minimumSizeHint().height() + slack);
     const int total = Splitter->height();
     Splitter->setSizes({total - bottom - Splitter->handleWidth(), bottom});

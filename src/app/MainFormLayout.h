@@ -14,12 +14,12 @@ class QWidget;
 class TMainFormControls {
  protected:
   // The menu bar with its entries, bound to the commands made before.
-  void BuildMenu(QMainWindow& Window);
+  void BuildMenu(QMainWindow& window);
   // The central widget with every control, and the status bar.
-  void BuildLayout(QMainWindow& Window);
+  void BuildLayout(QMainWindow& window);
   // The sizes of the layout as the least, grown to what the font in use needs; with the
   // batch panel shown (Batch), the splitter gives it its share.
-  void FitToContents(QMainWindow& Window, bool Batch);
+  void FitToContents(QMainWindow& window, bool batch);
 
   QAction* ActExecuteDL;
   QAction* ActFileOpenBatch;

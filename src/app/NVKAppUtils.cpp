@@ -25,23 +25,23 @@
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
 
-QString ToQString(const std::string& Text) { return QString::fromStdString(CP932ToUTF8(Text)); }
+QString ToQString(const std::string& text) { return QString::fromStdString(CP932ToUTF8(text)); }
 
-std::string FromQString(const QString& Text) { return UTF8ToCP932(Text.toStdString()); }
+std::string FromQString(const QString& text) { return UTF8ToCP932(text.toStdString()); }
 
-QString U8(const char* Text) { return QString::fromUtf8(Text); }
+QString U8(const char* text) { return QString::fromUtf8(text); }
 
-void SetTextIfChanged(QLineEdit* Edit, const std::string& Text) {
-  const QString text = ToQString(Text);
-  if (Edit->text() == text) return;
-  Edit->setText(text);
+void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
+  const QString shown = ToQString(text);
+  if (edit->text() == shown) return;
+  edit->setText(shown);
   // A long text shows its start: the "[取得完了] " mark, the scheme and host.
-  Edit->setCursorPosition(0);
+  edit->setCursorPosition(0);
 }
 
-void SetLinesIfChanged(QPlainTextEdit* Box, const std::string& Lines) {
-  const QString text = ToQString(Lines);
-  if (Box->toPlainText() != text) Box->setPlainText(text);
+void SetLinesIfChanged(QPlainTextEdit* box, const std::string& lines) {
+  const QString text = ToQString(lines);
+  if (box->toPlainText() != text) box->setPlainText(text);
 }
 
 namespace {
@@ -51,10 +51,10 @@ struct THintTexts {
   QString Long;
 };
 
-THintTexts SplitHint(const QString& Hint) {
-  const qsizetype bar = Hint.indexOf(u'|');
-  if (bar < 0) return {Hint, Hint};
-  return {Hint.left(bar), Hint.mid(bar + 1)};
+THintTexts SplitHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf(u'|');
+  if (bar < 0) return {hint, hint};
+  return {hint.left(bar), hint.mid(bar + 1)};
 }
 
 // The handlers that stand in for the desktop's boxes, browser and viewer: members of one
@@ -79,8 +79,8 @@ TDesktopHooks& Hooks() {
 }
 
 // The input that reaches a window from the desktop, and the shortcuts made of it.
-bool IsUserInput(const QObject* Receiver, const QEvent* Event) {
-  switch (Event->type()) {
+bool IsUserInput(const QObject* receiver, const QEvent* event) {
+  switch (event->type()) {
     case QEvent::Shortcut:
       return true;
     case QEvent::MouseButtonPress:
@@ -104,7 +104,7 @@ bool IsUserInput(const QObject* Receiver, const QEvent* Event) {
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::Close:
       // Taken where it enters, at the window; the window passes it on to its controls.
-      return Receiver->isWindowType();
+      return receiver->isWindowType();
     default:
       return false;
   }
@@ -112,120 +112,120 @@ bool IsUserInput(const QObject* Receiver, const QEvent* Event) {
 
 // The desktop opens a file without a viewer for its kind without a word, so the
 // viewer is asked for first where the desktop can tell.
-bool DesktopHasViewerFor(const QString& Path) {
+bool DesktopHasViewerFor(const QString& path) {
   const QString query = QStandardPaths::findExecutable("xdg-mime");
   if (query.isEmpty()) return true;
   QProcess process;
-  process.start(query, {"query", "default", QMimeDatabase().mimeTypeForFile(Path).name()});
+  process.start(query, {"query", "default", QMimeDatabase().mimeTypeForFile(path).name()});
   if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit) return true;
   return !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace
 
-void SetHint(QWidget* Control, const QString& Hint) {
-  const THintTexts texts = SplitHint(Hint);
-  Control->setToolTip(texts.Short);
-  Control->setStatusTip(texts.Long);
+void SetHint(QWidget* control, const QString& hint) {
+  const THintTexts texts = SplitHint(hint);
+  control->setToolTip(texts.Short);
+  control->setStatusTip(texts.Long);
 }
 
-void SetHint(QAction* Action, const QString& Hint) {
-  const THintTexts texts = SplitHint(Hint);
-  Action->setToolTip(texts.Short);
-  Action->setStatusTip(texts.Long);
+void SetHint(QAction* action, const QString& hint) {
+  const THintTexts texts = SplitHint(hint);
+  action->setToolTip(texts.Short);
+  action->setStatusTip(texts.Long);
 }
 
-void PinSize(QWidget* Control, int Width, int Height) {
-  const QSize needed = Control->minimumSizeHint();
-  if (Width > 0) Control->setFixedWidth(std::max(Width, needed.width()));
-  if (Height > 0) Control->setFixedHeight(std::max(Height, needed.height()));
+void PinSize(QWidget* control, int width, int height) {
+  const QSize needed = control->minimumSizeHint();
+  if (width > 0) control->setFixedWidth(std::max(width, needed.width()));
+  if (height > 0) control->setFixedHeight(std::max(height, needed.height()));
 }
 
-QVBoxLayout* NewLabelledColumn(QLabel* Label, QWidget* Field, QWidget* Buddy) {
-  Label->setBuddy(Buddy ? Buddy : Field);
+QVBoxLayout* NewLabelledColumn(QLabel* label, QWidget* field, QWidget* buddy) {
+  label->setBuddy(buddy ? buddy : field);
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);  // a small gap under the label
-  column->addWidget(Label);
-  column->addWidget(Field, 1);
+  column->addWidget(label);
+  column->addWidget(field, 1);
   return column;
 }
 
-QPushButton* NewDialogButton(QWidget* Parent, const char* Name, const char* Caption) {
-  auto* button = Named(new QPushButton(U8(Caption), Parent), Name);
+QPushButton* NewDialogButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = Named(new QPushButton(U8(caption), parent), name);
   button->setAutoDefault(false);
   PinSize(button, 75, 25);
   return button;
 }
 
-std::optional<QPoint> PlaceBeside(const QRect& Main, const QSize& Size, const QRect& Screen) {
-  const int top = std::clamp(Main.top(), Screen.top(),
-                             std::max(Screen.top(), Screen.bottom() + 1 - Size.height()));
-  if (Main.right() + Size.width() <= Screen.right()) return QPoint(Main.right() + 1, top);
-  if (Main.left() - Size.width() >= Screen.left()) return QPoint(Main.left() - Size.width(), top);
+std::optional<QPoint> PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
+  const int top = std::clamp(main.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  if (main.right() + size.width() <= screen.right()) return QPoint(main.right() + 1, top);
+  if (main.left() - size.width() >= screen.left()) return QPoint(main.left() - size.width(), top);
   return std::nullopt;
 }
 
-void RestoreWindowGeometry(QWidget& Window, const QString& File) {
-  const QSettings state(File, QSettings::IniFormat);
-  const QByteArray geometry = state.value(Window.objectName() + "/Geometry").toByteArray();
-  if (!geometry.isEmpty()) Window.restoreGeometry(geometry);
+void RestoreWindowGeometry(QWidget& window, const QString& file) {
+  const QSettings state(file, QSettings::IniFormat);
+  const QByteArray geometry = state.value(window.objectName() + "/Geometry").toByteArray();
+  if (!geometry.isEmpty()) window.restoreGeometry(geometry);
 }
 
-void SaveWindowGeometry(const QWidget& Window, const QString& File) {
-  if (!QDir().mkpath(QFileInfo(File).path())) return;
-  QSettings state(File, QSettings::IniFormat);
-  state.setValue(Window.objectName() + "/Geometry", Window.saveGeometry());
+void SaveWindowGeometry(const QWidget& window, const QString& file) {
+  if (!QDir().mkpath(QFileInfo(file).path())) return;
+  QSettings state(file, QSettings::IniFormat);
+  state.setValue(window.objectName() + "/Geometry", window.saveGeometry());
 }
 
-void PaintAsReadOnly(QWidget* Box) {
-  QPalette palette = Box->palette();
+void PaintAsReadOnly(QWidget* box) {
+  QPalette palette = box->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  Box->setPalette(palette);
+  box->setPalette(palette);
 }
 
-void ShowMessageBox(QWidget* Parent, TMessageKind Kind, const QString& Caption,
-                    const QString& Text) {
+void ShowMessageBox(QWidget* parent, TMessageKind kind, const QString& caption,
+                    const QString& text) {
   if (const TMessageBoxHandler& handler = Hooks().MessageBox) {
-    handler(Parent, Kind, Caption, Text);
+    handler(parent, kind, caption, text);
     return;
   }
-  QMessageBox box(Kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
-                  Caption, Text, QMessageBox::Ok, Parent);
+  QMessageBox box(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
+                  caption, text, QMessageBox::Ok, parent);
   box.exec();
 }
 
-TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler) {
-  return std::exchange(Hooks().MessageBox, std::move(Handler));
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
+  return std::exchange(Hooks().MessageBox, std::move(handler));
 }
 
-std::optional<QString> SelectDirectory(QWidget* Parent, const QString& Caption,
-                                       const QString& StartFolder) {
+std::optional<QString> SelectDirectory(QWidget* parent, const QString& caption,
+                                       const QString& startFolder) {
   if (const TSelectDirectoryHandler& handler = Hooks().SelectDirectory)
-    return handler(Parent, Caption, StartFolder);
+    return handler(parent, caption, startFolder);
   // ReadOnly leaves out the button that makes a new folder.
   const QString folder = QFileDialog::getExistingDirectory(
-      Parent, Caption, StartFolder, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+      parent, caption, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
   if (folder.isEmpty()) return std::nullopt;
   return folder;
 }
 
-TSelectDirectoryHandler SetSelectDirectoryHandler(TSelectDirectoryHandler Handler) {
-  return std::exchange(Hooks().SelectDirectory, std::move(Handler));
+TSelectDirectoryHandler SetSelectDirectoryHandler(TSelectDirectoryHandler handler) {
+  return std::exchange(Hooks().SelectDirectory, std::move(handler));
 }
 
-bool OpenDocument(const QString& Path) {
-  if (const TOpenDocumentHandler& handler = Hooks().OpenDocument) return handler(Path);
-  return DesktopHasViewerFor(Path) && QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+bool OpenDocument(const QString& path) {
+  if (const TOpenDocumentHandler& handler = Hooks().OpenDocument) return handler(path);
+  return DesktopHasViewerFor(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler Handler) {
-  return std::exchange(Hooks().OpenDocument, std::move(Handler));
+TOpenDocumentHandler SetOpenDocumentHandler(TOpenDocumentHandler handler) {
+  return std::exchange(Hooks().OpenDocument, std::move(handler));
 }
 
-std::string FindGuide(const std::string& ExecutableFolder) {
+std::string FindGuide(const std::string& executableFolder) {
   for (const std::string& folder :
-       {ExecutableFolder, ExecutableFolder + NAVEKO_DOCDIR_FROM_BINDIR + "/"}) {
+       {executableFolder, executableFolder + NAVEKO_DOCDIR_FROM_BINDIR + "/"}) {
     if (FileExists(folder + GuideFileName)) return folder + GuideFileName;
   }
   return "";
@@ -233,20 +233,20 @@ std::string FindGuide(const std::string& ExecutableFolder) {
 
 std::string ExecutableFolder() { return FromQString(QCoreApplication::applicationDirPath()) + "/"; }
 
-void RunGuarded(QWidget* Parent, const std::function<void()>& Handler) {
+void RunGuarded(QWidget* parent, const std::function<void()>& handler) {
   QString message;
   try {
-    Handler();
+    handler();
     return;
   } catch (const Exception& e) {
     message = ToQString(e.Message);
   } catch (const std::exception& e) {
     message = QString::fromLocal8Bit(e.what());
   }
-  ShowMessageBox(Parent, TMessageKind::Error, ToQString(AppTitle), message);
+  ShowMessageBox(parent, TMessageKind::Error, ToQString(AppTitle), message);
 }
 
-TRequestInputGate::TRequestInputGate(TLetThrough LetThrough) : FLetThrough(std::move(LetThrough)) {
+TRequestInputGate::TRequestInputGate(TLetThrough letThrough) : FLetThrough(std::move(letThrough)) {
   qApp->installEventFilter(this);
 }
 
@@ -266,13 +266,13 @@ void TRequestInputGate::Release() {
 
 void TRequestInputGate::Discard() { FHeld.clear(); }
 
-bool TRequestInputGate::eventFilter(QObject* Receiver, QEvent* Event) {
-  if (!FActive || !IsUserInput(Receiver, Event)) return false;
+bool TRequestInputGate::eventFilter(QObject* receiver, QEvent* event) {
+  if (!FActive || !IsUserInput(receiver, event)) return false;
   // A mouse move without a button only moves the pointer: it shows hints, changes nothing.
-  if (Event->type() == QEvent::MouseMove &&
-      static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+  if (event->type() == QEvent::MouseMove &&
+      static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
     return false;
-  if (FLetThrough(Receiver, Event)) return false;
-  FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
+  if (FLetThrough(receiver, event)) return false;
+  FHeld.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
   return true;
 }

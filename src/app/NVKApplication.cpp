@@ -17,18 +17,18 @@
 #include "config/NVKSingleInstance.h"
 #include "config/NVKSysUtils.h"
 
-TNVKForms::TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args) {
+TNVKForms::TNVKForms(const TProgramFolders& appDir, const std::vector<std::string>& args) {
   // The icon lives in a static library, whose resources are linked in only on request.
   Q_INIT_RESOURCE(naveko);
   QApplication::setWindowIcon(QIcon(":/naveko/naveko.png"));
-  FormMain = std::make_unique<TFormMain>(AppDir, Args);
+  FormMain = std::make_unique<TFormMain>(appDir, args);
   FormMain->BecomeMainWindow();
   // The other windows have the main window as parent: they group with it on the desktop.
   FormAboutApp = std::make_unique<TFormAboutApp>(FormMain.get());
   FormMain->FormAboutApp = FormAboutApp.get();
   FormDebugDownload =
-      std::make_unique<TFormDebugDownload>(FormMain.get(), [this](TFormDebugDownload& Debug) {
-        FormMain->FormDebugDownload = &Debug;
+      std::make_unique<TFormDebugDownload>(FormMain.get(), [this](TFormDebugDownload& debug) {
+        FormMain->FormDebugDownload = &debug;
         FormMain->EndStarting();
       });
   FormOption = std::make_unique<TFormOption>(FormMain.get(), FormMain->Engine().Settings());
@@ -54,7 +54,7 @@ void SetDesktopIdentity() {
   QGuiApplication::setDesktopFileName(DesktopEntryName);
 }
 
-int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
+int RunNaveko(int& argc, char** argv, const TProgramFolders& appDir) {
   QApplication application(argc, argv);
   SetDesktopIdentity();
   InstallQtTranslations();
@@ -70,6 +70,6 @@ int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir) {
   std::vector<std::string> args;
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(FromQString(arguments[i]));
-  TNVKForms forms(AppDir, args);
+  TNVKForms forms(appDir, args);
   return QApplication::exec();
 }

@@ -16,9 +16,9 @@ class TFormOption;
 // debug window (its creation ends the start-up phase) and the options dialog.
 class TNVKForms {
  public:
-  // AppDir holds the folders of naveko.ini and of the log; Args are the program's
+  // appDir holds the folders of naveko.ini and of the log; args are the program's
   // arguments after its name, CP932.
-  TNVKForms(const TProgramFolders& AppDir, const std::vector<std::string>& Args);
+  TNVKForms(const TProgramFolders& appDir, const std::vector<std::string>& args);
   ~TNVKForms();
 
   std::unique_ptr<TFormMain> FormMain;
@@ -40,4 +40,4 @@ void SetDesktopIdentity();
 
 // The program entry: the single-instance guard, then the windows and the event
 // loop. Returns the program's exit code.
-int RunNaveko(int& argc, char** argv, const TProgramFolders& AppDir);
+int RunNaveko(int& argc, char** argv, const TProgramFolders& appDir);

@@ -16,8 +16,8 @@
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 
-TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
-    : QDialog(Parent), FIniFile(IniFile) {
+TFormOption::TFormOption(QWidget* parent, TNVKIniFile& iniFile)
+    : QDialog(parent), FIniFile(iniFile) {
   setObjectName("FormOption");
   setWindowTitle(U8("オプション"));
 
@@ -73,8 +73,8 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
     move(screen->availableGeometry().center() - rect().center());
 
   connect(CheckProxyEnabled, &QCheckBox::clicked, this, &TFormOption::CheckProxyEnabledClick);
-  const auto guarded = [this](void (TFormOption::*Handler)()) {
-    return [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); };
+  const auto guarded = [this](void (TFormOption::*handler)()) {
+    return [this, handler] { RunGuarded(this, [&] { (this->*handler)(); }); };
   };
   connect(ButtonSelectDir, &QPushButton::clicked, this,
           guarded(&TFormOption::ButtonSelectDirClick));
@@ -82,15 +82,15 @@ TFormOption::TFormOption(QWidget* Parent, TNVKIniFile& IniFile)
   connect(ButtonCancel, &QPushButton::clicked, this, guarded(&TFormOption::ButtonCancelClick));
 }
 
-void TFormOption::showEvent(QShowEvent* Event) {
+void TFormOption::showEvent(QShowEvent* event) {
   FormShow();
-  QDialog::showEvent(Event);
+  QDialog::showEvent(event);
 }
 
-void TFormOption::keyPressEvent(QKeyEvent* Event) {
+void TFormOption::keyPressEvent(QKeyEvent* event) {
   // Escape does not cancel this dialog.
-  if (Event->key() == Qt::Key_Escape) return;
-  QDialog::keyPressEvent(Event);
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
 }
 
 void TFormOption::FormShow() {
@@ -105,9 +105,9 @@ void TFormOption::FormShow() {
 
 void TFormOption::CheckProxyEnabledClick() { EnableProxyEdits(CheckProxyEnabled->isChecked()); }
 
-void TFormOption::EnableProxyEdits(bool Enabled) {
-  EditProxyAddr->setEnabled(Enabled);
-  EditProxyPort->setEnabled(Enabled);
+void TFormOption::EnableProxyEdits(bool enabled) {
+  EditProxyAddr->setEnabled(enabled);
+  EditProxyPort->setEnabled(enabled);
 }
 
 void TFormOption::ButtonSelectDirClick() {

@@ -15,12 +15,12 @@ class TFormOption : public QDialog {
   Q_OBJECT
 
  public:
-  // Parent is the main window, over which the dialog is modal.
-  TFormOption(QWidget* Parent, TNVKIniFile& IniFile);
+  // parent is the main window, over which the dialog is modal.
+  TFormOption(QWidget* parent, TNVKIniFile& iniFile);
 
  protected:
-  void showEvent(QShowEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormShow();
@@ -28,7 +28,7 @@ class TFormOption : public QDialog {
   void ButtonSelectDirClick();
   void ButtonSubmitClick();
   void ButtonCancelClick();
-  void EnableProxyEdits(bool Enabled);
+  void EnableProxyEdits(bool enabled);
 
   TNVKIniFile& FIniFile;
   QLabel* LabelSaveVLog;

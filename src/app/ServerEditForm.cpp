@@ -38,9 +38,9 @@ const char* const FilterLayoutCaptions[] = {
     "2: layoutfilter=1, fixedfilter=1 (レイアウトと固定のフィルタ)",
 };
 
-QLabel* DefaultLabel(QWidget* Parent, const char* Key) {
-  const std::string value = ServerKeyDefault(Key);
-  auto* label = Named(new QLabel(Parent), (std::string("LabelDefault") + Key).c_str());
+QLabel* DefaultLabel(QWidget* parent, const char* key) {
+  const std::string value = ServerKeyDefault(key);
+  auto* label = Named(new QLabel(parent), (std::string("LabelDefault") + key).c_str());
   label->setText(value.empty() ? U8("既定: なし") : U8("既定: ") + ToQString(value));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
@@ -48,17 +48,17 @@ QLabel* DefaultLabel(QWidget* Parent, const char* Key) {
 
 }  // namespace
 
-TFormServerEdit::TFormServerEdit(QWidget* Parent) : QDialog(Parent) {
+TFormServerEdit::TFormServerEdit(QWidget* parent) : QDialog(parent) {
   setObjectName("FormServerEdit");
   auto* grid = new QGridLayout;
-  const auto addRow = [&](const char* LabelName, const char* Caption, QWidget* Field,
-                          const char* Key) {
+  const auto addRow = [&](const char* labelName, const char* caption, QWidget* field,
+                          const char* key) {
     const int row = grid->rowCount();
-    auto* label = Named(new QLabel(U8(Caption), this), LabelName);
-    label->setBuddy(Field);
+    auto* label = Named(new QLabel(U8(caption), this), labelName);
+    label->setBuddy(field);
     grid->addWidget(label, row, 0);
-    grid->addWidget(Field, row, 1);
-    if (Key) grid->addWidget(DefaultLabel(this, Key), row, 2);
+    grid->addWidget(field, row, 1);
+    if (key) grid->addWidget(DefaultLabel(this, key), row, 2);
   };
 
   EditID = Named(new QLineEdit(this), "EditID");
@@ -93,17 +93,17 @@ TFormServerEdit::TFormServerEdit(QWidget* Parent) : QDialog(Parent) {
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<TKVRServer> TFormServerEdit::Execute(const TKVRServer& Server,
-                                                   const std::vector<TKVRServer>& Servers,
-                                                   std::optional<size_t> Replacing) {
-  FServer = Server;
-  FServers = Servers;
-  FReplacing = Replacing;
-  setWindowTitle(Replacing ? U8("サーバの編集") : U8("サーバの追加"));
-  EditID->setText(ToQString(Server.ID));
+std::optional<TKVRServer> TFormServerEdit::Execute(const TKVRServer& server,
+                                                   const std::vector<TKVRServer>& servers,
+                                                   std::optional<size_t> replacing) {
+  FServer = server;
+  FServers = servers;
+  FReplacing = replacing;
+  setWindowTitle(replacing ? U8("サーバの編集") : U8("サーバの追加"));
+  EditID->setText(ToQString(server.ID));
   for (const TTextField& field : FTextFields)
-    field.Edit->setText(ToQString(ServerKeyValue(Server, field.Key)));
-  ComboFilterLayout->setCurrentIndex(Server.FilterLayout);
+    field.Edit->setText(ToQString(ServerKeyValue(server, field.Key)));
+  ComboFilterLayout->setCurrentIndex(server.FilterLayout);
   EditID->setFocus();
   if (exec() != Accepted) return std::nullopt;
   return FServer;

@@ -16,13 +16,13 @@ class TFormServerEdit : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFormServerEdit(QWidget* Parent);
+  explicit TFormServerEdit(QWidget* parent);
 
   // Shows Server for the place Replacing of Servers (nothing: a new server), modally; the
   // record as OK took it, or nothing when the editor was cancelled.
-  std::optional<TKVRServer> Execute(const TKVRServer& Server,
-                                    const std::vector<TKVRServer>& Servers,
-                                    std::optional<size_t> Replacing);
+  std::optional<TKVRServer> Execute(const TKVRServer& server,
+                                    const std::vector<TKVRServer>& servers,
+                                    std::optional<size_t> replacing);
 
  private:
   struct TTextField {

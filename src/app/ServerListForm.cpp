@@ -13,8 +13,8 @@
 #include "config/NVKServerCheck.h"
 #include "config/NVKSysUtils.h"
 
-TFormServerList::TFormServerList(QWidget* Parent, TNVKIniFile& IniFile)
-    : QDialog(Parent), FIniFile(IniFile), FormServerEdit(new TFormServerEdit(this)) {
+TFormServerList::TFormServerList(QWidget* parent, TNVKIniFile& iniFile)
+    : QDialog(parent), FIniFile(iniFile), FormServerEdit(new TFormServerEdit(this)) {
   setObjectName("FormServerList");
   setWindowTitle(U8("サーバの設定"));
 
@@ -49,8 +49,8 @@ TFormServerList::TFormServerList(QWidget* Parent, TNVKIniFile& IniFile)
   layout->addLayout(top, 1);
   layout->addLayout(buttonRow);
 
-  const auto guarded = [this](auto Handler) {
-    return [this, Handler] { RunGuarded(this, [&] { Handler(); }); };
+  const auto guarded = [this](auto handler) {
+    return [this, handler] { RunGuarded(this, [&] { handler(); }); };
   };
   connect(ButtonAdd, &QPushButton::clicked, this, guarded([this] { ButtonAddClick(); }));
   connect(ButtonEdit, &QPushButton::clicked, this, guarded([this] { ButtonEditClick(); }));
@@ -63,21 +63,21 @@ TFormServerList::TFormServerList(QWidget* Parent, TNVKIniFile& IniFile)
   connect(ListServers, &QTreeWidget::currentItemChanged, this, &TFormServerList::EnableButtons);
 }
 
-void TFormServerList::showEvent(QShowEvent* Event) {
+void TFormServerList::showEvent(QShowEvent* event) {
   FServers = FIniFile.Servers;
   FOpenedIDs.clear();
   for (const TKVRServer& server : FServers) FOpenedIDs.push_back(server.ID);
   ShowServers(0);
-  QDialog::showEvent(Event);
+  QDialog::showEvent(event);
 }
 
-void TFormServerList::ShowServers(int Current) {
+void TFormServerList::ShowServers(int current) {
   ListServers->clear();
   for (const TKVRServer& server : FServers)
     ListServers->addTopLevelItem(new QTreeWidgetItem(
         {ToQString(server.ID), ToQString(server.ServerName), ToQString(server.URL)}));
   for (int column = 0; column < 2; ++column) ListServers->resizeColumnToContents(column);
-  ListServers->setCurrentItem(ListServers->topLevelItem(Current));
+  ListServers->setCurrentItem(ListServers->topLevelItem(current));
   EnableButtons();
 }
 
@@ -122,9 +122,9 @@ void TFormServerList::ButtonDeleteClick() {
   ShowServers(std::min(current, static_cast<int>(FServers.size()) - 1));
 }
 
-void TFormServerList::MoveCurrent(int By) {
+void TFormServerList::MoveCurrent(int by) {
   const int current = Current();
-  const int to = current + By;
+  const int to = current + by;
   if (current < 0 || to < 0 || to >= static_cast<int>(FServers.size())) return;
   std::swap(FServers[current], FServers[to]);
   std::swap(FOpenedIDs[current], FOpenedIDs[to]);

@@ -16,19 +16,19 @@ class TFormServerList : public QDialog {
   Q_OBJECT
 
  public:
-  TFormServerList(QWidget* Parent, TNVKIniFile& IniFile);
+  TFormServerList(QWidget* parent, TNVKIniFile& iniFile);
 
  protected:
-  void showEvent(QShowEvent* Event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  void ShowServers(int Current);
+  void ShowServers(int current);
   void EnableButtons();
   int Current() const;
   void ButtonAddClick();
   void ButtonEditClick();
   void ButtonDeleteClick();
-  void MoveCurrent(int By);
+  void MoveCurrent(int by);
   void ButtonSubmitClick();
 
   TNVKIniFile& FIniFile;
