@@ -14,7 +14,7 @@ struct TCommandShape {
   size_t MaxOperands;
 };
 
-constexpr TCommandShape kCommands[] = {
+constexpr TCommandShape Commands[] = {
     {"get", TCliCommandKind::Get, 2, 2},
     {"batch", TCliCommandKind::Batch, 1, 1},
     {"servers", TCliCommandKind::Servers, 0, 0},
@@ -31,7 +31,7 @@ struct TOptionShape {
   bool TCliOptions::*Flag;
 };
 
-constexpr TOptionShape kOptions[] = {
+constexpr TOptionShape Options[] = {
     {"--quiet", &TCliOptions::Quiet},
     {"-q", &TCliOptions::Quiet},
     {"--verbose", &TCliOptions::Verbose},
@@ -45,7 +45,7 @@ ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); 
 
 // Sets the option's flag; false when the argument is no option of ours.
 bool TakeOption(const std::string& arg, TCliOptions& options) {
-  for (const TOptionShape& option : kOptions) {
+  for (const TOptionShape& option : Options) {
     if (arg != option.Name) continue;
     options.*option.Flag = true;
     return true;
@@ -87,7 +87,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (words.empty()) throw Usage("no command given");
   if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
     throw Usage("--resume is an option of batch");
-  for (const TCommandShape& shape : kCommands) {
+  for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
     if (operands < shape.MinOperands || operands > shape.MaxOperands)

@@ -5,7 +5,7 @@
 namespace {
 
 // A day's memo and history pages.
-constexpr int kDayExtras = 2;
+constexpr int DayExtras = 2;
 
 }  // namespace
 
@@ -39,11 +39,11 @@ TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
   if (at.TaskID == TTask::Days) {
     firstDay = at.TurnNo + 1;
     if (at.TaskSubID == TSubTask::Page)
-      later = std::max(DayPages(at.TurnNo, mean) - at.PageNo, 0) + kDayExtras;
+      later = std::max(DayPages(at.TurnNo, mean) - at.PageNo, 0) + DayExtras;
     else if (at.TaskSubID == TSubTask::Memo)
       later = 1;
   }
-  for (int day = firstDay; day < days; ++day) later += DayPages(day, mean) + kDayExtras;
+  for (int day = firstDay; day < days; ++day) later += DayPages(day, mean) + DayExtras;
   // Nothing more can turn up once the last page has been read.
   const bool exact = later == 0 && at.TaskID == TTask::Days && at.Waiting;
   return {done + at.Queued + later, exact};

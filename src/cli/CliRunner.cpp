@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds kTick{1};
+constexpr std::chrono::seconds Tick{1};
 // How soon a stop signal ends a wait between two ticks.
-constexpr std::chrono::milliseconds kNap{100};
+constexpr std::chrono::milliseconds Nap{100};
 
 // The errno value that keeps the batch file from being read, or 0.
 int UnreadableFileError(const std::string& path) {
@@ -61,7 +61,7 @@ TCliJobReport ReportOf(const TJobOutcome& outcome) {
 
 void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, kNap));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, Nap));
 }
 
 TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
@@ -249,7 +249,7 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
 
 bool TCliRunner::RunTimer() {
   FWindow.TakeTimerStarted();
-  ITickClock::TimePoint next = FClock.Now() + kTick;
+  ITickClock::TimePoint next = FClock.Now() + Tick;
   while (FEngine.State().TimerEnabled && FStopSignal == 0) {
     FWindow.DrawStatus();
     FClock.SleepUntil(next, FStopSignal);
@@ -257,14 +257,14 @@ bool TCliRunner::RunTimer() {
     // A transfer ended by a stop signal is no failure of its own: the stop is in the log.
     if (Call([&] { FEngine.TimerDownloadIntervalTimer(); })) return FStopSignal != 0;
     // A timer switched off for a request and on again counts its second from then.
-    next = FWindow.TakeTimerStarted() ? FClock.Now() + kTick : next + kTick;
+    next = FWindow.TakeTimerStarted() ? FClock.Now() + Tick : next + Tick;
   }
   return false;
 }
 
 void TCliRunner::WaitAfterStoppedJob() {
   // The start button's countdown adds the first second.
-  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval()) - kTick;
+  const auto wait = std::chrono::seconds(FEngine.Settings().DownloadInterval()) - Tick;
   FClock.SleepUntil(FClock.Now() + wait, FStopSignal);
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 // Carriage return, then erase to the end of the line.
-constexpr const char* kEraseLine = "\r\x1b[K";
+constexpr const char* EraseLine = "\r\x1b[K";
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void TTerminalWindow::DrawStatus() {
   if (!FStatusLine || !FStatusSource) return;
   // A line that wraps could not be redrawn in place.
   const std::string text = FitToColumns(FStatusSource(), FWidth - 1);
-  FOut << kEraseLine << CP932ToUTF8(text) << std::flush;
+  FOut << EraseLine << CP932ToUTF8(text) << std::flush;
   FStatusShown = true;
 }
 
@@ -61,7 +61,7 @@ void TTerminalWindow::ClearStatus() {
 }
 
 void TTerminalWindow::EraseStatus() {
-  if (FStatusShown) FOut << kEraseLine << std::flush;
+  if (FStatusShown) FOut << EraseLine << std::flush;
 }
 
 void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {
