@@ -72,8 +72,9 @@ void TWarcWriter::WriteInfo(const TWarcInfo& info) {
   TWarcRecord record;
   FInfoID = NewWarcRecordID();
   record.Block = "software: " + info.Software + "\r\nformat: WARC File Format 1.1\r\n" +
-                 "conformsTo: https://iipc.github.io/warc-specifications/specifications/"
-                 "warc-format/warc-1.1/\r\n" +
+                 // The ISO 28500 draft that WARC readers have long been pointed at.
+                 "conformsTo: http://bibnum.bnf.fr/WARC/WARC_ISO_28500_version1-1_latestdraft.pdf"
+                 "\r\n" +
                  "server-id: " + CP932ToUTF8(info.ServerID) + "\r\n" +
                  "server-name: " + CP932ToUTF8(info.ServerName) + "\r\n" +
                  "village-url: " + CP932ToUTF8(info.VillageURL) + "\r\n" +
