@@ -28,3 +28,5 @@ TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPat
 std::string LocalFileName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
+
+std::string LocalFolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }

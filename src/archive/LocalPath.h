@@ -21,3 +21,5 @@ TLocalPath ResolveLocalPath(const std::string& folder, const std::string& urlPat
 
 // The last component of a "/"-separated path (the text after its last "/").
 std::string LocalFileName(const std::string& path);
+// The folder of a "/"-separated path, with its trailing "/" (the text up to its last "/").
+std::string LocalFolderOf(const std::string& path);

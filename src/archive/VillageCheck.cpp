@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/LocalPath.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
@@ -71,8 +72,6 @@ void AddStyleAttributes(const std::string& html, std::vector<TFileReference>& re
   }
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 class TVillageWalk {
  public:
   explicit TVillageWalk(const std::function<void()>& progress) : FProgress(progress) {}
@@ -111,8 +110,8 @@ class TVillageWalk {
 
   // The sheet that a reference of `from` names, checked once, with its imports.
   void StyleSheet(const std::string& from, const std::string& value) {
-    if (HasURLScheme(value) || IsDeadReference(FolderOf(from), value)) return;
-    const std::string sheet = ReferenceTarget(FolderOf(from), value).value_or("");
+    if (HasURLScheme(value) || IsDeadReference(LocalFolderOf(from), value)) return;
+    const std::string sheet = ReferenceTarget(LocalFolderOf(from), value).value_or("");
     if (sheet.empty() || !FSheets.insert(sheet).second) return;
     const std::optional<std::string> css = ReadFileBytes(sheet);
     if (!css) return;
@@ -127,7 +126,7 @@ class TVillageWalk {
       if (FProgress && FLookedAt++ % 4096 == 0) FProgress();
       if (HasURLScheme(ref.Value)) continue;
       ++FCheck.Checked;
-      if (IsDeadReference(FolderOf(file), ref.Value)) FCheck.Dead.push_back({file, ref});
+      if (IsDeadReference(LocalFolderOf(file), ref.Value)) FCheck.Dead.push_back({file, ref});
     }
   }
 
@@ -207,7 +206,7 @@ TVillageCheck CheckVillage(const std::string& villageFolder,
 
 std::string DeadReferenceLine(const TDeadReference& dead, const std::string& villageFolder) {
   // Pages lie in the village folder, the style sheets beside it in the server's folder.
-  const std::string parent = FolderOf(villageFolder.substr(0, villageFolder.size() - 1));
+  const std::string parent = LocalFolderOf(villageFolder.substr(0, villageFolder.size() - 1));
   std::string file = dead.File;
   if (file.starts_with(villageFolder))
     file.erase(0, villageFolder.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "archive/LocalPath.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKSysUtils.h"
 #include "engine/EngineContract.h"
@@ -60,8 +61,6 @@ std::vector<TFileReference> PageStyleReferences(const std::string& html) {
   std::erase_if(refs, [](const TFileReference& ref) { return ref.Tag != "style"; });
   return refs;
 }
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 void WriteWhole(const std::string& path, const std::string& text) {
   TAtomicFile file(path);
@@ -148,7 +147,7 @@ void TArchiveCompletion::Reset() {
 
 void TArchiveCompletion::PageSaved(const std::string& path, const std::string& pageURL,
                                    const std::string& fetched, const std::string& saved) {
-  if (FVillageFolder.empty()) FVillageFolder = FolderOf(path);
+  if (FVillageFolder.empty()) FVillageFolder = LocalFolderOf(path);
   TPage page;
   page.URL = pageURL;
   const std::vector<TFileReference> before = PageReferences(fetched);
@@ -199,7 +198,7 @@ void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std
   if (!css) return;
   const std::vector<TFileReference> refs = StyleSheetReferences(*css);
   // The sheet lies at its URL path, so its relative references lead where they did.
-  const std::string folderPath = FolderOf(PathOf(url));
+  const std::string folderPath = LocalFolderOf(PathOf(url));
   // A sheet names the same few files again and again: each is looked for once.
   std::unordered_map<std::string, bool> dead;
   std::vector<TReplacement> replacements;
@@ -208,7 +207,7 @@ void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std
     const TFileReference& ref = refs[i];
     std::string value = LocalStyleValue(ref.Value, url, folderPath, false);
     const auto known = dead.try_emplace(value, false);
-    if (known.second) known.first->second = IsDead(FolderOf(path), value);
+    if (known.second) known.first->second = IsDead(LocalFolderOf(path), value);
     if (known.first->second) value = ResolveReference(url, ref.Value);
     if (value != ref.Value)
       replacements.push_back({ref.Position, ref.Length, WrittenReference(ref, value)});
@@ -226,7 +225,7 @@ void TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& pa
   for (size_t i = 0; i < refs.size(); ++i) {
     if (i % StopCheckEvery == 0) checkStop();
     const TFileReference& ref = refs[i];
-    if (!IsDead(FolderOf(path), ref.Value)) continue;
+    if (!IsDead(LocalFolderOf(path), ref.Value)) continue;
     // A value that occurs more than once was rewritten from each occurrence in turn.
     const auto fetched = page.Fetched.find({ref.Tag, ref.Value});
     size_t& n = used[{ref.Tag, ref.Value}];
