@@ -48,7 +48,7 @@ class CliMirrorTest : public ::testing::Test {
     return status;
   }
   // The targets the server was asked for since the last call, once there are at least
-  // `count`: the server logs a request after its answer has gone out.
+  // `count`: the answer to the last of them may still be on its way.
   std::vector<std::string> NewRequests(size_t count) {
     std::vector<std::string> targets;
     for (int wait = 0; wait < 500; ++wait) {

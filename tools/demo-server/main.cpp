@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
   });
   demo::ServeDemo(server, options.DataDir);
   std::mutex logMutex;
+  // Logged when the answer is ready, before it goes out: a client that asks again only once
+  // it has its answer then finds its requests in the log in the order it made them, even
+  // when each came on a connection of its own and another thread answered it.
   if (log.is_open()) {
-    server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
+    server.set_post_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(logMutex);
       log << req.method << '\t' << req.target << '\t' << res.status << '\t'
           << req.get_header_value("Cookie") << std::endl;
