@@ -41,11 +41,17 @@ struct TRun {
 class CliLanesTest : public ::testing::TestWithParam<bool> {
  protected:
   // The servers serve every test of the suite; each run reads the lines it added to a log.
+  // Their list of finished villages names village 2, not ended, and village 1.
   static void SetUpTestSuite() {
     Logs = new TTempFolder;
+    const fs::path data = Logs->Path() / "data";
+    fs::copy(TestData("cli/data"), data, fs::copy_options::recursive);
+    WriteFile(data / "villages/oldlog-1.html",
+              "<table><tr><td><a href=\"./?vid=2\">2</a></td></tr>"
+              "<tr><td><a href=\"./?vid=1\">1</a></td></tr></table>");
     for (int host = 0; host < 3; ++host)
       Servers.push_back(
-          std::make_unique<TDemoServerProcess>(TestData("cli/data"), LogOf(host), ClockFile()));
+          std::make_unique<TDemoServerProcess>(data.string(), LogOf(host), ClockFile()));
   }
   static void TearDownTestSuite() {
     Servers.clear();
@@ -72,7 +78,7 @@ class CliLanesTest : public ::testing::TestWithParam<bool> {
     std::vector<size_t> seen;
     for (int host = 0; host < 3; ++host) seen.push_back(Requests(host).size());
 
-    args.insert(args.begin(), {(dir / "naveko-cli-driven").string(), "batch", "jobs.txt"});
+    args.insert(args.begin(), (dir / "naveko-cli-driven").string());
     std::vector<std::string> vars = {"XDG_RUNTIME_DIR=" + Runtime.Dir(),
                                      "NAVEKO_DRIVEN_CLOCK=" + ClockFile()};
     for (const std::string& var : env)
@@ -143,8 +149,8 @@ std::string Summary(int saved, int refused, int failed) {
 
 TEST_P(CliLanesTest, TwoIDsOnOneHostGoOneAfterTheOtherAsWithOneJob) {
   const std::map<std::string, int> hosts = {{"A", 0}, {"A2", 0}};
-  const TRun serial = Run(hosts, "A,1\nA2,2\nA2,1\n", {});
-  const TRun lanes = Run(hosts, "A,1\nA2,2\nA2,1\n", {"--jobs", "2"});
+  const TRun serial = Run(hosts, "A,1\nA2,2\nA2,1\n", {"batch", "jobs.txt"});
+  const TRun lanes = Run(hosts, "A,1\nA2,2\nA2,1\n", {"batch", "jobs.txt", "--jobs", "2"});
   ASSERT_EQ(lanes.Status, CliExitJobFailed) << lanes.Err;
   // The same requests at the same times: politeness leaves nothing to gain.
   ASSERT_FALSE(serial.Requests[0].empty());
@@ -163,9 +169,9 @@ TEST_P(CliLanesTest, TwoIDsOnOneHostGoOneAfterTheOtherAsWithOneJob) {
 
 TEST_P(CliLanesTest, TwoHostsGoSideBySideEachAtItsInterval) {
   const std::map<std::string, int> hosts = {{"A", 0}, {"B", 1}};
-  const TRun serial = Run(hosts, "A,1\nB,1\n", {});
+  const TRun serial = Run(hosts, "A,1\nB,1\n", {"batch", "jobs.txt"});
   TerminalColumns = 200;
-  const TRun lanes = Run(hosts, "A,1\nB,1\n", {"--jobs", "0"});
+  const TRun lanes = Run(hosts, "A,1\nB,1\n", {"batch", "jobs.txt", "--jobs", "0"});
   ASSERT_EQ(lanes.Status, CliExitOK) << lanes.Err;
   // Both hosts from the first second on, each with the requests of its village alone.
   EXPECT_EQ(lanes.Requests[0], lanes.Requests[1]);
@@ -189,13 +195,38 @@ TEST_P(CliLanesTest, TwoHostsGoSideBySideEachAtItsInterval) {
   EXPECT_NE(lanes.Out.find(took), std::string::npos) << took << lanes.Out;
 }
 
+// mirror reads each server's list in the lane of its host, then archives its villages there.
+TEST_P(CliLanesTest, MirrorReadsTheListsSideBySide) {
+  const std::map<std::string, int> hosts = {{"A", 0}, {"B", 1}};
+  const TRun serial = Run(hosts, "", {"mirror", "B", "A"});
+  const TRun lanes = Run(hosts, "", {"mirror", "B", "A", "--jobs", "2"});
+  EXPECT_EQ(lanes.Status, CliExitJobFailed);
+  EXPECT_EQ(lanes.Requests[0], lanes.Requests[1]);
+  EXPECT_EQ(lanes.Requests[1], serial.Requests[1]);
+  EXPECT_EQ(Targets(lanes.Requests[0]), Targets(serial.Requests[0]));
+  ASSERT_GT(lanes.Requests[0].size(), 3u);
+  EXPECT_EQ(lanes.Requests[0][1].Target, "/kvr/?cmd=oldlog");
+  ExpectPolite(lanes.Requests[0]);
+  EXPECT_EQ(lanes.Files, serial.Files);
+  // The summary lists B's villages first, as the command names B first; only the time is
+  // shorter.
+  const auto summary = [](const TRun& run) {
+    return std::regex_replace(run.Out.substr(run.Out.find("Summary: ")),
+                              std::regex(" received in [^\n]*"), "");
+  };
+  EXPECT_EQ(summary(lanes), summary(serial));
+  EXPECT_NE(lanes.Out.find("[A] 2 villages found, 0 of them saved whole already"),
+            std::string::npos)
+      << lanes.Out;
+}
+
 // Without --jobs and with --jobs 1 the run is the same: output, requests and their times,
 // and files.
 TEST_P(CliLanesTest, OneJobIsTheRunOfOneVillageAfterAnother) {
   const std::map<std::string, int> hosts = {{"A", 0}, {"A2", 0}, {"B", 1}};
   const std::string lines = "A,1\nB,2\nA2,1\nB,9\nB,1\n";
-  const TRun plain = Run(hosts, lines, {});
-  const TRun one = Run(hosts, lines, {"--jobs", "1"});
+  const TRun plain = Run(hosts, lines, {"batch", "jobs.txt"});
+  const TRun one = Run(hosts, lines, {"batch", "jobs.txt", "--jobs", "1"});
   EXPECT_EQ(plain.Status, CliExitJobFailed);
   EXPECT_EQ(one.Status, plain.Status);
   EXPECT_EQ(one.Out, plain.Out);
@@ -215,14 +246,14 @@ TEST_P(CliLanesTest, AStopMeetsEveryRunningVillage) {
     SCOPED_TRACE(signal ? "signal" : "stop-on-error");
     const std::string lines = signal ? "A,1\nB,1\nC,1\n" : "A,1\nB,9\nC,1\n";
     // The clock holds once the end page of C is saved: every lane is then in its village.
-    const TRun run =
-        Run(hosts, lines, {"--jobs", "3", signal ? "--quiet" : "--stop-on-error"},
-            {"NAVEKO_DRIVEN_HOLD={dir}/log/C/kvr/1/endpage.html"}, [&](TChildProcess& cli) {
-              if (!signal) return;
-              for (int i = 0; i < 1000 && !fs::exists(Log("C/kvr/1/endpage.html")); ++i)
-                std::this_thread::sleep_for(5ms);
-              cli.Signal(SIGINT);
-            });
+    const TRun run = Run(
+        hosts, lines, {"batch", "jobs.txt", "--jobs", "3", signal ? "--quiet" : "--stop-on-error"},
+        {"NAVEKO_DRIVEN_HOLD={dir}/log/C/kvr/1/endpage.html"}, [&](TChildProcess& cli) {
+          if (!signal) return;
+          for (int i = 0; i < 1000 && !fs::exists(Log("C/kvr/1/endpage.html")); ++i)
+            std::this_thread::sleep_for(5ms);
+          cli.Signal(SIGINT);
+        });
     EXPECT_EQ(run.Status, signal ? 128 + SIGINT : CliExitJobFailed) << run.Err;
     const std::string base = "http://127.0.0.1:" + std::to_string(Servers[1]->Port());
     const std::string b =
