@@ -17,7 +17,8 @@ std::string LibraryIndexHTML(const std::vector<TLibraryVillage>& villages);
 void WriteLibraryIndex(const std::string& logPath,
                        const std::map<std::string, std::string>& serverNames);
 
-// "1.5 MB": a size for people to read.
+// "1.5 MB", "980 B": a size for people to read, in units of 1000 bytes, one decimal below
+// 10.
 std::string ReadableSize(long long bytes);
 // "2026-12-30 18:24": local time, to the minute; empty for 0.
 std::string ReadableTime(std::time_t time);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "cli/CliText.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool TakeOption(const std::string& arg, TCliOptions& options) {
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   TCliCommand command;
   std::vector<std::string> words;
-  bool optionsEnded = false;
+  bool optionsEnded = false, version = false;
   for (const std::string& arg : args) {
     // The server command has options of its own.
     if (!words.empty() && words[0] == "server") {
@@ -76,11 +77,16 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.Kind = TCliCommandKind::Help;
       return command;
     } else if (arg == "--version") {
-      command.Kind = TCliCommandKind::Version;
-      return command;
+      version = true;
     } else if (!TakeOption(arg, command.Options)) {
       throw Usage("unknown option: " + arg);
     }
+  }
+  // --version takes no operand, as servers takes none.
+  if (version) {
+    if (!words.empty()) throw Usage(TrArgs("wrong number of arguments for {1}", {"--version"}));
+    command.Kind = TCliCommandKind::Version;
+    return command;
   }
   if (command.Options.Quiet && command.Options.Verbose)
     throw Usage("--quiet and --verbose exclude each other");

@@ -80,7 +80,7 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
 int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) {
   if (command.Kind == TCliCommandKind::Batch) {
     if (int err = UnreadableFileError(command.BatchFile)) {
-      FWindow.ShowError(command.BatchFile + ": " + SysErrorMessage(err));
+      FWindow.ShowError(CliUsageErrorText(command.BatchFile + ": " + SysErrorMessage(err)));
       return CliExitUsage;
     }
   }
@@ -110,7 +110,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   if (!servers || !steps) return CliExitUsage;
   if (command.Kind == TCliCommandKind::Discover && !command.ListFile.empty() &&
       !DirectoryExists(FolderOfFile(command.ListFile))) {
-    FWindow.ShowError(command.ListFile + ": " + SysErrorMessage(ENOENT));
+    FWindow.ShowError(CliUsageErrorText(command.ListFile + ": " + SysErrorMessage(ENOENT)));
     return CliExitUsage;
   }
   // A stop signal ends a request at once; the stop after the clock loop then stops the job.

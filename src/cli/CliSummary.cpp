@@ -1,7 +1,8 @@
 #include "cli/CliSummary.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "archive/LibraryIndex.h"
 
 namespace {
 
@@ -43,24 +44,10 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
   }
   lines.push_back(
       Counted(static_cast<int>(summary.Requests), summary.Requests == 1 ? "request" : "requests") +
-      ", " + ByteCountText(summary.Bytes) + " received in " + DurationText(summary.Elapsed));
+      ", " + ReadableSize(summary.Bytes) + " received in " + DurationText(summary.Elapsed));
   lines.push_back("Villages are saved under " + summary.LogFolder);
   if (!summary.IndexPage.empty()) lines.push_back("Index page: " + summary.IndexPage);
   return lines;
-}
-
-std::string ByteCountText(long long bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + " B";
-  const char* units[] = {"kB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes) / 1000;
-  size_t unit = 0;
-  while (value >= 1000 && unit + 1 < std::size(units)) {
-    value /= 1000;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text;
 }
 
 std::string DurationText(std::chrono::seconds duration) {

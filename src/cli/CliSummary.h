@@ -44,8 +44,6 @@ struct TCliSummary {
 // The summary as printed, one text per line, CP932.
 std::vector<std::string> SummaryLines(const TCliSummary& summary);
 
-// "1.2 MB", "980 B": bytes in units of 1000, one decimal below 10.
-std::string ByteCountText(long long bytes);
 // "1 h 2 min", "4 min 10 s", "7 s".
 std::string DurationText(std::chrono::seconds duration);
 // A job's failure line: the system's message, then the URL.

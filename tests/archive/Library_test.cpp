@@ -156,11 +156,21 @@ TEST(LibraryIndex, AnEmptyOrMissingLogFolderGivesAPageWithNoVillage) {
   EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
 }
 
+// One unit convention for the index page and naveko-cli's summary: 1 kB is 1000 bytes, and
+// a value that rounds up to the next unit is told in it.
 TEST(LibraryIndex, ReadableSizes) {
-  const std::pair<long long, const char*> cases[] = {
-      {0, "0 B"},           {1023, "1023 B"},     {1024, "1.0 KB"},
-      {1536, "1.5 KB"},     {10 * 1024, "10 KB"}, {5 * 1024 * 1024 + 1, "5.0 MB"},
-      {3LL << 40, "3.0 TB"}};
+  const std::pair<long long, const char*> cases[] = {{0, "0 B"},
+                                                     {999, "999 B"},
+                                                     {1000, "1.0 kB"},
+                                                     {1'250, "1.2 kB"},
+                                                     {9'949, "9.9 kB"},
+                                                     {9'960, "10 kB"},
+                                                     {49'152, "49 kB"},
+                                                     {999'499, "999 kB"},
+                                                     {999'500, "1.0 MB"},
+                                                     {5'000'001, "5.0 MB"},
+                                                     {3'400'000'000, "3.4 GB"},
+                                                     {3'000'000'000'000, "3.0 TB"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(ReadableSize(bytes), text) << bytes;
 }
 

@@ -93,6 +93,8 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"get", "HN", "1", "2"}, "wrong number of arguments for get"},
       {{"batch"}, "wrong number of arguments for batch"},
       {{"servers", "x"}, "wrong number of arguments for servers"},
+      {{"--version", "extra"}, "wrong number of arguments for --version"},
+      {{"get", "HN", "1", "--version"}, "wrong number of arguments for --version"},
       {{"verify"}, "wrong number of arguments for verify"},
       {{"batch", "--resume"}, "wrong number of arguments for batch"},
       {{"get", "HN", "1", "--resume"}, "--resume is an option of batch"},

@@ -182,7 +182,10 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
       {{"get", "TEST", "-1"},
        "naveko-cli: not a village number (a whole number from 1 up): -1\n" + hint},
       {{"get", "XX", "1"}, "naveko-cli: unknown server ID: XX (configured: TEST)\n" + hint},
-      {{"batch", "no-such-file"}, "no-such-file: No such file or directory\n"},
+      {{"batch", "/no-such-file"}, "naveko-cli: /no-such-file: No such file or directory\n" + hint},
+      {{"discover", "TEST", "/no-such-folder/v.txt"},
+       "naveko-cli: /no-such-folder/v.txt: No such file or directory\n" + hint},
+      {{"--version", "extra"}, "naveko-cli: wrong number of arguments for --version\n" + hint},
   };
   for (const auto& [args, err] : cases) {
     auto cli = Start(args);

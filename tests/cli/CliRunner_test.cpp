@@ -333,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "{dir}none: No such file or directory\n"}),
+                  "naveko-cli: {dir}none: No such file or directory\n"
+                  "Try 'naveko-cli --help' for more information.\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The next job waits a whole interval after the request that ended the job before.

@@ -61,12 +61,7 @@ TEST(CliSummaryTest, ExitStatusIsZeroOnlyWhenEveryVillageIsThere) {
   }
 }
 
-TEST(CliSummaryTest, SizesAndDurations) {
-  EXPECT_EQ(ByteCountText(0), "0 B");
-  EXPECT_EQ(ByteCountText(999), "999 B");
-  EXPECT_EQ(ByteCountText(1'250), "1.2 kB");
-  EXPECT_EQ(ByteCountText(97'400), "97 kB");
-  EXPECT_EQ(ByteCountText(3'400'000'000), "3.4 GB");
+TEST(CliSummaryTest, Durations) {
   EXPECT_EQ(DurationText(7s), "7 s");
   EXPECT_EQ(DurationText(250s), "4 min 10 s");
   EXPECT_EQ(DurationText(3720s), "1 h 2 min");
