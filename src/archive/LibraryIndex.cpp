@@ -6,6 +6,7 @@
 
 #include "archive/VillageManifest.h"
 #include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
 #include "web/HTMLText.h"
@@ -137,6 +138,7 @@ std::string LibraryIndexHTML(const std::vector<TLibraryVillage>& villages) {
 void WriteLibraryIndex(const std::string& logPath,
                        const std::map<std::string, std::string>& serverNames) {
   ForceDirectories(logPath.substr(0, logPath.size() - 1));
+  TNVKWriterLock lock(LibraryIndexLockName);
   TAtomicFile file(logPath + LibraryIndexName);
   file.Write(LibraryIndexHTML(ReadLibrary(logPath, serverNames)));
   file.Commit();

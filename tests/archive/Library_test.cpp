@@ -5,13 +5,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
 #include "archive/VillageManifest.h"
+#include "config/NVKSingleInstance.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string SJ(const std::string& utf8) { return UTF8ToCP932(utf8); }
 
@@ -154,6 +159,24 @@ TEST(LibraryIndex, AnEmptyOrMissingLogFolderGivesAPageWithNoVillage) {
   const std::string page = *ReadFileBytes(library.LogPath() + "index.html");
   EXPECT_NE(page.find("<p class=\"summary\">0 村、0 サーバ</p>"), std::string::npos);
   EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
+}
+
+// Writers of the index page (a job's end, the index command, another copy) take turns, and
+// each reads the library once it holds the lock: one that began while another wrote cannot
+// put back a page older than the other's.
+TEST(LibraryIndex, AWriterWaitsForTheOneBeforeAndReadsTheLibraryAfterIt) {
+  TSavedLibrary library;
+  library.Add({});
+  const std::string index = library.LogPath() + LibraryIndexName;
+  auto before = std::make_unique<TNVKWriterLock>(LibraryIndexLockName);
+  std::thread writer([&] { WriteLibraryIndex(library.LogPath(), {}); });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(FileExists(index));
+  // What the writer before saved while the other waited.
+  library.Add({.Vid = 2, .Title = "2 village"});
+  before.reset();
+  writer.join();
+  EXPECT_NE(ReadFileBytes(index).value_or("").find("HN/kvr/2/endpage.html"), std::string::npos);
 }
 
 // One unit convention for the index page and naveko-cli's summary: 1 kB is 1000 bytes, and

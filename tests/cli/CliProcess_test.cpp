@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "archive/LibraryIndex.h"
 #include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
@@ -35,12 +36,22 @@ class CliProcessTest : public ::testing::Test {
   // single-instance lock meets no other test's. The driven program is the same program with
   // a clock that does not wait; terminalColumns > 0 gives it a terminal.
   std::unique_ptr<TChildProcess> Start(std::vector<std::string> args, bool driven = false,
-                                       int terminalColumns = 0) {
+                                       int terminalColumns = 0, std::vector<std::string> env = {}) {
     args.insert(args.begin(),
                 (Program.Path() / (driven ? "naveko-cli-driven" : "naveko-cli")).string());
+    env.push_back("XDG_RUNTIME_DIR=" + Runtime.Path().string());
     return std::make_unique<TChildProcess>(
-        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
-                                      .TerminalColumns = terminalColumns});
+        args, TChildProcess::TOptions{.Env = env, .TerminalColumns = terminalColumns});
+  }
+  // A lock of the programs' runtime folder, taken by the test as another copy would.
+  template <class TLock>
+  std::unique_ptr<TLock> LockOfTheRuntime(const std::string& name) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
+    auto lock = std::make_unique<TLock>(name);
+    old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    return lock;
   }
   std::unique_ptr<TDemoServerProcess> StartServer() {
     auto server = std::make_unique<TDemoServerProcess>(TestData("cli/data"),
@@ -197,18 +208,51 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
 }
 
 TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
-  TNVKSingleInstance desktop(MutexName);
-  old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_FALSE(desktop.AnotherRunning());
+  const auto desktop = LockOfTheRuntime<TNVKSingleInstance>(MutexName);
+  ASSERT_FALSE(desktop->AnotherRunning());
 
-  auto cli = Start({"servers"});
+  auto cli = Start({"get", "TEST", "1"});
   EXPECT_EQ(cli->Wait(), CliExitAlreadyRunning);
-  EXPECT_EQ(cli->Err(), U(FormatS(SMultipleInstance, AppTitle)) + "\n");
+  EXPECT_EQ(cli->Err(), "naveko-cli: " + U(FormatS(SMultipleInstance, AppTitle)) + "\n");
   EXPECT_EQ(cli->Out(), "");
   EXPECT_FALSE(fs::exists(Program.Path() / "naveko.ini"));
+}
+
+// list and servers only read, and index waits for the index page's own lock, so they run
+// while a job holds the program's lock.
+TEST_F(CliProcessTest, ListServersAndIndexRunBesideAJob) {
+  auto server = StartServer();
+  const fs::path endPage = Program.Path() / "log/TEST/kvr/1/endpage.html";
+  // The job waits after its end page until a signal stops it.
+  auto job = Start({"get", "TEST", "1"}, true, 0, {"NAVEKO_DRIVEN_HOLD=" + endPage.string()});
+  ASSERT_TRUE(job->WaitForOutput("endpage.html に保存しました。\n", 30s)) << job->Out();
+
+  auto servers = Start({"servers"});
+  EXPECT_EQ(servers->Wait(), CliExitOK) << servers->Err();
+  EXPECT_EQ(servers->Out(), "TEST\t試験サーバ TEST\thttp://127.0.0.1:" +
+                                std::to_string(server->Port()) + "/kvr/\n");
+  auto list = Start({"list"});
+  EXPECT_EQ(list->Wait(), CliExitOK) << list->Err();
+  EXPECT_NE(list->Out().find("TEST\t1\t"), std::string::npos) << list->Out();
+  auto index = Start({"index"});
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_NE(ReadFile(Program.Path() / "log/index.html").find("TEST/kvr/1/endpage.html"),
+            std::string::npos);
+
+  job->Signal(SIGINT);
+  EXPECT_EQ(job->Wait(), 128 + SIGINT);
+}
+
+// The index page's lock holds between processes: index waits while another copy writes.
+TEST_F(CliProcessTest, IndexWaitsForAnotherWriterOfThePage) {
+  WriteTestIni(Program.Path(), 1);
+  auto writer = LockOfTheRuntime<TNVKWriterLock>(LibraryIndexLockName);
+  auto index = Start({"index"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(Program.Path() / "log/index.html"));
+  writer.reset();
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_TRUE(fs::exists(Program.Path() / "log/index.html"));
 }
 
 // A saved village checked offline: whole, then with an image gone and a link broken, then
