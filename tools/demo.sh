@@ -29,7 +29,10 @@ cleanup() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
-  if [ "$status" -ne 0 ] && [ -n "$program" ]; then rm -rf "$program"; fi
+  if [ "$status" -ne 0 ] && [ -n "$program" ]; then
+    rm -rf "$program"
+    echo "demo.sh: the demo did not save the village; its folder $program is removed" >&2
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
