@@ -152,19 +152,28 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
 }
 
 // On a terminal the status line shows where the job is, the requests made of about how
-// many, the wait and the time left.
+// many, the wait and the time left: the title and the total from the end page on, the days
+// counted from 1 up to their total. The demo village has days 0 to 3.
 TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
-  auto server = StartServer();
+  TDemoServerProcess server("", (Logs.Path() / "server.log").string());
+  WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"}, true, 120);
   EXPECT_EQ(cli->Wait(), CliExitOK);
   const std::string out = cli->Out();
-  for (const std::string& status :
-       {"\r\x1b[Kvillage 1  request 2  next in 10 s",
-        "\r\x1b[K1 試験の村  request 5 of about 7  next in 4 s  about 34 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 6 of about 7  next in 10 s  about 30 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 1 s  about 1 s left"})
-    EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
-  EXPECT_NE(out.find("\r\x1b[KSummary: 1 saved"), std::string::npos);
+  size_t at = 0;
+  for (const char* status :
+       {"\r\x1b[Kvillage 1  request 2  next in 10 s\r",
+        "/kvr/?vid=1 を取得しました。",
+        "\r\x1b[K1 灯台岬の村  request 3 of about 19  next in 10 s  about 3 min left\r",
+        "\r\x1b[K1 灯台岬の村  day 1 of 4  request 9 of about 19  next in 10 s  about 2 min left\r",
+        "\r\x1b[K1 灯台岬の村  day 3 of 4  request 15 of about 20  next in 10 s",
+        "\r\x1b[K1 灯台岬の村  day 4 of 4  request 20 of 20  ends in 1 s  about 1 s left\r",
+        "\r\x1b[KSummary: 1 saved"}) {
+    at = out.find(status, at);
+    ASSERT_NE(at, std::string::npos) << status << "\n" << out;
+  }
+  EXPECT_EQ(out.find(" day 0 "), std::string::npos);
+  EXPECT_EQ(out.find(" day 5 "), std::string::npos);
 }
 
 // Nothing is asked of the server before the command line and the server ID are known good.

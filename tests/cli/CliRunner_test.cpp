@@ -530,17 +530,17 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
     at = out.find("\r\x1b[Kvillage 1  request 2  next in " + std::to_string(s) + " s", at);
     ASSERT_NE(at, std::string::npos) << s;
   }
-  // The village's one day is known from the information page on, its pages exactly after
-  // its last page.
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 5 of about 7  next in 9 s  about 39 s left"),
+  // The village's one day is known from the end page on, its pages exactly after its last
+  // page.
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 3 of about 7  next in 9 s  about 59 s left"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 1 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
             std::string::npos)
       << out;
   // During a request the counts of the wait before it stay.
   EXPECT_NE(
-      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 0 of 1 "
+      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 1 of 1 "
                " request 6 of about 7  requesting  about 20 s left"),
       std::string::npos)
       << out;
