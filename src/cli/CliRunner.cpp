@@ -30,7 +30,7 @@ std::string FolderOfFile(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The summary's view of a job's outcome: a stopped job counts as failed.
+// The summary's view of a job's outcome.
 TCliJobReport ReportOf(const TJobOutcome& outcome) {
   using K = TJobOutcome::TKind;
   TCliJobReport report;
@@ -50,11 +50,24 @@ TCliJobReport ReportOf(const TJobOutcome& outcome) {
       report.Outcome = TCliOutcome::Failed;
       break;
     case K::Stopped:
-      report.Outcome = TCliOutcome::Failed;
+      report.Outcome = TCliOutcome::Stopped;
       report.Reason = SDownloadStopped;
       break;
   }
   return report;
+}
+
+// The village lines after steps[at], up to the next "!EXIT" when untilExit: the lines that
+// a batch ended at steps[at] leaves.
+std::vector<int> VillageLinesAfter(const std::vector<TCliBatchStep>& steps, size_t at,
+                                   bool untilExit) {
+  using K = TCliBatchStep::TKind;
+  std::vector<int> lines;
+  for (size_t i = at + 1; i < steps.size(); ++i) {
+    if (steps[i].Kind == K::Exit && untilExit) break;
+    if (steps[i].Kind == K::Job || steps[i].Kind == K::PassOver) lines.push_back(steps[i].Line);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -197,17 +210,34 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
         return step.Kind == K::Job || step.Kind == K::PassOver;
       }))
     FWindow.ShowError(batchFile + ": no village to archive");
-  for (const TCliBatchStep& step : steps) {
+  bool villageLineRead = false;
+  // The batch ends at steps[at] with village lines left.
+  const auto endEarly = [&](TCliEarlyEnd::TKind kind, size_t at) {
+    std::vector<int> left = VillageLinesAfter(steps, at, kind == TCliEarlyEnd::TKind::StopOnError);
+    if (!batchFile.empty() && !left.empty())
+      FSummary.EarlyEnd = TCliEarlyEnd{kind, batchFile, steps[at].Line, std::move(left)};
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const TCliBatchStep& step = steps[i];
     if (FStopSignal != 0) FStoppedBySignal = true;
-    if (FStoppedBySignal || step.Kind == K::Exit) break;
+    if (FStoppedBySignal) break;
+    if (step.Kind == K::Exit) {
+      if (!villageLineRead) endEarly(TCliEarlyEnd::TKind::Exit, i);
+      break;
+    }
     const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
     if (step.Kind == K::Note || step.Kind == K::PassOver) {
       FWindow.ShowError(where + ": " + step.Message);
       if (step.Kind == K::Note) continue;
-      ++FSummary.PassedOver;
-      if (stopOnError) break;
+      villageLineRead = true;
+      FSummary.PassedOver.push_back({where, step.Message});
+      if (stopOnError) {
+        endEarly(TCliEarlyEnd::TKind::StopOnError, i);
+        break;
+      }
       continue;
     }
+    villageLineRead = true;
     if (FPauseBeforeJob) {
       WaitAfterStoppedJob();
       if (FStopSignal != 0) {
@@ -216,9 +246,16 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       }
     }
     FSummary.Jobs.push_back(RunJob(step, where));
-    // A signal that came after the village was saved stops what follows, not the village.
-    if (FStopSignal != 0 && !IsArchived(FSummary.Jobs.back().Outcome)) FStoppedBySignal = true;
-    if (stopOnError && !IsArchived(FSummary.Jobs.back().Outcome)) break;
+    // A signal that came after the village was saved stops what follows, at the next line.
+    if (IsArchived(FSummary.Jobs.back().Outcome)) continue;
+    if (FStopSignal != 0) {
+      FStoppedBySignal = true;
+      break;
+    }
+    if (stopOnError) {
+      endEarly(TCliEarlyEnd::TKind::StopOnError, i);
+      break;
+    }
   }
 }
 

@@ -89,7 +89,8 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
       std::string::npos);
   // One completion line, then the summary.
   EXPECT_NE(out.find(U(SDownloadCompleted) + "\nSummary: 1 saved, 0 skipped as saved, 0 refused, "
-                                             "0 failed, 0 lines passed over\n7 requests, "),
+                                             "0 failed, 0 stopped, 0 lines passed over\n7 "
+                                             "requests, "),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
@@ -112,10 +113,13 @@ TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
                             ":3: unknown server ID: XX (configured: TEST)\n" + jobs +
                             ":4: not a line of the form ID,VID: garbage line\n");
   const std::string out = cli->Out();
-  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 2 lines passed "
-                     "over\n  refused " +
+  // Each line not saved is named once more at the end.
+  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 0 stopped, 2 "
+                     "lines passed over\n  refused " +
                      jobs + ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base +
-                     "/kvr/?vid=2\n15 requests, "),
+                     "/kvr/?vid=2\n  passed over " + jobs +
+                     ":3: unknown server ID: XX (configured: TEST)\n  passed over " + jobs +
+                     ":4: not a line of the form ID,VID: garbage line\n15 requests, "),
             std::string::npos)
       << out;
   EXPECT_EQ(Saved(), kVillage1Files);
@@ -131,9 +135,14 @@ TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
                             std::to_string(server->Port()) + "/kvr/?vid=2\n");
-  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 lines "
-                            "passed over\n"),
-            std::string::npos);
+  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 "
+                            "stopped, 0 lines passed over\n"),
+            std::string::npos)
+      << cli->Out();
+  EXPECT_NE(cli->Out().find("\nBatch ended early at " + jobs +
+                            ":2 (--stop-on-error); 3 lines never run: " + jobs + ":3-5\n"),
+            std::string::npos)
+      << cli->Out();
   EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
 }
 
@@ -146,7 +155,7 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
                             ":2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");
   EXPECT_TRUE(
       cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
-                             "0 lines passed over\n  failed "))
+                             "0 stopped, 0 lines passed over\n  failed "))
       << cli->Out();
   EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 5) << cli->Out();
 }
@@ -162,8 +171,7 @@ TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
   const std::string out = cli->Out();
   size_t at = 0;
   for (const char* status :
-       {"\r\x1b[Kvillage 1  request 2  next in 10 s\r",
-        "/kvr/?vid=1 を取得しました。",
+       {"\r\x1b[Kvillage 1  request 2  next in 10 s\r", "/kvr/?vid=1 を取得しました。",
         "\r\x1b[K1 灯台岬の村  request 3 of about 19  next in 10 s  about 3 min left\r",
         "\r\x1b[K1 灯台岬の村  day 1 of 4  request 9 of about 19  next in 10 s  about 2 min left\r",
         "\r\x1b[K1 灯台岬の村  day 3 of 4  request 15 of about 20  next in 10 s",
@@ -343,8 +351,12 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     cli->Signal(c.Signal);
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
-    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\nSummary: 0 saved, 0 skipped as saved, "
-                                                    "0 refused, 1 failed"),
+    // A stopped village is no failure.
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) +
+                              "\nSummary: 0 saved, 0 skipped as saved, "
+                              "0 refused, 0 failed, 1 stopped, 0 lines "
+                              "passed over\n  stopped TEST 1: " +
+                              U(SDownloadStopped) + "\n"),
               std::string::npos)
         << cli->Out();
     EXPECT_EQ(cli->Err(), "");
