@@ -152,7 +152,11 @@ std::string CliUsageText() {
          "  mirror ID...  read each server's list and archive every village that is not\n"
          "                saved whole yet; run it again later for the new villages\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
-         "                reference of its pages and style sheets must lead to a saved file\n"
+         "                reference of its pages and style sheets must lead to a saved file,\n"
+         "                and every file that its manifest naveko-village.json lists must\n"
+         "                be there with its size and SHA-256, so one changed byte fails the\n"
+         "                check though no reference is dead; a line counts the files\n"
+         "                compared and those that differ\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
@@ -181,6 +185,7 @@ std::string CliUsageText() {
          "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
          "batch line was passed over or a server's list could not be read, 2 usage error\n"
          "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
-         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
-         "reference leads to no saved file, 2 usage error or no saved village.\n";
+         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead and\n"
+         "every file as saved, 1 a reference leads to no saved file or a file differs from\n"
+         "the manifest (or there is none), 2 usage error or no saved village.\n";
 }

@@ -89,18 +89,22 @@ TEST_F(CliLibraryTest, IndexWritesThePageAndSaysWhere) {
   EXPECT_FALSE(std::filesystem::exists(index + ".#nvk-tmp"));
 }
 
-// The changed byte is named; the village saved whole passes; one without a manifest fails.
+// The changed byte is named, and fails the check with no dead reference; the village saved
+// whole passes; one without a manifest fails. A manifest checked ends with its count.
 TEST_F(CliLibraryTest, VerifyNamesTheFileThatDiffersFromItsManifest) {
   struct TCase {
     std::string Village;
     int Status;
     std::string Out;
+    std::string Count;
   } cases[] = {
-      {"TEST/kvr/1/", CliExitJobFailed, "TEST/kvr/1/1_1.html の内容が保存記録と違います。\n"},
-      {"OLD/kvr/2/", CliExitOK, ""},
+      {"TEST/kvr/1/", CliExitJobFailed, "TEST/kvr/1/1_1.html の内容が保存記録と違います。\n",
+       "manifest: 6 files compared, 1 differs\n"},
+      {"OLD/kvr/2/", CliExitOK, "", "manifest: 5 files compared, 0 differ\n"},
       {"TEST/kvr/3/", CliExitJobFailed,
        "TEST/kvr/3/ には保存記録 naveko-village.json "
-       "がありません。最後まで保存された村ではありません。\n"},
+       "がありません。最後まで保存された村ではありません。\n",
+       ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Village);
@@ -115,7 +119,7 @@ TEST_F(CliLibraryTest, VerifyNamesTheFileThatDiffersFromItsManifest) {
     EXPECT_NE(lines.substr(0, summaryEnd).find("件です。"), std::string::npos) << lines;
     std::string expected = c.Out;
     if (!expected.empty()) expected.insert(0, Folder.Dir() + "log/");
-    EXPECT_EQ(lines.substr(summaryEnd), expected);
+    EXPECT_EQ(lines.substr(summaryEnd), expected + c.Count);
     EXPECT_EQ(err.str(), "");
   }
 }

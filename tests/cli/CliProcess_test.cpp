@@ -250,7 +250,8 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
     record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
   record.Complete("1", 0, 1'800'000'000);
 
-  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
+  const std::string whole =
+      U(FormatS(SVillageCheckSummary, "5", "0")) + "\nmanifest: 4 files compared, 0 differ\n";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "TEST", "1"},
                                                {"verify", (log / "1").string()},
                                                {"verify", "log/TEST/kvr/1"}}) {
@@ -274,7 +275,7 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
             "../kvr.css: url(img/mark.png)\n" +
                 U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
                 "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
-                "kvr/img/mark.png がありません。\n");
+                "kvr/img/mark.png がありません。\nmanifest: 4 files compared, 2 differ\n");
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},
