@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "cli/CliText.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr TOptionShape Options[] = {
     {"--stop-on-error", &TCliOptions::StopOnError},
     {"--resume", &TCliOptions::Resume},
     {"--no-warc", &TCliOptions::NoWarc},
+    {"--json", &TCliOptions::Json},
 };
 
 ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
@@ -87,6 +89,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (words.empty()) throw Usage("no command given");
   if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
     throw Usage("--resume is an option of batch");
+  if (command.Options.Json && words[0] != "list") throw Usage(Tr("--json is an option of list"));
   for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -143,8 +146,12 @@ std::string CliUsageText() {
          "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n"
          "  server remove ID  remove the server from naveko.ini\n"
          "  server show ID    show the server's keys, one KEY=VALUE line each\n"
-         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
-         "                saved at and whether complete, tab-separated\n"
+         "  list          list the saved villages below a header line: server ID, village,\n"
+         "                title, days, bytes, saved at and whether complete, tab-separated\n"
+         "                (the log folder is named on the error output)\n"
+         "  list --json   the same as JSON Lines for scripts: one object per village with\n"
+         "                those fields, \"saved_whole\" and \"manifest\", the fields of its\n"
+         "                naveko-village.json (null when it has none)\n"
          "  index         write the library's index page, index.html in the log folder\n"
          "  discover ID [FILE]\n"
          "                read the server's list of finished villages and write a batch\n"
@@ -168,6 +175,7 @@ std::string CliUsageText() {
          "  --resume           batch: pass over every village saved whole already (mirror\n"
          "                     always does)\n"
          "  --no-warc          write no WARC file this run\n"
+         "  --json             list: JSON Lines instead of the table\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/LibraryIndex.h"
+#include "cli/CliText.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/LibraryUpkeep.h"
@@ -55,6 +56,17 @@ TCliJobReport ReportOf(const TJobOutcome& outcome) {
       break;
   }
   return report;
+}
+
+// The title without the village number that a server puts before it: "1 灯台岬の村" is
+// 灯台岬の村 of village 1.
+std::string TitleWithoutNumber(const std::string& title, int vid) {
+  for (const std::string blank : {" ", "\x81\x40"}) {  // a blank, or a full-width one
+    const std::string prefix = std::to_string(vid) + blank;
+    const std::string rest = Trim(title.substr(std::min(prefix.size(), title.size())));
+    if (title.starts_with(prefix) && !rest.empty()) return rest;
+  }
+  return title;
 }
 
 // The village lines after steps[at], up to the next "!EXIT" when untilExit: the lines that
@@ -107,7 +119,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::List) {
-    ListLibrary();
+    ListLibrary(command.Options.Json);
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
@@ -162,11 +174,25 @@ void TCliRunner::ListServers() {
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
-void TCliRunner::ListLibrary() {
-  for (const TLibraryVillage& v :
-       ReadLibrary(FEngine.Settings().LogPath(), ServerNames(FEngine.Servers()))) {
+void TCliRunner::ListLibrary(bool json) {
+  const std::string& logPath = FEngine.Settings().LogPath();
+  const std::vector<TLibraryVillage> villages =
+      ReadLibrary(logPath, ServerNames(FEngine.Servers()));
+  // The folder goes to the errors, so that the output holds the list alone.
+  if (villages.empty()) {
+    FWindow.ShowError(UTF8ToCP932(TrArgs("No saved village in {1}", {CP932ToUTF8(logPath)})));
+    return;
+  }
+  FWindow.ShowError(UTF8ToCP932(TrArgs("Saved villages in {1}", {CP932ToUTF8(logPath)})));
+  if (!json)
+    FWindow.WriteOutput(UTF8ToCP932(Tr("SERVER\tVILLAGE\tTITLE\tDAYS\tBYTES\tSAVED AT\tSTATE")));
+  for (const TLibraryVillage& v : villages) {
+    if (json) {
+      FWindow.WriteOutput(LibraryVillageJSON(logPath, v));
+      continue;
+    }
     // One line each: a title never breaks the line or the columns.
-    std::string title = v.Title;
+    std::string title = TitleWithoutNumber(v.Title, v.Vid);
     std::replace_if(
         title.begin(), title.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
     FWindow.WriteOutput(v.ServerID + "\t" + std::to_string(v.Vid) + "\t" + title + "\t" +

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliText.h"
+#include "config/NVKTextCodec.h"
 
 namespace {
 
@@ -14,15 +15,18 @@ const char* OutcomeWord(TCliOutcome outcome) {
   return outcome == TCliOutcome::Refused ? "refused" : "failed";
 }
 
+// The summary's lines are CP932; the texts in the user's language, UTF-8.
 std::string EarlyEndLine(const TCliEarlyEnd& end) {
-  const std::string where = end.File + ":" + std::to_string(end.Line);
-  const long long count = static_cast<long long>(end.Left.size());
-  const std::string left = end.File + ":" + LineRangesText(end.Left);
+  const std::string where = CP932ToUTF8(end.File) + ":" + std::to_string(end.Line);
+  const std::string lines =
+      TrCount("{1} line", "{1} lines", static_cast<long long>(end.Left.size()));
+  const std::string left = CP932ToUTF8(end.File) + ":" + LineRangesText(end.Left);
   if (end.Kind == TCliEarlyEnd::TKind::Exit)
-    return TrArgs("Batch ended at {1} (!EXIT) with no village archived; {2} left unread: {3}",
-                  {where, TrCount("{1} line", "{1} lines", count), left});
-  return TrArgs("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
-                {where, TrCount("{1} line", "{1} lines", count), left});
+    return UTF8ToCP932(
+        TrArgs("Batch ended at {1} (!EXIT) with no village archived; {2} left unread: {3}",
+               {where, lines, left}));
+  return UTF8ToCP932(TrArgs("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                            {where, lines, left}));
 }
 
 }  // namespace
@@ -45,7 +49,8 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
       Counted(summary.Count(TCliOutcome::SkippedAsSaved), "skipped as saved") + ", " +
       Counted(summary.Count(TCliOutcome::Refused), "refused") + ", " +
       Counted(summary.Count(TCliOutcome::Failed), "failed") + ", " +
-      TrCount("{1} stopped", "{1} stopped", summary.Count(TCliOutcome::Stopped)) + ", " +
+      UTF8ToCP932(TrCount("{1} stopped", "{1} stopped", summary.Count(TCliOutcome::Stopped))) +
+      ", " +
       Counted(static_cast<int>(summary.PassedOver.size()),
               summary.PassedOver.size() == 1 ? "line passed over" : "lines passed over"));
   for (const TCliJobReport& job : summary.Jobs) {
@@ -58,7 +63,9 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
     lines.push_back(line);
   }
   for (const TCliLineReport& passed : summary.PassedOver)
-    lines.push_back("  " + TrArgs("passed over {1}: {2}", {passed.Where, passed.Reason}));
+    lines.push_back("  " +
+                    UTF8ToCP932(TrArgs("passed over {1}: {2}",
+                                       {CP932ToUTF8(passed.Where), CP932ToUTF8(passed.Reason)})));
   if (summary.EarlyEnd) lines.push_back(EarlyEndLine(*summary.EarlyEnd));
   lines.push_back(
       Counted(static_cast<int>(summary.Requests), summary.Requests == 1 ? "request" : "requests") +
