@@ -26,7 +26,7 @@ class CliLibraryTest : public testing::Test {
     Manifests.push_back(
         Library.Add({"TEST", "Server TEST", 3, SJ("3 <途中> の村"), 0, 1'700'000'000, false}));
     Manifests.push_back(
-        Library.Add({"OLD", SJ("昔の鯖"), 2, SJ("2 潮騒&の村"), 1, 1'750'000'000, true}));
+        Library.Add({"OLD", SJ("昔の鯖"), 2, SJ("2　潮騒&の村"), 1, 1'750'000'000, true}));
     // One byte of a saved page changed, its size the same: only a hash sees it.
     const std::string page = Library.VillageFolder("TEST", 1) + "1_1.html";
     std::string bytes = *ReadFileBytes(page);
@@ -57,8 +57,9 @@ class CliLibraryTest : public testing::Test {
   std::ostringstream Out, Err;
 };
 
-// Below a header line, without the village number that the titles begin with; the folder
-// on the errors, so that the output is the table alone.
+// Below a header line, without the village number that the titles begin with (before a
+// blank or a full-width one); the folder on the errors, so that the output is the table
+// alone.
 TEST_F(CliLibraryTest, ListShowsEveryVillageOnOneLineSortedAsTheIndexPage) {
   ASSERT_EQ(Run(Command(TCliCommandKind::List)), CliExitOK) << Err.str();
   // The incomplete village's size is what its folder holds, its time its end page's.
@@ -103,7 +104,7 @@ TEST_F(CliLibraryTest, ListAsJSONLinesForScripts) {
   EXPECT_EQ(old["server_name"], "昔の鯖");
   EXPECT_EQ(old["folder"], "OLD/kvr/2/");
   EXPECT_EQ(old["vid"], 2);
-  EXPECT_EQ(old["title"], "2 潮騒&の村");
+  EXPECT_EQ(old["title"], "2　潮騒&の村");
   EXPECT_EQ(old["saved_whole"], true);
   EXPECT_EQ(old["days"], 2);
   EXPECT_EQ(old["bytes"], Bytes(Manifests[2]));
