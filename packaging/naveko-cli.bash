@@ -11,7 +11,7 @@ _naveko_cli() {
       --query-page-no --query-row --query-vid --query-village-list' -- "$cur")
   elif [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W \
-      '--quiet --verbose --stop-on-error --resume --no-warc --help --version' -- "$cur")
+      '--quiet --verbose --stop-on-error --resume --no-warc --json --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
     mapfile -t COMPREPLY < <(compgen -W \
       'get batch servers server list index verify discover mirror --help --version' -- "$cur")

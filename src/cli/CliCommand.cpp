@@ -40,6 +40,7 @@ constexpr TOptionShape Options[] = {
     {"--stop-on-error", &TCliOptions::StopOnError},
     {"--resume", &TCliOptions::Resume},
     {"--no-warc", &TCliOptions::NoWarc},
+    {"--json", &TCliOptions::Json},
 };
 
 ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
@@ -93,6 +94,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (words.empty()) throw Usage("no command given");
   if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
     throw Usage("--resume is an option of batch");
+  if (command.Options.Json && words[0] != "list") throw Usage(Tr("--json is an option of list"));
   for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -150,8 +152,12 @@ std::string CliUsageText() {
          "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n"
          "  server remove ID  remove the server from naveko.ini\n"
          "  server show ID    show the server's keys, one KEY=VALUE line each\n"
-         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
-         "                saved at and whether complete, tab-separated\n"
+         "  list          list the saved villages below a header line: server ID, village,\n"
+         "                title, days, bytes, saved at and whether complete, tab-separated\n"
+         "                (the log folder is named on the error output)\n"
+         "  list --json   the same as JSON Lines for scripts: one object per village with\n"
+         "                those fields, \"saved_whole\" and \"manifest\", the fields of its\n"
+         "                naveko-village.json (null when it has none)\n"
          "  index         write the library's index page, index.html in the log folder\n"
          "  discover ID [FILE]\n"
          "                read the server's list of finished villages and write a batch\n"
@@ -159,7 +165,11 @@ std::string CliUsageText() {
          "  mirror ID...  read each server's list and archive every village that is not\n"
          "                saved whole yet; run it again later for the new villages\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
-         "                reference of its pages and style sheets must lead to a saved file\n"
+         "                reference of its pages and style sheets must lead to a saved file,\n"
+         "                and every file that its manifest naveko-village.json lists must\n"
+         "                be there with its size and SHA-256, so one changed byte fails the\n"
+         "                check though no reference is dead; a line counts the files\n"
+         "                compared and those that differ\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
@@ -171,10 +181,13 @@ std::string CliUsageText() {
          "  --resume           batch: pass over every village saved whole already (mirror\n"
          "                     always does)\n"
          "  --no-warc          write no WARC file this run\n"
+         "  --json             list: JSON Lines instead of the table\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"
-         "mirror.\n"
+         "mirror. It names each of them again, and the lines left unrun when\n"
+         "--stop-on-error or an \"!EXIT\" before any village line ended a batch; a\n"
+         "village stopped by Ctrl-C counts as stopped, not as failed.\n"
          "The settings are read from naveko.ini beside the program, or, for an installed\n"
          "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
          "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
@@ -189,5 +202,6 @@ std::string CliUsageText() {
          "was refused or a batch line was passed over or a server's list could not be\n"
          "read, 2 usage error or unknown server ID, 3 another copy is running, 130/143\n"
          "stopped by SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing\n"
-         "dead, 1 a reference leads to no saved file, 2 usage error or no saved village.\n";
+         "dead and every file as saved, 1 a reference leads to no saved file or a file\n"
+         "differs from the manifest (or there is none), 2 usage error or no saved village.\n";
 }
