@@ -175,9 +175,18 @@ void TCliLanes::RunHost(TCliRunner& runner, THost& host) {
       place = host.Steps[i - before].Line;
     host.Reports.emplace_back(place, jobs[i]);
   }
-  if (stopOnError && std::any_of(jobs.begin() + static_cast<long>(before), jobs.end(),
-                                 [](const auto& job) { return !IsArchived(job.Outcome); }))
-    FLaneStop = SIGINT;
+  if (!stopOnError) return;
+  // A village that a stop stopped is no failure of its own.
+  const auto failed =
+      std::find_if(host.Reports.begin(), host.Reports.end(), [](const auto& report) {
+        return !IsArchived(report.second.Outcome) && report.second.Outcome != TCliOutcome::Stopped;
+      });
+  if (failed == host.Reports.end()) return;
+  {
+    std::lock_guard lock(FTotalsLock);
+    if (!FStopLine || failed->first < *FStopLine) FStopLine = failed->first;
+  }
+  FLaneStop = SIGINT;
 }
 
 void TCliLanes::Report(TCliSummary& summary) const {
@@ -189,4 +198,20 @@ void TCliLanes::Report(TCliSummary& summary) const {
   for (auto& [place, report] : reports) summary.Jobs.push_back(report);
   summary.Requests += FRequests;
   summary.Bytes += FBytes;
+  if (FStopLine && FCommand.Kind == TCliCommandKind::Batch) EndEarly(summary);
+}
+
+void TCliLanes::EndEarly(TCliSummary& summary) const {
+  // The batch ends at its first line not saved, as one village after another would; what
+  // it leaves are the lines that no lane ran, and those its reading left.
+  TCliEarlyEnd end{TCliEarlyEnd::TKind::StopOnError, FCommand.BatchFile, *FStopLine, {}};
+  if (summary.EarlyEnd) {
+    end.Line = std::min(end.Line, summary.EarlyEnd->Line);
+    end.Left = summary.EarlyEnd->Left;
+  }
+  for (const THost& host : FHosts)
+    for (size_t i = host.Reports.size(); i < host.Steps.size(); ++i)
+      end.Left.push_back(host.Steps[i].Line);
+  std::sort(end.Left.begin(), end.Left.end());
+  if (!end.Left.empty()) summary.EarlyEnd = std::move(end);
 }

@@ -88,6 +88,8 @@ class TCliLanes {
   // One lane's thread: a runner that takes hosts until none is left or a stop came.
   void RunLane(TCliLaneBoard& board, int lane);
   void RunHost(TCliRunner& runner, THost& host);
+  // A batch that --stop-on-error ended: where, and the lines it left.
+  void EndEarly(TCliSummary& summary) const;
 
   TTerminalWindow& FTerminal;
   ITickClock& FClock;
@@ -103,4 +105,5 @@ class TCliLanes {
   long long FRequests = 0;
   long long FBytes = 0;
   bool FStoppedBySignal = false;
+  std::optional<int> FStopLine;  // the first batch line not saved under --stop-on-error
 };
