@@ -4,6 +4,7 @@
 #include <cctype>
 #include <csignal>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include "web/NVKWebUtils.h"
@@ -121,13 +122,17 @@ void TCliLanes::Run() {
   const int lanes = FCommand.Options.Jobs == 0 ? hosts : std::min(FCommand.Options.Jobs, hosts);
   if (lanes == 0) return;
   TCliLaneBoard board(FTerminal, lanes);
+  // Made before the lanes start: each takes the terminal's settings from it.
+  std::vector<std::unique_ptr<TCliLaneWindow>> windows;
+  for (int lane = 0; lane < lanes; ++lane)
+    windows.push_back(std::make_unique<TCliLaneWindow>(board, lane));
   // Every lane counts before the first one waits on the clock.
   for (int lane = 0; lane < lanes; ++lane) FClock.AddLane();
   std::latch ended(lanes);
   std::vector<std::jthread> threads;
   for (int lane = 0; lane < lanes; ++lane)
-    threads.emplace_back([this, &board, &ended, lane] {
-      RunLane(board, lane);
+    threads.emplace_back([this, &windows, &ended, lane] {
+      RunLane(*windows[lane]);
       FClock.RemoveLane();
       ended.count_down();
     });
@@ -138,8 +143,7 @@ void TCliLanes::Run() {
   }
 }
 
-void TCliLanes::RunLane(TCliLaneBoard& board, int lane) {
-  TCliLaneWindow window(board, lane);
+void TCliLanes::RunLane(TCliLaneWindow& window) {
   TCliRunner runner(window, FClock, FLaneStop);
   window.SetLaneSource([&runner] { return runner.LaneStatus(); });
   if (!runner.BeginLane(FCommand, FFolders, FIndexWriter)) return;
