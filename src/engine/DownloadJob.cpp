@@ -169,13 +169,13 @@ TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
   if (!FSettings.CompleteArchive) return FileExists(path);
+  if (FJournal.Distrusted(path)) return false;
   return FCompletion.IsHeld(path) || (FileExists(path) && FVillageRecord.HoldsRecordedBytes(path));
 }
 
 bool TDownloadJob::IsAssetSaved(const std::string& url) {
-  if (FJournal.FetchedEarlier(url)) return false;
   const TLocalPath local = LocalAssetPath(url);
-  const bool saved = local.Inside && IsFileSaved(local.Path);
+  const bool saved = local.Inside && !FJournal.EarlierAsset(local.Path) && IsFileSaved(local.Path);
   if (saved) FVillageRecord.Add(url, local.Path);
   return saved;
 }
