@@ -194,9 +194,12 @@ TJournalFile TDownloadJob::JournalFile(const std::string& url, const std::string
 
 void TDownloadJob::EndPageSaved(const TJournalStep& step) {
   if (!FJournal.EndPageSaved(FPlan.Counters().LastTurn, step)) return;
-  for (const auto& [url, earlier] : FJournal.EarlierSteps())
-    if (earlier.Kind == TJournalKind::StyleSheet)
-      FCompletion.HeldRestored(LocalAssetPath(url).Path, url);
+  // A sheet that has its final form by now (another village's job wrote it) keeps it.
+  for (const auto& [url, earlier] : FJournal.EarlierSteps()) {
+    const std::string path = LocalAssetPath(url).Path;
+    if (earlier.Kind == TJournalKind::StyleSheet && !FileExists(path))
+      FCompletion.HeldRestored(path, url);
+  }
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
