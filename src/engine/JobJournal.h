@@ -44,7 +44,8 @@ class TJobJournal {
   void Saved(const TJournalStep& step);
   // The final pass wrote the file at localPath anew; throws Exception.
   void Rewritten(const std::string& localPath);
-  // The village's manifest is written: the journal goes.
+  // The village's manifest is written: the journal goes, and the WARC records of an earlier
+  // job that this one did not carry into its WARC file.
   void Complete();
 
  private:
@@ -53,6 +54,7 @@ class TJobJournal {
   bool FActive = false;
   std::string FServerFolder;
   std::string FVillageFolder;
+  std::string FRecordsPath;
   std::optional<TVillageJournal> FWaiting;  // read at the start, for the end page
   TVillageJournal FJournal;
   std::unordered_map<std::string, TJournalStep> FEarlier;  // by URL, once taken up
