@@ -32,6 +32,11 @@ class TJobJournal {
   // The step of the earlier job for url when the job resumes; nullptr otherwise.
   const TJournalStep* Earlier(const std::string& url) const;
   const std::unordered_map<std::string, TJournalStep>& EarlierSteps() const { return FEarlier; }
+  // The server answered the earlier job that it has no file at url.
+  bool MissingEarlier(const std::string& url) const {
+    const TJournalStep* step = Earlier(url);
+    return step && step->Kind == TJournalKind::Missing;
+  }
   // The earlier job fetched the asset at localPath and this one has not: the job meets it
   // where it fetches it.
   bool EarlierAsset(const std::string& localPath) const;
