@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "cli/CliText.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -41,8 +42,6 @@ constexpr TOptionShape Options[] = {
     {"--no-warc", &TCliOptions::NoWarc},
 };
 
-ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
-
 // Sets the option's flag; false when the argument is no option of ours.
 bool TakeOption(const std::string& arg, TCliOptions& options) {
   for (const TOptionShape& option : Options) {
@@ -79,19 +78,19 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.Kind = TCliCommandKind::Version;
       return command;
     } else if (!TakeOption(arg, command.Options)) {
-      throw Usage("unknown option: " + arg);
+      throw ECliUsage(TrArgs("unknown option: {1}", {UTF8ToCP932(arg)}));
     }
   }
   if (command.Options.Quiet && command.Options.Verbose)
-    throw Usage("--quiet and --verbose exclude each other");
-  if (words.empty()) throw Usage("no command given");
+    throw ECliUsage(Tr("--quiet and --verbose exclude each other"));
+  if (words.empty()) throw ECliUsage(Tr("no command given"));
   if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
-    throw Usage("--resume is an option of batch");
+    throw ECliUsage(Tr("--resume is an option of batch"));
   for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
     if (operands < shape.MinOperands || operands > shape.MaxOperands)
-      throw Usage("wrong number of arguments for " + words[0]);
+      throw ECliUsage(TrArgs("wrong number of arguments for {1}", {UTF8ToCP932(words[0])}));
     command.Kind = shape.Kind;
     if (shape.Kind == TCliCommandKind::Verify && operands == 1) {
       command.Folder = UTF8ToCP932(words[1]);
@@ -111,7 +110,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
     }
     return command;
   }
-  throw Usage("unknown command: " + words[0]);
+  throw ECliUsage(TrArgs("unknown command: {1}", {UTF8ToCP932(words[0])}));
 }
 
 bool ParseVillageNumber(const std::string& text, int& vid) {
@@ -119,66 +118,64 @@ bool ParseVillageNumber(const std::string& text, int& vid) {
 }
 
 std::string BadVillageNumberMessage(const std::string& text) {
-  return UTF8ToCP932("not a village number (a whole number from 1 up): ") + text;
+  return TrArgs("not a village number (a whole number from 1 up): {1}", {text});
 }
 
 std::string CliUsageErrorText(const std::string& message) {
-  return "naveko-cli: " + message + "\nTry 'naveko-cli --help' for more information.";
+  return "naveko-cli: " + message + "\n" + Tr("Try 'naveko-cli --help' for more information.");
 }
 
 std::string CliUsageText() {
-  return "Usage: naveko-cli [OPTION]... COMMAND\n"
-         "\n"
-         "Commands:\n"
-         "  get ID VID    archive village VID of the server whose ID is ID\n"
-         "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
-         "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
-         "  servers       list the configured servers: ID, name and URL, tab-separated\n"
-         "  server add ID --name NAME --url URL [--filter-layout N] [--query-turn F]\n"
-         "                [--query-page-no F] [--query-row F] [--query-vid F]\n"
-         "                [--query-village-list Q]\n"
-         "                add a server to naveko.ini\n"
-         "  server set ID KEY VALUE\n"
-         "                set a key of the server's section (KEY as naveko.ini names it:\n"
-         "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n"
-         "  server remove ID  remove the server from naveko.ini\n"
-         "  server show ID    show the server's keys, one KEY=VALUE line each\n"
-         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
-         "                saved at and whether complete, tab-separated\n"
-         "  index         write the library's index page, index.html in the log folder\n"
-         "  discover ID [FILE]\n"
-         "                read the server's list of finished villages and write a batch\n"
-         "                line \"ID,VID\" for each to FILE (or the output)\n"
-         "  mirror ID...  read each server's list and archive every village that is not\n"
-         "                saved whole yet; run it again later for the new villages\n"
-         "  verify ID VID check the saved village VID of server ID offline: every relative\n"
-         "                reference of its pages and style sheets must lead to a saved file\n"
-         "  verify FOLDER the same for the village saved in FOLDER\n"
-         "  --help        show this text\n"
-         "  --version     show the program's title and version\n"
-         "\n"
-         "Options:\n"
-         "  -q, --quiet        print errors and the summary only\n"
-         "  -v, --verbose      print the HTTP client's status texts as well\n"
-         "  --stop-on-error    end a batch or mirror at its first village that is not saved\n"
-         "  --resume           batch: pass over every village saved whole already (mirror\n"
-         "                     always does)\n"
-         "  --no-warc          write no WARC file this run\n"
-         "\n"
-         "A batch goes on after a village that fails or is refused and after a line it\n"
-         "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"
-         "mirror.\n"
-         "The settings are read from naveko.ini beside the program, or, for an installed\n"
-         "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
-         "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
-         "and batch pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
-         "\n"
-         "The server command checks a record as the desktop program's server dialog does;\n"
-         "add, set and remove wait for no other copy: they exit with 3 while one runs.\n"
-         "\n"
-         "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
-         "batch line was passed over or a server's list could not be read, 2 usage error\n"
-         "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
-         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
-         "reference leads to no saved file, 2 usage error or no saved village.\n";
+  // One text for each command, option and paragraph, so that a change to one leaves the
+  // translations of the others standing.
+  return Tr("Usage: naveko-cli [OPTION]... COMMAND\n") + "\n" + Tr("Commands:\n") +
+         Tr("  get ID VID    archive village VID of the server whose ID is ID\n") +
+         Tr("  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
+            "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n") +
+         Tr("  servers       list the configured servers: ID, name and URL, tab-separated\n") +
+         Tr("  server add ID --name NAME --url URL [--filter-layout N] [--query-turn F]\n"
+            "                [--query-page-no F] [--query-row F] [--query-vid F]\n"
+            "                [--query-village-list Q]\n"
+            "                add a server to naveko.ini\n") +
+         Tr("  server set ID KEY VALUE\n"
+            "                set a key of the server's section (KEY as naveko.ini names it:\n"
+            "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n") +
+         Tr("  server remove ID  remove the server from naveko.ini\n") +
+         Tr("  server show ID    show the server's keys, one KEY=VALUE line each\n") +
+         Tr("  list          list the saved villages: server ID, village, title, days, bytes,\n"
+            "                saved at and whether complete, tab-separated\n") +
+         Tr("  index         write the library's index page, index.html in the log folder\n") +
+         Tr("  discover ID [FILE]\n"
+            "                read the server's list of finished villages and write a batch\n"
+            "                line \"ID,VID\" for each to FILE (or the output)\n") +
+         Tr("  mirror ID...  read each server's list and archive every village that is not\n"
+            "                saved whole yet; run it again later for the new villages\n") +
+         Tr("  verify ID VID check the saved village VID of server ID offline: every relative\n"
+            "                reference of its pages and style sheets must lead to a saved file\n") +
+         Tr("  verify FOLDER the same for the village saved in FOLDER\n") +
+         Tr("  --help        show this text\n") +
+         Tr("  --version     show the program's title and version\n") + "\n" + Tr("Options:\n") +
+         Tr("  -q, --quiet        print errors and the summary only\n") +
+         Tr("  -v, --verbose      print the HTTP client's status texts as well\n") +
+         Tr("  --stop-on-error    end a batch or mirror at its first village that is not saved\n") +
+         Tr("  --resume           batch: pass over every village saved whole already (mirror\n"
+            "                     always does)\n") +
+         Tr("  --no-warc          write no WARC file this run\n") + "\n" +
+         Tr("A batch goes on after a village that fails or is refused and after a line it\n"
+            "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"
+            "mirror.\n") +
+         Tr("The settings are read from naveko.ini beside the program, or, for an installed\n"
+            "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
+            "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
+            "and batch pass over saved villages as --resume does. Ctrl-C stops the running "
+            "job.\n") +
+         "\n" +
+         Tr("The server command checks a record as the desktop program's server dialog does;\n"
+            "add, set and remove wait for no other copy: they exit with 3 while one runs.\n") +
+         "\n" +
+         Tr("Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
+            "batch line was passed over or a server's list could not be read, 2 usage error\n"
+            "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
+            "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
+            "reference leads to no saved file, 2 usage error or no saved village.\n");
 }

@@ -47,7 +47,7 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
     return CliExitUsage;
   }
   if (command.Kind == TCliCommandKind::Help) {
-    std::cout << CliUsageText();
+    std::cout << CP932ToUTF8(CliUsageText());
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::Version) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/CliText.h"
+
 namespace {
 
 // A day's memo and history pages.
@@ -58,15 +60,17 @@ std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int in
   }
   std::string text = at.TaskID >= TTask::VInfo && !at.Title.empty()
                          ? at.Title
-                         : "village " + std::to_string(at.Vid);
+                         : TrArgs("village {1}", {std::to_string(at.Vid)});
   if (at.TaskID == TTask::Days)
-    text += "  day " + std::to_string(at.TurnNo) + " of " +
-            std::to_string(std::max(at.LastTurn, 0) + 1);
+    text += "  " + TrArgs("day {1} of {2}", {std::to_string(at.TurnNo),
+                                             std::to_string(std::max(at.LastTurn, 0) + 1)});
   text += FCounts.Request;
+  const std::string countdown = std::to_string(at.Countdown);
   if (!at.Waiting)
-    text += FCounts.AllMade ? "  finishing" : "  requesting";
+    text += "  " + (FCounts.AllMade ? Tr("finishing") : Tr("requesting"));
   else
-    text += (FCounts.AllMade ? "  ends in " : "  next in ") + std::to_string(at.Countdown) + " s";
+    text += "  " + (FCounts.AllMade ? TrArgs("ends in {1} s", {countdown})
+                                    : TrArgs("next in {1} s", {countdown}));
   return text + FCounts.Left;
 }
 
@@ -77,10 +81,13 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
   counts.AllMade = estimate.Exact && done >= estimate.Total;
   // The request counted is the one to come, or the last one once all are made.
   const int current = counts.AllMade ? done : done + 1;
-  counts.Request = "  request " + std::to_string(current);
+  counts.Request = "  " + TrArgs("request {1}", {std::to_string(current)});
   if (estimate.Total > 0) {
-    counts.Request += (estimate.Exact ? " of " : " of about ") +
-                      std::to_string(std::max(estimate.Total, current));
+    const std::string total = std::to_string(std::max(estimate.Total, current));
+    counts.Request =
+        "  " + (estimate.Exact
+                    ? TrArgs("request {1} of {2}", {std::to_string(current), total})
+                    : TrArgs("request {1} of about {2}", {std::to_string(current), total}));
     // Each request left waits its interval after the one before, and the job ends one
     // interval after its last request.
     const int left = std::max(estimate.Total - done, 0);
@@ -90,6 +97,6 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
 }
 
 std::string TimeLeftText(int seconds) {
-  if (seconds < 60) return "about " + std::to_string(seconds) + " s left";
-  return "about " + std::to_string((seconds + 30) / 60) + " min left";
+  if (seconds < 60) return TrArgs("about {1} s left", {std::to_string(seconds)});
+  return TrArgs("about {1} min left", {std::to_string((seconds + 30) / 60)});
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/LibraryIndex.h"
+#include "cli/CliText.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/LibraryUpkeep.h"
@@ -196,7 +197,7 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
   if (!batchFile.empty() && std::none_of(steps.begin(), steps.end(), [](const auto& step) {
         return step.Kind == K::Job || step.Kind == K::PassOver;
       }))
-    FWindow.ShowError(batchFile + ": no village to archive");
+    FWindow.ShowError(batchFile + ": " + Tr("no village to archive"));
   for (const TCliBatchStep& step : steps) {
     if (FStopSignal != 0) FStoppedBySignal = true;
     if (FStoppedBySignal || step.Kind == K::Exit) break;

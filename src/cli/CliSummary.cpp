@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/CliText.h"
+
 namespace {
 
-std::string Counted(int count, const char* what) { return std::to_string(count) + " " + what; }
-
-const char* OutcomeWord(TCliOutcome outcome) {
-  return outcome == TCliOutcome::Refused ? "refused" : "failed";
+std::string OutcomeWord(TCliOutcome outcome) {
+  return outcome == TCliOutcome::Refused ? Tr("refused") : Tr("failed");
 }
 
 }  // namespace
@@ -26,26 +26,26 @@ int TCliSummary::ExitStatus() const {
 
 std::vector<std::string> SummaryLines(const TCliSummary& summary) {
   std::vector<std::string> lines;
-  lines.push_back("Summary: " + Counted(summary.Count(TCliOutcome::Saved), "saved") + ", " +
-                  Counted(summary.Count(TCliOutcome::SkippedAsSaved), "skipped as saved") + ", " +
-                  Counted(summary.Count(TCliOutcome::Refused), "refused") + ", " +
-                  Counted(summary.Count(TCliOutcome::Failed), "failed") + ", " +
-                  Counted(summary.PassedOver,
-                          summary.PassedOver == 1 ? "line passed over" : "lines passed over"));
+  const auto count = [&](TCliOutcome outcome) { return std::to_string(summary.Count(outcome)); };
+  lines.push_back(
+      TrArgs("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
+             {count(TCliOutcome::Saved), count(TCliOutcome::SkippedAsSaved),
+              count(TCliOutcome::Refused), count(TCliOutcome::Failed),
+              TrCount("{1} line passed over", "{1} lines passed over", summary.PassedOver)}));
   for (const TCliJobReport& job : summary.Jobs) {
     if (IsArchived(job.Outcome)) continue;
-    std::string line = "  " + std::string(OutcomeWord(job.Outcome)) + " ";
+    std::string line = "  " + OutcomeWord(job.Outcome) + " ";
     if (!job.Where.empty()) line += job.Where + " ";
     // A report without a village is of the server's list.
     line += job.ID + (job.Vid > 0 ? " " + std::to_string(job.Vid) : "") + ": " +
             FailureText(job.Reason, job.URL);
     lines.push_back(line);
   }
-  lines.push_back(
-      Counted(static_cast<int>(summary.Requests), summary.Requests == 1 ? "request" : "requests") +
-      ", " + ByteCountText(summary.Bytes) + " received in " + DurationText(summary.Elapsed));
-  lines.push_back("Villages are saved under " + summary.LogFolder);
-  if (!summary.IndexPage.empty()) lines.push_back("Index page: " + summary.IndexPage);
+  lines.push_back(TrArgs("{1}, {2} received in {3}",
+                         {TrCount("{1} request", "{1} requests", summary.Requests),
+                          ByteCountText(summary.Bytes), DurationText(summary.Elapsed)}));
+  lines.push_back(TrArgs("Villages are saved under {1}", {summary.LogFolder}));
+  if (!summary.IndexPage.empty()) lines.push_back(TrArgs("Index page: {1}", {summary.IndexPage}));
   return lines;
 }
 
@@ -66,9 +66,9 @@ std::string ByteCountText(long long bytes) {
 std::string DurationText(std::chrono::seconds duration) {
   const long long total = std::max<long long>(duration.count(), 0);
   const long long h = total / 3600, min = total / 60 % 60, s = total % 60;
-  if (h > 0) return std::to_string(h) + " h " + std::to_string(min) + " min";
-  if (min > 0) return std::to_string(min) + " min " + std::to_string(s) + " s";
-  return std::to_string(s) + " s";
+  if (h > 0) return TrArgs("{1} h {2} min", {std::to_string(h), std::to_string(min)});
+  if (min > 0) return TrArgs("{1} min {2} s", {std::to_string(min), std::to_string(s)});
+  return TrArgs("{1} s", {std::to_string(s)});
 }
 
 std::string FailureText(const std::string& reason, const std::string& url) {

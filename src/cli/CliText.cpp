@@ -1,14 +1,58 @@
 #include "cli/CliText.h"
 
+#include <libintl.h>
+#include <locale.h>
+
 #include <vector>
 
-std::string Tr(const char* text) { return text; }
+#include "config/NVKSysUtils.h"
+#include "config/NVKTextCodec.h"
 
-std::string TrArgs(const char* text, std::initializer_list<std::string> args) {
+namespace {
+
+constexpr const char* Domain = "naveko-cli";
+
+// The catalogues, <language>/LC_MESSAGES/naveko-cli.mo, lie in "locale/" beside the
+// executable of a build tree or an unpacked program, else in the installed prefix's folder.
+std::string CatalogueFolder() {
+  const std::string beside = ExecutableFolderOnDisk() + "locale";
+  return DirectoryExists(UTF8ToCP932(beside)) ? beside : NAVEKO_INSTALL_LOCALEDIR;
+}
+
+// The catalogue's folder, bound once; its texts come as UTF-8 whatever the locale's charset.
+void BindCatalogue() {
+  static const bool bound = [] {
+    bindtextdomain(Domain, CatalogueFolder().c_str());
+    bind_textdomain_codeset(Domain, "UTF-8");
+    return true;
+  }();
+  (void)bound;
+}
+
+// The translation of singular (or plural, for count) as the UTF-8 catalogue holds it. Only
+// this lookup runs in the user's messages locale: the process stays in the "C" locale, so
+// numbers, the engine and the system's error texts (strerror) read the same everywhere.
+std::string Lookup(const char* singular, const char* plural, unsigned long count) {
+  BindCatalogue();
+  const locale_t messages = newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
+  if (messages == static_cast<locale_t>(0)) return count == 1 ? singular : plural;
+  const locale_t before = uselocale(messages);
+  std::string text = dngettext(Domain, singular, plural, count);
+  uselocale(before);
+  freelocale(messages);
+  return text;
+}
+
+// format (CP932) with "{1}", "{2}", ... replaced by the arguments in their order.
+std::string ReplaceArgs(const std::string& format, std::initializer_list<std::string> args) {
   const std::vector<std::string> values(args);
-  const std::string format = Tr(text);
   std::string result;
   for (size_t i = 0; i < format.size(); ++i) {
+    // A "{" may be the second byte of a CP932 character.
+    if (IsCP932LeadByte(static_cast<unsigned char>(format[i])) && i + 1 < format.size()) {
+      result += format.substr(i++, 2);
+      continue;
+    }
     const size_t close = format.find('}', i);
     if (format[i] == '{' && close != std::string::npos && close > i + 1 && close < i + 5 &&
         format.find_first_not_of("0123456789", i + 1) == close) {
@@ -24,6 +68,15 @@ std::string TrArgs(const char* text, std::initializer_list<std::string> args) {
   return result;
 }
 
+}  // namespace
+
+std::string Tr(const char* text) { return UTF8ToCP932(Lookup(text, text, 1)); }
+
+std::string TrArgs(const char* text, std::initializer_list<std::string> args) {
+  return ReplaceArgs(Tr(text), args);
+}
+
 std::string TrCount(const char* singular, const char* plural, long long count) {
-  return TrArgs(count == 1 ? singular : plural, {std::to_string(count)});
+  const unsigned long n = static_cast<unsigned long>(count < 0 ? -count : count);
+  return ReplaceArgs(UTF8ToCP932(Lookup(singular, plural, n)), {std::to_string(count)});
 }

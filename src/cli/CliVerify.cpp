@@ -7,6 +7,7 @@
 #include "archive/VillageManifest.h"
 #include "archive/WarcCheck.h"
 #include "cli/CliBatch.h"
+#include "cli/CliText.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
@@ -72,7 +73,7 @@ int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::o
   if (folder.empty()) return CliExitUsage;
   const TVillageCheck check = CheckVillage(folder);
   if (check.Pages == 0) {
-    err << "naveko-cli: no saved village in " << CP932ToUTF8(folder) << "\n";
+    err << "naveko-cli: " << CP932ToUTF8(TrArgs("no saved village in {1}", {folder})) << "\n";
     return CliExitUsage;
   }
   for (const TDeadReference& dead : check.Dead)
