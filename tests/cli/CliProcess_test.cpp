@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "CliTestTexts.h"
 #include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
@@ -24,11 +25,23 @@ namespace {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
+// ctest runs these once more in Japanese.
+const bool kJapanese = JapaneseTestRun();
+
+std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
+  return TrArgsU("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
+                 {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
+                  TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
+}
+
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli");
     fs::copy_file(NAVEKO_CLI_DRIVEN, Program.Path() / "naveko-cli-driven");
+    // The catalogues go along, as they lie beside the programs of the build tree.
+    fs::copy(fs::path(NAVEKO_CLI).parent_path() / "locale", Program.Path() / "locale",
+             fs::copy_options::recursive);
   }
 
   // The program started in its folder with a runtime folder of the test's own, so that its
@@ -67,6 +80,17 @@ const std::vector<std::string> kVillage1Files = {"TEST/kvr/1/0_1.html",
                                                  "TEST/kvr/img/mark.png",
                                                  "index.html"};
 
+// The texts below are the catalogue's of the run's language: a program copied with its
+// catalogues speaks it.
+TEST_F(CliProcessTest, TheProgramSpeaksTheLocalesLanguage) {
+  auto cli = Start({"frob"});
+  EXPECT_EQ(cli->Wait(), CliExitUsage);
+  EXPECT_EQ(cli->Err(), kJapanese ? "naveko-cli: 不明なコマンドです: frob\n"
+                                    "詳しくは 'naveko-cli --help' を実行してください。\n"
+                                  : "naveko-cli: unknown command: frob\n"
+                                    "Try 'naveko-cli --help' for more information.\n");
+}
+
 TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
   auto server = StartServer();
   auto cli = Start({"get", "TEST", "1"}, true);
@@ -88,13 +112,14 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
       out.find((Program.Path() / "log/TEST/kvr/1/endpage.html").string() + " に保存しました。\n"),
       std::string::npos);
   // One completion line, then the summary.
-  EXPECT_NE(out.find(U(SDownloadCompleted) + "\nSummary: 1 saved, 0 skipped as saved, 0 refused, "
-                                             "0 failed, 0 lines passed over\n7 requests, "),
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n" +
+                     TrCountU("{1} request", "{1} requests", 7)),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_TRUE(out.ends_with("Villages are saved under " + Program.Dir() +
-                            "log/\nIndex page: " + Program.Dir() + "log/index.html\n"))
+  EXPECT_TRUE(out.ends_with(TrArgsU("Villages are saved under {1}", {Program.Dir() + "log/"}) +
+                            "\n" + TrArgsU("Index page: {1}", {Program.Dir() + "log/index.html"}) +
+                            "\n"))
       << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(cli->Err(), "");
@@ -108,14 +133,14 @@ TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
   auto cli = Start({"batch", jobs}, true);
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
-  EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs +
-                            ":3: unknown server ID: XX (configured: TEST)\n" + jobs +
-                            ":4: not a line of the form ID,VID: garbage line\n");
+  EXPECT_EQ(cli->Err(),
+            jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs + ":3: " +
+                TrArgsU("unknown server ID: {1} (configured: {2})", {"XX", "TEST"}) + "\n" + jobs +
+                ":4: " + TrArgsU("not a line of the form ID,VID: {1}", {"garbage line"}) + "\n");
   const std::string out = cli->Out();
-  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 2 lines passed "
-                     "over\n  refused " +
-                     jobs + ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base +
-                     "/kvr/?vid=2\n15 requests, "),
+  EXPECT_NE(out.find(SummaryOf(2, 1, 0, 2) + "\n  " + TrU("refused") + " " + jobs +
+                     ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" +
+                     TrCountU("{1} request", "{1} requests", 15)),
             std::string::npos)
       << out;
   EXPECT_EQ(Saved(), kVillage1Files);
@@ -131,9 +156,7 @@ TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
                             std::to_string(server->Port()) + "/kvr/?vid=2\n");
-  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 lines "
-                            "passed over\n"),
-            std::string::npos);
+  EXPECT_NE(cli->Out().find(SummaryOf(1, 1, 0, 0) + "\n"), std::string::npos);
   EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
 }
 
@@ -144,9 +167,7 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
   EXPECT_EQ(cli->Err(), (Logs.Path() / "jobs.txt").string() +
                             ":2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");
-  EXPECT_TRUE(
-      cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
-                             "0 lines passed over\n  failed "))
+  EXPECT_TRUE(cli->Out().starts_with(SummaryOf(1, 0, 1, 0) + "\n  " + TrU("failed") + " "))
       << cli->Out();
   EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 5) << cli->Out();
 }
@@ -158,30 +179,32 @@ TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
   auto cli = Start({"get", "TEST", "1"}, true, 120);
   EXPECT_EQ(cli->Wait(), CliExitOK);
   const std::string out = cli->Out();
+  const std::string title = "1 試験の村";
   for (const std::string& status :
-       {"\r\x1b[Kvillage 1  request 2  next in 10 s",
-        "\r\x1b[K1 試験の村  request 5 of about 7  next in 4 s  about 34 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 6 of about 7  next in 10 s  about 30 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 1 s  about 1 s left"})
+       {StatusLineU({VillageU(1), RequestU(2), NextInU(10)}),
+        StatusLineU({title, RequestOfAboutU(5, 7), NextInU(4), SecondsLeftU(34)}),
+        StatusLineU({title, DayU(0, 1), RequestOfAboutU(6, 7), NextInU(10), SecondsLeftU(30)}),
+        StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(1), SecondsLeftU(1)})})
     EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
-  EXPECT_NE(out.find("\r\x1b[KSummary: 1 saved"), std::string::npos);
+  EXPECT_NE(out.find("\r\x1b[K" + SummaryOf(1, 0, 0, 0)), std::string::npos);
 }
 
 // Nothing is asked of the server before the command line and the server ID are known good.
 TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
   auto server = StartServer();
-  const std::string hint = "Try 'naveko-cli --help' for more information.\n";
+  const auto notAVillage = [](const std::string& text) {
+    return UsageErrorU(TrArgsU("not a village number (a whole number from 1 up): {1}", {text}));
+  };
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "naveko-cli: no command given\n" + hint},
-      {{"fetch"}, "naveko-cli: unknown command: fetch\n" + hint},
-      {{"get", "TEST"}, "naveko-cli: wrong number of arguments for get\n" + hint},
-      {{"get", "TEST", "abc"},
-       "naveko-cli: not a village number (a whole number from 1 up): abc\n" + hint},
-      {{"get", "TEST", "0"},
-       "naveko-cli: not a village number (a whole number from 1 up): 0\n" + hint},
-      {{"get", "TEST", "-1"},
-       "naveko-cli: not a village number (a whole number from 1 up): -1\n" + hint},
-      {{"get", "XX", "1"}, "naveko-cli: unknown server ID: XX (configured: TEST)\n" + hint},
+      {{}, UsageErrorU(TrU("no command given"))},
+      {{"fetch"}, UsageErrorU(TrArgsU("unknown command: {1}", {"fetch"}))},
+      {{"get", "TEST"}, UsageErrorU(TrArgsU("wrong number of arguments for {1}", {"get"}))},
+      {{"get", "TEST", "abc"}, notAVillage("abc")},
+      {{"get", "TEST", "0"}, notAVillage("0")},
+      {{"get", "TEST", "-1"}, notAVillage("-1")},
+      {{"get", "XX", "1"},
+       UsageErrorU(TrArgsU("unknown server ID: {1} (configured: {2})", {"XX", "TEST"}))},
+      // The system's error text reads the same in every locale.
       {{"batch", "no-such-file"}, "no-such-file: No such file or directory\n"},
   };
   for (const auto& [args, err] : cases) {
@@ -334,8 +357,7 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     cli->Signal(c.Signal);
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
-    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\nSummary: 0 saved, 0 skipped as saved, "
-                                                    "0 refused, 1 failed"),
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\n" + SummaryOf(0, 0, 1, 0)),
               std::string::npos)
         << cli->Out();
     EXPECT_EQ(cli->Err(), "");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "CliTestTexts.h"
 #include "DemoVillage.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// ctest runs these once more in Japanese.
+const bool kJapanese = JapaneseTestRun();
 
 // Time moves only when the runner sleeps; the server's threads read it to date requests.
 class TFakeClock : public ITickClock {
@@ -184,10 +188,20 @@ class CliRunnerTest : public ::testing::Test {
 };
 
 std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
-  return "Summary: " + std::to_string(saved) + " saved, 0 skipped as saved, " +
-         std::to_string(refused) + " refused, " + std::to_string(failed) + " failed, " +
-         std::to_string(passedOver) +
-         (passedOver == 1 ? " line passed over" : " lines passed over");
+  return TrArgsU("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
+                 {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
+                  TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
+}
+
+// The summary's line of the requests, the bytes ("{*}" for any) and the time.
+std::string ReceivedLine(int requests, const std::string& bytes, const std::string& duration) {
+  return TrArgsU("{1}, {2} received in {3}",
+                 {TrCount("{1} request", "{1} requests", requests), bytes, duration});
+}
+
+// The texts below are the catalogue's of the run's language, not the sources' alone.
+TEST(CliRunnerLanguageTest, TheRunSpeaksItsLocalesLanguage) {
+  EXPECT_EQ(TrU("failed"), kJapanese ? "失敗" : "failed");
 }
 
 TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
@@ -209,13 +223,13 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   EXPECT_EQ(out.find('\r'), std::string::npos);
   EXPECT_NE(out.find("/robots.txt を取得します...\n"), std::string::npos);
   // One completion line, then the summary.
-  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n7 requests, "),
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_NE(
-      out.find(" received in 1 min 28 s\nVillages are saved under " + Folder.Dir() + "log/\n"),
-      std::string::npos)
+  EXPECT_TRUE(HasLine(out, ReceivedLine(7, "{*}", TrArgs("{1} min {2} s", {"1", "28"})))) << out;
+  EXPECT_NE(out.find(TrArgsU("Villages are saved under {1}", {Folder.Dir() + "log/"}) + "\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(Err.str(), "");
 }
@@ -239,7 +253,7 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   EXPECT_EQ(Server->Targets(), c.Targets);
   EXPECT_EQ(Err.str(), Expand(c.ErrText));
   if (c.Summary.empty()) {
-    EXPECT_EQ(Out.str().find("Summary: "), std::string::npos) << Out.str();
+    EXPECT_EQ(Out.str(), "");
   } else {
     EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
   }
@@ -254,6 +268,9 @@ std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std:
 const std::string kNotEnded = CP932ToUTF8(SNotEndedVLog);
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
 const std::vector<std::string> kVillage2 = {"/robots.txt", "/kvr/?vid=2"};
+const auto kUnknownServer = [](const std::string& id) {
+  return TrArgsU("unknown server ID: {1} (configured: {2})", {id, "TEST"});
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerExitTest,
@@ -269,10 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                     return t.Batch("!mini\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
                   },
                   CliExitJobFailed, kVillage1, SummaryOf(1, 0, 0, 4),
-                  "{jobs}:3: unknown command: !FOO\n"
-                  "{jobs}:5: unknown server ID: xx (configured: TEST)\n"
-                  "{jobs}:6: unknown server ID: test (configured: TEST)\n"
-                  "{jobs}:7: unknown server ID: TEST  (configured: TEST)\n"},
+                  "{jobs}:3: " + TrArgsU("unknown command: {1}", {"!FOO"}) + "\n{jobs}:5: " +
+                      kUnknownServer("xx") + "\n{jobs}:6: " + kUnknownServer("test") +
+                      "\n{jobs}:7: " + kUnknownServer("TEST ") + "\n"},
         TExitCase{"BatchGoesOnAfterAVillageThatHasNotEnded",
                   [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); }, CliExitJobFailed,
                   Then(kVillage2, kVillage1), SummaryOf(1, 1, 0, 0),
@@ -281,18 +297,20 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n", true); },
                   CliExitJobFailed, kVillage2, SummaryOf(0, 1, 0, 0),
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
-        TExitCase{"StopOnErrorEndsTheBatchAtALinePassedOver",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
-                  CliExitJobFailed,
-                  {},
-                  SummaryOf(0, 0, 0, 1),
-                  "{jobs}:1: not a village number (a whole number from 1 up): 1 \n"},
+        TExitCase{
+            "StopOnErrorEndsTheBatchAtALinePassedOver",
+            [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
+            CliExitJobFailed,
+            {},
+            SummaryOf(0, 0, 0, 1),
+            "{jobs}:1: " + TrArgsU("not a village number (a whole number from 1 up): {1}", {"1 "}) +
+                "\n"},
         TExitCase{"EmptyBatchArchivesNothing",
                   [](CliRunnerTest& t) { return t.Batch("\n!MINI\n"); },
                   CliExitJobFailed,
                   {},
                   SummaryOf(0, 0, 0, 0),
-                  "{jobs}: no village to archive\n"},
+                  "{jobs}: " + TrU("no village to archive") + "\n"},
         // The library's index page is written after the job: a folder in its place is a
         // warning that names it, and the village saved whole counts as saved.
         TExitCase{"GetSavesTheVillageThoughTheIndexPageCannotBeWritten",
@@ -321,8 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "naveko-cli: unknown server ID: test (configured: TEST)\n"
-                  "Try 'naveko-cli --help' for more information.\n"},
+                  UsageErrorU(kUnknownServer("test"))},
         TExitCase{"BatchFileMissing",
                   [](CliRunnerTest& t) {
                     TCliCommand command;
@@ -343,10 +360,11 @@ TEST_F(CliRunnerTest, BatchWaitsTheIntervalAfterAStoppedJob) {
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_DOUBLE_EQ(requests[1].Seconds, 11);
   EXPECT_DOUBLE_EQ(requests[2].Seconds, 21);
-  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0) + "\n  failed " + Folder.Dir() +
+  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0) + "\n  " + TrU("failed") + " " + Folder.Dir() +
                            "jobs.txt:1 TEST 9: HTTP/1.1 404 Not Found: " + Expand("{base}") +
-                           "/kvr/?vid=9\n  refused " + Folder.Dir() + "jobs.txt:2 TEST 2: " +
-                           kNotEnded + ": " + Expand("{base}") + "/kvr/?vid=2\n4 requests, "),
+                           "/kvr/?vid=9\n  " + TrU("refused") + " " + Folder.Dir() +
+                           "jobs.txt:2 TEST 2: " + kNotEnded + ": " + Expand("{base}") +
+                           "/kvr/?vid=2\n" + TrCountU("{1} request", "{1} requests", 4)),
             std::string::npos)
       << Out.str();
 }
@@ -527,26 +545,29 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
   size_t at = out.find("robots.txt を取得しました。\n");
   ASSERT_NE(at, std::string::npos);
   for (int s = 9; s >= 1; --s) {
-    at = out.find("\r\x1b[Kvillage 1  request 2  next in " + std::to_string(s) + " s", at);
+    at = out.find(StatusLineU({VillageU(1), RequestU(2), NextInU(s)}), at);
     ASSERT_NE(at, std::string::npos) << s;
   }
   // The village's one day is known from the information page on, its pages exactly after
   // its last page.
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 5 of about 7  next in 9 s  about 39 s left"),
+  const std::string title = "1 試験の村";
+  EXPECT_NE(out.find(StatusLineU({title, RequestOfAboutU(5, 7), NextInU(9), SecondsLeftU(39)})),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
-            std::string::npos)
-      << out;
-  // During a request the counts of the wait before it stay.
   EXPECT_NE(
-      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 0 of 1 "
-               " request 6 of about 7  requesting  about 20 s left"),
+      out.find(StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(9), SecondsLeftU(9)})),
       std::string::npos)
       << out;
+  // During a request the counts of the wait before it stay.
+  EXPECT_NE(out.find(StatusLineU(
+                         {title, DayU(0, 1), RequestOfAboutU(6, 7), NextInU(0), SecondsLeftU(20)}) +
+                     StatusLineU({title, DayU(0, 1), RequestOfAboutU(6, 7), TrU("requesting"),
+                                  SecondsLeftU(20)})),
+            std::string::npos)
+      << out;
   EXPECT_NE(
-      out.find("request 7 of 7  ends in 0 s  about 0 s left\r\x1b[K1 試験の村  request 7 of 7 "
-               " finishing  about 0 s left"),
+      out.find(StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(0), SecondsLeftU(0)}) +
+               StatusLineU({title, RequestOfU(7, 7), TrU("finishing"), SecondsLeftU(0)})),
       std::string::npos);
   // The log lines stand alone on their lines, and the status line is gone at the end.
   EXPECT_NE(out.find("\r\x1b[K" + U(SDownloadCompleted) + "\n"), std::string::npos);

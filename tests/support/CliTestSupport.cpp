@@ -6,14 +6,22 @@
 
 const char* const TestLocales = NAVEKO_TEST_LOCALES;
 
-bool UseTestLocale() {
+namespace {
+
+std::string TestLang() {
   const char* asked = std::getenv("NAVEKO_TEST_LANG");
-  const std::string lang = asked != nullptr && *asked != '\0' ? asked : "C.UTF-8";
-  setenv("LANG", lang.c_str(), 1);
+  return asked != nullptr && *asked != '\0' ? asked : "C.UTF-8";
+}
+
+}  // namespace
+
+void UseTestLocale() {
+  setenv("LANG", TestLang().c_str(), 1);
   setenv("LOCPATH", TestLocales, 1);
   for (const char* overriding : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) unsetenv(overriding);
-  return lang.starts_with("ja");
 }
+
+bool JapaneseTestRun() { return TestLang().starts_with("ja"); }
 
 void WriteTestIni(const std::filesystem::path& folder, int port,
                   const std::vector<std::string>& ids, int interval) {

@@ -18,5 +18,7 @@ void WriteTestIni(const std::filesystem::path& folder, int port,
 extern const char* const TestLocales;
 // Puts this process, and the programs it starts, in the locale of the run: the one that
 // NAVEKO_TEST_LANG names (ctest runs the process tables once more with ja_JP.UTF-8), else
-// C.UTF-8, whatever the developer's own locale is. True for a run in Japanese.
-bool UseTestLocale();
+// C.UTF-8, whatever the developer's own locale is.
+void UseTestLocale();
+// True for a run in Japanese.
+bool JapaneseTestRun();
