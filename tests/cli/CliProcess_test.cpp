@@ -28,12 +28,6 @@ std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 // ctest runs these once more in Japanese.
 const bool kJapanese = JapaneseTestRun();
 
-std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
-  return TrArgsU("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
-                 {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
-                  TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
-}
-
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -187,12 +187,6 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
-std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
-  return TrArgsU("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
-                 {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
-                  TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
-}
-
 // The summary's line of the requests, the bytes ("{*}" for any) and the time.
 std::string ReceivedLine(int requests, const std::string& bytes, const std::string& duration) {
   return TrArgsU("{1}, {2} received in {3}",
