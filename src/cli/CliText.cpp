@@ -19,27 +19,27 @@ std::string CatalogueFolder() {
   return DirectoryExists(UTF8ToCP932(beside)) ? beside : NAVEKO_INSTALL_LOCALEDIR;
 }
 
-// The catalogue's folder, bound once; its texts come as UTF-8 whatever the locale's charset.
-void BindCatalogue() {
-  static const bool bound = [] {
+// The user's messages locale (LC_ALL, LC_MESSAGES or LANG, as setlocale reads them), with
+// the catalogue's folder bound: made once, so that a run speaks one language. Its texts
+// come as UTF-8 whatever the locale's charset. Nothing when the locale is not installed.
+locale_t MessagesLocale() {
+  static const locale_t messages = [] {
     bindtextdomain(Domain, CatalogueFolder().c_str());
     bind_textdomain_codeset(Domain, "UTF-8");
-    return true;
+    return newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
   }();
-  (void)bound;
+  return messages;
 }
 
 // The translation of singular (or plural, for count) as the UTF-8 catalogue holds it. Only
 // this lookup runs in the user's messages locale: the process stays in the "C" locale, so
 // numbers, the engine and the system's error texts (strerror) read the same everywhere.
 std::string Lookup(const char* singular, const char* plural, unsigned long count) {
-  BindCatalogue();
-  const locale_t messages = newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
+  const locale_t messages = MessagesLocale();
   if (messages == static_cast<locale_t>(0)) return count == 1 ? singular : plural;
   const locale_t before = uselocale(messages);
   std::string text = dngettext(Domain, singular, plural, count);
   uselocale(before);
-  freelocale(messages);
   return text;
 }
 

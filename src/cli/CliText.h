@@ -10,7 +10,8 @@
 #include <string>
 
 // The text in the user's language: the catalogue's translation when LC_ALL, LC_MESSAGES,
-// LANG or LANGUAGE ask for a language that has one, else the text itself.
+// LANG or LANGUAGE ask for a language that has one, else the text itself. The locale is read
+// at the first text of the run, and stays.
 std::string Tr(const char* text);
 // The text in the user's language with "{1}", "{2}", ... replaced by the arguments (CP932)
 // in their order, so that a translation may place them otherwise. A number outside the

@@ -1,14 +1,14 @@
 // naveko-cli's own texts in the language of the locale, read from the catalogues that the
-// build puts beside the test programs, in the Japanese locale that it makes for the tests.
+// build puts beside the programs, in the Japanese locale that it makes for the tests. ctest
+// runs these in C.UTF-8 and once more in Japanese.
 #include "cli/CliText.h"
 
 #include <gtest/gtest.h>
-#include <libintl.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "CliTestSupport.h"
+#include "cli/CliCommand.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
 
@@ -16,75 +16,59 @@ namespace {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
-class CliTextTest : public ::testing::Test {
- protected:
-  void SetUp() override { UseTestLocale(); }
-  void TearDown() override { UseTestLocale(); }
-  // The locale variables as a user's environment has them, the ones not named unset.
-  void Locale(const char* lang, const char* lcAll = nullptr, const char* lcMessages = nullptr,
-              const char* language = nullptr) {
-    const std::pair<const char*, const char*> variables[] = {
-        {"LANG", lang}, {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANGUAGE", language}};
-    for (const auto& [name, value] : variables)
-      value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    // gettext keeps what it found under a locale's name, whatever LANGUAGE says next, until
-    // it is told that the catalogues may have changed.
-    textdomain(textdomain(nullptr));
-  }
-};
+const bool kJapanese = JapaneseTestRun();
 
-TEST_F(CliTextTest, TheLocalesLanguageChoosesTheCatalogue) {
+// The program reads its locale as gettext does; an empty variable counts as unset.
+TEST(CliTextTest, TheLocalesLanguageChoosesTheCatalogue) {
   struct TCase {
-    const char* Lang;
-    const char* LcAll;
-    const char* LcMessages;
-    const char* Language;
+    std::string Lang, LcAll, LcMessages, Language;
     bool Japanese;
   } cases[] = {
-      {"ja_JP.UTF-8", nullptr, nullptr, nullptr, true},
-      {"C.UTF-8", nullptr, nullptr, nullptr, false},
-      {"C.UTF-8", nullptr, "ja_JP.UTF-8", nullptr, true},
-      {"ja_JP.UTF-8", "C.UTF-8", nullptr, nullptr, false},
-      {"C.UTF-8", nullptr, nullptr, "ja", true},
+      {"ja_JP.UTF-8", "", "", "", true},
+      {"C.UTF-8", "", "", "", false},
+      {"C.UTF-8", "", "ja_JP.UTF-8", "", true},
+      {"ja_JP.UTF-8", "C.UTF-8", "", "", false},
+      {"C.UTF-8", "", "", "ja", true},
       // English before Japanese in the list finds the English catalogue.
-      {"ja_JP.UTF-8", nullptr, nullptr, "en:ja", false},
+      {"ja_JP.UTF-8", "", "", "en:ja", false},
       // The C locale reads no LANGUAGE; a locale that is not installed is the C locale.
-      {"C", nullptr, nullptr, "ja", false},
-      {"ja_JP.EUC-JP", nullptr, nullptr, nullptr, false},
+      {"C", "", "", "ja", false},
+      {"ja_JP.EUC-JP", "", "", "", false},
   };
   for (const TCase& c : cases) {
-    Locale(c.Lang, c.LcAll, c.LcMessages, c.Language);
-    EXPECT_EQ(U(Tr("no village to archive")),
-              c.Japanese ? "保存する村がありません" : "no village to archive")
-        << c.Lang << " " << (c.LcAll ? c.LcAll : "-") << " " << (c.LcMessages ? c.LcMessages : "-")
-        << " " << (c.Language ? c.Language : "-");
+    TChildProcess cli({NAVEKO_CLI, "frob"},
+                      {.Env = {"LANG=" + c.Lang, "LC_ALL=" + c.LcAll, "LC_MESSAGES=" + c.LcMessages,
+                               "LANGUAGE=" + c.Language}});
+    EXPECT_EQ(cli.Wait(), CliExitUsage);
+    EXPECT_EQ(cli.Err(), c.Japanese ? "naveko-cli: 不明なコマンドです: frob\n"
+                                      "詳しくは 'naveko-cli --help' を実行してください。\n"
+                                    : "naveko-cli: unknown command: frob\n"
+                                      "Try 'naveko-cli --help' for more information.\n")
+        << c.Lang << " " << c.LcAll << " " << c.LcMessages << " " << c.Language;
   }
 }
 
 // A translation places the arguments as its language orders them, and counts take the
 // language's plural forms; the texts and the arguments are CP932.
-TEST_F(CliTextTest, ArgumentsAndCountsTakeTheirPlacesInEitherLanguage) {
+TEST(CliTextTest, ArgumentsAndCountsTakeTheirPlacesInEitherLanguage) {
   const std::string folder = UTF8ToCP932("/ホーム/村/");
-  Locale("C.UTF-8");
-  EXPECT_EQ(TrArgs("day {1} of {2}", {"2", "5"}), "day 2 of 5");
-  EXPECT_EQ(TrCount("{1} request", "{1} requests", 1), "1 request");
-  EXPECT_EQ(TrCount("{1} request", "{1} requests", 0), "0 requests");
-  EXPECT_EQ(U(TrArgs("Villages are saved under {1}", {folder})),
-            "Villages are saved under /ホーム/村/");
-  Locale("ja_JP.UTF-8");
-  EXPECT_EQ(U(TrArgs("day {1} of {2}", {"2", "5"})), "5 日中 2 日目");
-  EXPECT_EQ(U(TrCount("{1} request", "{1} requests", 1)), "1 回のリクエスト");
-  EXPECT_EQ(U(TrCount("{1} request", "{1} requests", 2)), "2 回のリクエスト");
-  EXPECT_EQ(U(TrArgs("Villages are saved under {1}", {folder})),
-            "村は /ホーム/村/ の下に保存されています");
+  const std::pair<std::string, std::string> cases[] = {
+      {TrArgs("day {1} of {2}", {"2", "5"}), kJapanese ? "5 日中 2 日目" : "day 2 of 5"},
+      {TrCount("{1} request", "{1} requests", 1), kJapanese ? "1 回のリクエスト" : "1 request"},
+      {TrCount("{1} request", "{1} requests", 0), kJapanese ? "0 回のリクエスト" : "0 requests"},
+      {TrArgs("Villages are saved under {1}", {folder}),
+       kJapanese ? "村は /ホーム/村/ の下に保存されています"
+                 : "Villages are saved under /ホーム/村/"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(U(text), expected);
 }
 
-TEST_F(CliTextTest, PlaceholdersAreReplacedOnlyWhereTheyStand) {
+TEST(CliTextTest, PlaceholdersAreReplacedOnlyWhereTheyStand) {
   const std::pair<std::string, std::string> cases[] = {
       // A number outside the arguments stays, and so does a brace that holds no number.
-      {TrArgs("unknown server ID: {1} (configured: {2})", {"XX"}),
-       "unknown server ID: XX (configured: {2})"},
+      {TrArgs("{1} of {2}", {"XX"}), "XX of {2}"},
       {TrArgs("{} {x} {1", {"a"}), "{} {x} {1"},
+      {TrArgs("{2}{1}{2}", {"a", "b"}), "bab"},
       // "ボ" is 0x83 0x7B in CP932: its second byte is no brace.
       {U(TrArgs("ボ1} {1}", {"x"})), "ボ1} x"},
   };
@@ -93,9 +77,8 @@ TEST_F(CliTextTest, PlaceholdersAreReplacedOnlyWhereTheyStand) {
 
 // Only the catalogue's lookup is in the user's language: the system's error texts, which
 // the job's log lines carry, read the same in every locale.
-TEST_F(CliTextTest, TheSystemsTextsStayAsTheyAre) {
-  Locale("ja_JP.UTF-8");
-  ASSERT_EQ(U(Tr("failed")), "失敗");
+TEST(CliTextTest, TheSystemsTextsStayAsTheyAre) {
+  EXPECT_EQ(U(Tr("failed")), kJapanese ? "失敗" : "failed");
   EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
 }
 
