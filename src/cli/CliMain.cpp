@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/CliServer.h"
+#include "cli/CliText.h"
 #include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
@@ -39,6 +40,7 @@ int TerminalWidth(int fd) {
 }  // namespace
 
 int CliMain(int argc, char** argv, ITickClock& clock) {
+  ReadCliLanguage();
   TCliCommand command;
   try {
     command = ParseCliCommand(std::vector<std::string>(argv + 1, argv + argc));

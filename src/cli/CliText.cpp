@@ -19,14 +19,20 @@ std::string CatalogueFolder() {
   return DirectoryExists(UTF8ToCP932(beside)) ? beside : NAVEKO_INSTALL_LOCALEDIR;
 }
 
-// The user's messages locale (LC_ALL, LC_MESSAGES or LANG, as setlocale reads them), with
-// the catalogue's folder bound: made once, so that a run speaks one language. Its texts
-// come as UTF-8 whatever the locale's charset. Nothing when the locale is not installed.
+// The user's messages locale (LC_ALL, LC_MESSAGES or LANG), with the catalogue's folder
+// bound: made once, so that a run speaks one language. Its texts come as UTF-8 whatever the
+// locale's charset. Nothing when the locale is not installed. The global locale takes the
+// user's messages for the moment of a copy (glibc's newlocale would keep a copy of LOCPATH
+// that it never frees).
 locale_t MessagesLocale() {
   static const locale_t messages = [] {
     bindtextdomain(Domain, CatalogueFolder().c_str());
     bind_textdomain_codeset(Domain, "UTF-8");
-    return newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
+    const std::string before = setlocale(LC_MESSAGES, nullptr);
+    if (setlocale(LC_MESSAGES, "") == nullptr) return static_cast<locale_t>(0);
+    const locale_t copy = duplocale(LC_GLOBAL_LOCALE);
+    setlocale(LC_MESSAGES, before.c_str());
+    return copy;
   }();
   return messages;
 }
@@ -69,6 +75,8 @@ std::string ReplaceArgs(const std::string& format, std::initializer_list<std::st
 }
 
 }  // namespace
+
+void ReadCliLanguage() { MessagesLocale(); }
 
 std::string Tr(const char* text) { return UTF8ToCP932(Lookup(text, text, 1)); }
 

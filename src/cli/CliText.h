@@ -9,9 +9,12 @@
 #include <initializer_list>
 #include <string>
 
+// Reads the user's locale for the texts of the run, before the run starts threads (the
+// reading switches the process's messages locale for a moment); the first text reads it
+// otherwise. The language stays for the run.
+void ReadCliLanguage();
 // The text in the user's language: the catalogue's translation when LC_ALL, LC_MESSAGES,
-// LANG or LANGUAGE ask for a language that has one, else the text itself. The locale is read
-// at the first text of the run, and stays.
+// LANG or LANGUAGE ask for a language that has one, else the text itself.
 std::string Tr(const char* text);
 // The text in the user's language with "{1}", "{2}", ... replaced by the arguments (CP932)
 // in their order, so that a translation may place them otherwise. A number outside the
