@@ -70,7 +70,8 @@ class TCliRunner {
   int RunDiscover(const TKVRServer& server, const std::string& listFile);
   void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
   void PrintSummary(const ITickClock::TimePoint& started);
-  void ListLibrary();
+  // The saved villages as a table below a header line, or as JSON Lines.
+  void ListLibrary(bool json);
   bool WriteIndex();
 
   TTerminalWindow& FWindow;

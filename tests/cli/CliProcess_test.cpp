@@ -11,6 +11,7 @@
 
 #include "CliTestSupport.h"
 #include "CliTestTexts.h"
+#include "archive/LibraryIndex.h"
 #include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
@@ -42,12 +43,22 @@ class CliProcessTest : public ::testing::Test {
   // single-instance lock meets no other test's. The driven program is the same program with
   // a clock that does not wait; terminalColumns > 0 gives it a terminal.
   std::unique_ptr<TChildProcess> Start(std::vector<std::string> args, bool driven = false,
-                                       int terminalColumns = 0) {
+                                       int terminalColumns = 0, std::vector<std::string> env = {}) {
     args.insert(args.begin(),
                 (Program.Path() / (driven ? "naveko-cli-driven" : "naveko-cli")).string());
+    env.push_back("XDG_RUNTIME_DIR=" + Runtime.Path().string());
     return std::make_unique<TChildProcess>(
-        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
-                                      .TerminalColumns = terminalColumns});
+        args, TChildProcess::TOptions{.Env = env, .TerminalColumns = terminalColumns});
+  }
+  // A lock of the programs' runtime folder, taken by the test as another copy would.
+  template <class TLock>
+  std::unique_ptr<TLock> LockOfTheRuntime(const std::string& name) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
+    auto lock = std::make_unique<TLock>(name);
+    old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    return lock;
   }
   std::unique_ptr<TDemoServerProcess> StartServer() {
     auto server = std::make_unique<TDemoServerProcess>(TestData("cli/data"),
@@ -127,13 +138,16 @@ TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
   auto cli = Start({"batch", jobs}, true);
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
-  EXPECT_EQ(cli->Err(),
-            jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs + ":3: " +
-                TrArgsU("unknown server ID: {1} (configured: {2})", {"XX", "TEST"}) + "\n" + jobs +
-                ":4: " + TrArgsU("not a line of the form ID,VID: {1}", {"garbage line"}) + "\n");
+  const std::string unknown = TrArgs("unknown server ID: {1} (configured: {2})", {"XX", "TEST"});
+  const std::string garbage = TrArgs("not a line of the form ID,VID: {1}", {"garbage line"});
+  EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs +
+                            ":3: " + U(unknown) + "\n" + jobs + ":4: " + U(garbage) + "\n");
   const std::string out = cli->Out();
+  // Each line not saved is named once more at the end.
   EXPECT_NE(out.find(SummaryOf(2, 1, 0, 2) + "\n  " + TrU("refused") + " " + jobs +
-                     ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" +
+                     ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n  " +
+                     TrArgsU("passed over {1}: {2}", {jobs + ":3", unknown}) + "\n  " +
+                     TrArgsU("passed over {1}: {2}", {jobs + ":4", garbage}) + "\n" +
                      TrCountU("{1} request", "{1} requests", 15)),
             std::string::npos)
       << out;
@@ -150,7 +164,14 @@ TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
                             std::to_string(server->Port()) + "/kvr/?vid=2\n");
-  EXPECT_NE(cli->Out().find(SummaryOf(1, 1, 0, 0) + "\n"), std::string::npos);
+  EXPECT_NE(cli->Out().find(SummaryOf(1, 1, 0, 0) + "\n"), std::string::npos) << cli->Out();
+  EXPECT_NE(
+      cli->Out().find("\n" +
+                      TrArgsU("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                              {jobs + ":2", TrCount("{1} line", "{1} lines", 3), jobs + ":3-5"}) +
+                      "\n"),
+      std::string::npos)
+      << cli->Out();
   EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
 }
 
@@ -167,20 +188,31 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
 }
 
 // On a terminal the status line shows where the job is, the requests made of about how
-// many, the wait and the time left.
+// many, the wait and the time left: the title and the total from the end page on, the days
+// counted from 1 up to their total. The demo village has days 0 to 3.
 TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
-  auto server = StartServer();
+  TDemoServerProcess server("", (Logs.Path() / "server.log").string());
+  WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"}, true, 120);
   EXPECT_EQ(cli->Wait(), CliExitOK);
   const std::string out = cli->Out();
-  const std::string title = "1 試験の村";
+  size_t at = 0;
+  const std::string title = "1 灯台岬の村";
+  const auto minutesLeft = [](int min) { return TrArgsU("about {1} min left", {N(min)}); };
   for (const std::string& status :
-       {StatusLineU({VillageU(1), RequestU(2), NextInU(10)}),
-        StatusLineU({title, RequestOfAboutU(5, 7), NextInU(4), SecondsLeftU(34)}),
-        StatusLineU({title, DayU(0, 1), RequestOfAboutU(6, 7), NextInU(10), SecondsLeftU(30)}),
-        StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(1), SecondsLeftU(1)})})
-    EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
-  EXPECT_NE(out.find("\r\x1b[K" + SummaryOf(1, 0, 0, 0)), std::string::npos);
+       {StatusLineU({VillageU(1), RequestU(2), NextInU(10)}) + "\r",
+        std::string("/kvr/?vid=1 を取得しました。"),
+        StatusLineU({title, RequestOfAboutU(3, 19), NextInU(10), minutesLeft(3)}) + "\r",
+        StatusLineU({title, DayU(1, 4), RequestOfAboutU(9, 19), NextInU(10), minutesLeft(2)}) +
+            "\r",
+        StatusLineU({title, DayU(3, 4), RequestOfAboutU(15, 20), NextInU(10)}),
+        StatusLineU({title, DayU(4, 4), RequestOfU(20, 20), EndsInU(1), SecondsLeftU(1)}) + "\r",
+        "\r\x1b[K" + SummaryOf(1, 0, 0, 0)}) {
+    at = out.find(status, at);
+    ASSERT_NE(at, std::string::npos) << status << "\n" << out;
+  }
+  EXPECT_EQ(out.find("  " + DayU(0, 4)), std::string::npos);
+  EXPECT_EQ(out.find("  " + DayU(5, 4)), std::string::npos);
 }
 
 // Nothing is asked of the server before the command line and the server ID are known good.
@@ -189,17 +221,23 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
   const auto notAVillage = [](const std::string& text) {
     return UsageErrorU(TrArgsU("not a village number (a whole number from 1 up): {1}", {text}));
   };
+  const auto arguments = [](const std::string& command) {
+    return UsageErrorU(TrArgsU("wrong number of arguments for {1}", {command}));
+  };
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, UsageErrorU(TrU("no command given"))},
       {{"fetch"}, UsageErrorU(TrArgsU("unknown command: {1}", {"fetch"}))},
-      {{"get", "TEST"}, UsageErrorU(TrArgsU("wrong number of arguments for {1}", {"get"}))},
+      {{"get", "TEST"}, arguments("get")},
       {{"get", "TEST", "abc"}, notAVillage("abc")},
       {{"get", "TEST", "0"}, notAVillage("0")},
       {{"get", "TEST", "-1"}, notAVillage("-1")},
       {{"get", "XX", "1"},
        UsageErrorU(TrArgsU("unknown server ID: {1} (configured: {2})", {"XX", "TEST"}))},
       // The system's error text reads the same in every locale.
-      {{"batch", "no-such-file"}, "no-such-file: No such file or directory\n"},
+      {{"batch", "/no-such-file"}, UsageErrorU("/no-such-file: No such file or directory")},
+      {{"discover", "TEST", "/no-such-folder/v.txt"},
+       UsageErrorU("/no-such-folder/v.txt: No such file or directory")},
+      {{"--version", "extra"}, arguments("--version")},
   };
   for (const auto& [args, err] : cases) {
     auto cli = Start(args);
@@ -211,18 +249,51 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
 }
 
 TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
-  TNVKSingleInstance desktop(MutexName);
-  old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_FALSE(desktop.AnotherRunning());
+  const auto desktop = LockOfTheRuntime<TNVKSingleInstance>(MutexName);
+  ASSERT_FALSE(desktop->AnotherRunning());
 
-  auto cli = Start({"servers"});
+  auto cli = Start({"get", "TEST", "1"});
   EXPECT_EQ(cli->Wait(), CliExitAlreadyRunning);
-  EXPECT_EQ(cli->Err(), U(FormatS(SMultipleInstance, AppTitle)) + "\n");
+  EXPECT_EQ(cli->Err(), "naveko-cli: " + U(FormatS(SMultipleInstance, AppTitle)) + "\n");
   EXPECT_EQ(cli->Out(), "");
   EXPECT_FALSE(fs::exists(Program.Path() / "naveko.ini"));
+}
+
+// list and servers only read, and index waits for the index page's own lock, so they run
+// while a job holds the program's lock.
+TEST_F(CliProcessTest, ListServersAndIndexRunBesideAJob) {
+  auto server = StartServer();
+  const fs::path endPage = Program.Path() / "log/TEST/kvr/1/endpage.html";
+  // The job waits after its end page until a signal stops it.
+  auto job = Start({"get", "TEST", "1"}, true, 0, {"NAVEKO_DRIVEN_HOLD=" + endPage.string()});
+  ASSERT_TRUE(job->WaitForOutput("endpage.html に保存しました。\n", 30s)) << job->Out();
+
+  auto servers = Start({"servers"});
+  EXPECT_EQ(servers->Wait(), CliExitOK) << servers->Err();
+  EXPECT_EQ(servers->Out(), "TEST\t試験サーバ TEST\thttp://127.0.0.1:" +
+                                std::to_string(server->Port()) + "/kvr/\n");
+  auto list = Start({"list"});
+  EXPECT_EQ(list->Wait(), CliExitOK) << list->Err();
+  EXPECT_NE(list->Out().find("TEST\t1\t"), std::string::npos) << list->Out();
+  auto index = Start({"index"});
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_NE(ReadFile(Program.Path() / "log/index.html").find("TEST/kvr/1/endpage.html"),
+            std::string::npos);
+
+  job->Signal(SIGINT);
+  EXPECT_EQ(job->Wait(), 128 + SIGINT);
+}
+
+// The index page's lock holds between processes: index waits while another copy writes.
+TEST_F(CliProcessTest, IndexWaitsForAnotherWriterOfThePage) {
+  WriteTestIni(Program.Path(), 1);
+  auto writer = LockOfTheRuntime<TNVKWriterLock>(LibraryIndexLockName);
+  auto index = Start({"index"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(Program.Path() / "log/index.html"));
+  writer.reset();
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_TRUE(fs::exists(Program.Path() / "log/index.html"));
 }
 
 // A saved village checked offline: whole, then with an image gone and a link broken, then
@@ -250,7 +321,12 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
     record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
   record.Complete("1", 0, 1'800'000'000);
 
-  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
+  // The manifest's line: the files compared and those that differ.
+  const auto manifest = [](int differ) {
+    return TrCountU("manifest: {1} file compared", "manifest: {1} files compared", 4) +
+           TrCountU(", {1} differs", ", {1} differ", differ) + "\n";
+  };
+  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n" + manifest(0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "TEST", "1"},
                                                {"verify", (log / "1").string()},
                                                {"verify", "log/TEST/kvr/1"}}) {
@@ -274,7 +350,7 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
             "../kvr.css: url(img/mark.png)\n" +
                 U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
                 "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
-                "kvr/img/mark.png がありません。\n");
+                "kvr/img/mark.png がありません。\n" + manifest(2));
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},
@@ -351,7 +427,9 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     cli->Signal(c.Signal);
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
-    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\n" + SummaryOf(0, 0, 1, 0)),
+    // A stopped village is no failure.
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\n" + SummaryOf(0, 0, 0, 0, 1) + "\n  " +
+                              TrU("stopped") + " TEST 1: " + U(SDownloadStopped) + "\n"),
               std::string::npos)
         << cli->Out();
     EXPECT_EQ(cli->Err(), "");

@@ -187,10 +187,10 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
-// The summary's line of the requests, the bytes ("{*}" for any) and the time.
-std::string ReceivedLine(int requests, const std::string& bytes, const std::string& duration) {
-  return TrArgsU("{1}, {2} received in {3}",
-                 {TrCount("{1} request", "{1} requests", requests), bytes, duration});
+// The summary's line of the requests, the bytes and the time ("{*}" for any).
+std::string ReceivedLine(const std::string& requests, const std::string& bytes,
+                         const std::string& duration) {
+  return TrArgsU("{1}, {2} received in {3}", {requests, bytes, duration});
 }
 
 // The texts below are the catalogue's of the run's language, not the sources' alone.
@@ -221,7 +221,9 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_TRUE(HasLine(out, ReceivedLine(7, "{*}", TrArgs("{1} min {2} s", {"1", "28"})))) << out;
+  EXPECT_TRUE(HasLine(out, ReceivedLine(TrCount("{1} request", "{1} requests", 7), "{*}",
+                                        TrArgs("{1} min {2} s", {"1", "28"}))))
+      << out;
   EXPECT_NE(out.find(TrArgsU("Villages are saved under {1}", {Folder.Dir() + "log/"}) + "\n"),
             std::string::npos)
       << out;
@@ -233,7 +235,9 @@ struct TExitCase {
   std::function<TCliCommand(CliRunnerTest&)> Command;
   int Status;
   std::vector<std::string> Targets;
-  std::string Summary;  // the summary's first line; empty when none is printed
+  // The summary's lines before the requests line, with {base} and {jobs}; empty when no
+  // summary is printed.
+  std::string Summary;
   std::string ErrText;  // UTF-8, the whole error output, with {base} and {jobs}
 };
 
@@ -249,7 +253,13 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   if (c.Summary.empty()) {
     EXPECT_EQ(Out.str(), "");
   } else {
-    EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
+    const std::string summary = Expand(c.Summary) + "\n";
+    const size_t at = Out.str().find(summary);
+    ASSERT_NE(at, std::string::npos) << Out.str();
+    const size_t next = at + summary.size();
+    EXPECT_TRUE(HasLine(Out.str().substr(next, Out.str().find('\n', next) - next),
+                        ReceivedLine("{*}", "{*}", "{*}")))
+        << Out.str();
   }
   EXPECT_TRUE(Ready);
 }
@@ -262,9 +272,23 @@ std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std:
 const std::string kNotEnded = CP932ToUTF8(SNotEndedVLog);
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
 const std::vector<std::string> kVillage2 = {"/robots.txt", "/kvr/?vid=2"};
-const auto kUnknownServer = [](const std::string& id) {
-  return TrArgsU("unknown server ID: {1} (configured: {2})", {id, "TEST"});
-};
+// The texts of the summary's and the errors' lines (CP932 where they go into another).
+std::string UnknownServer(const std::string& id) {
+  return TrArgs("unknown server ID: {1} (configured: {2})", {id, "TEST"});
+}
+std::string PassedOver(const std::string& where, const std::string& reason) {
+  return "\n  " + TrArgsU("passed over {1}: {2}", {where, reason});
+}
+std::string NotAVillage(const std::string& text) {
+  return TrArgs("not a village number (a whole number from 1 up): {1}", {text});
+}
+std::string Job(const char* outcome, const std::string& what) {
+  return "\n  " + TrU(outcome) + " " + what;
+}
+std::string EndedEarly(const std::string& at, int lines, const std::string& left) {
+  return "\n" + TrArgsU("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                        {at, TrCount("{1} line", "{1} lines", lines), left});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerExitTest,
@@ -279,26 +303,54 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) {
                     return t.Batch("!mini\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
                   },
-                  CliExitJobFailed, kVillage1, SummaryOf(1, 0, 0, 4),
+                  CliExitJobFailed, kVillage1,
+                  SummaryOf(1, 0, 0, 4) +
+                      PassedOver("{jobs}:3", TrArgs("unknown command: {1}", {"!FOO"})) +
+                      PassedOver("{jobs}:5", UnknownServer("xx")) +
+                      PassedOver("{jobs}:6", UnknownServer("test")) +
+                      PassedOver("{jobs}:7", UnknownServer("TEST ")),
                   "{jobs}:3: " + TrArgsU("unknown command: {1}", {"!FOO"}) + "\n{jobs}:5: " +
-                      kUnknownServer("xx") + "\n{jobs}:6: " + kUnknownServer("test") +
-                      "\n{jobs}:7: " + kUnknownServer("TEST ") + "\n"},
+                      U(UnknownServer("xx")) + "\n{jobs}:6: " + U(UnknownServer("test")) +
+                      "\n{jobs}:7: " + U(UnknownServer("TEST ")) + "\n"},
         TExitCase{"BatchGoesOnAfterAVillageThatHasNotEnded",
                   [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); }, CliExitJobFailed,
-                  Then(kVillage2, kVillage1), SummaryOf(1, 1, 0, 0),
+                  Then(kVillage2, kVillage1),
+                  SummaryOf(1, 1, 0, 0) +
+                      Job("refused", "{jobs}:1 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2"),
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        // The summary names the village lines never run, up to the "!EXIT".
         TExitCase{"StopOnErrorEndsTheBatchThere",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n", true); },
-                  CliExitJobFailed, kVillage2, SummaryOf(0, 1, 0, 0),
+                  [](CliRunnerTest& t) {
+                    return t.Batch("TEST,2\nXX,1\n!MINI\nTEST,1\n!EXIT\nTEST,1\n", true);
+                  },
+                  CliExitJobFailed, kVillage2,
+                  SummaryOf(0, 1, 0, 0) +
+                      Job("refused", "{jobs}:1 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2") +
+                      EndedEarly("{jobs}:1", 2, "{jobs}:2, 4"),
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
-        TExitCase{
-            "StopOnErrorEndsTheBatchAtALinePassedOver",
-            [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
-            CliExitJobFailed,
-            {},
-            SummaryOf(0, 0, 0, 1),
-            "{jobs}:1: " + TrArgsU("not a village number (a whole number from 1 up): {1}", {"1 "}) +
-                "\n"},
+        TExitCase{"StopOnErrorEndsTheBatchAtALinePassedOver",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
+                  CliExitJobFailed,
+                  {},
+                  SummaryOf(0, 0, 0, 1) + PassedOver("{jobs}:1", NotAVillage("1 ")) +
+                      EndedEarly("{jobs}:1", 1, "{jobs}:2"),
+                  "{jobs}:1: " + U(NotAVillage("1 ")) + "\n"},
+        // At its last village line there is nothing to end early.
+        TExitCase{"StopOnErrorAtTheLastLine",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,1\nTEST,2\n!EXIT\nTEST,1\n", true); },
+                  CliExitJobFailed, Then(kVillage1, kVillage2),
+                  SummaryOf(1, 1, 0, 0) +
+                      Job("refused", "{jobs}:2 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2"),
+                  "{jobs}:2: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        TExitCase{"BatchEndsAtExitBeforeAnyVillageLine",
+                  [](CliRunnerTest& t) { return t.Batch("!MINI\n\n!EXIT\nTEST,1\nXX,2\n"); },
+                  CliExitJobFailed,
+                  {},
+                  SummaryOf(0, 0, 0, 0) + "\n" +
+                      TrArgsU("Batch ended at {1} (!EXIT) with no village archived; {2} left "
+                              "unread: {3}",
+                              {"{jobs}:3", TrCount("{1} line", "{1} lines", 2), "{jobs}:4-5"}),
+                  ""},
         TExitCase{"EmptyBatchArchivesNothing",
                   [](CliRunnerTest& t) { return t.Batch("\n!MINI\n"); },
                   CliExitJobFailed,
@@ -319,13 +371,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) { return t.Get("TEST", 3); },
                   CliExitJobFailed,
                   {"/robots.txt"},
-                  SummaryOf(0, 1, 0, 0),
+                  SummaryOf(0, 1, 0, 0) +
+                      Job("refused", "TEST 3: " + U(SRobotsDenied) + ": {base}/kvr/?vid=3"),
                   CP932ToUTF8(SRobotsDenied) + ": {base}/kvr/?vid=3\n"},
         TExitCase{"GetFailedRequest",
                   [](CliRunnerTest& t) { return t.Get("TEST", 9); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=9"},
-                  SummaryOf(0, 0, 1, 0),
+                  SummaryOf(0, 0, 1, 0) +
+                      Job("failed", "TEST 9: HTTP/1.1 404 Not Found: {base}/kvr/?vid=9"),
                   "HTTP/1.1 404 Not Found: {base}/kvr/?vid=9\n"},
         // IDs are compared exactly, letter case included.
         TExitCase{"GetUnknownServerID",
@@ -333,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  UsageErrorU(kUnknownServer("test"))},
+                  UsageErrorU(U(UnknownServer("test")))},
         TExitCase{"BatchFileMissing",
                   [](CliRunnerTest& t) {
                     TCliCommand command;
@@ -344,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "{dir}none: No such file or directory\n"}),
+                  UsageErrorU("{dir}none: No such file or directory")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The next job waits a whole interval after the request that ended the job before.
@@ -354,11 +408,11 @@ TEST_F(CliRunnerTest, BatchWaitsTheIntervalAfterAStoppedJob) {
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_DOUBLE_EQ(requests[1].Seconds, 11);
   EXPECT_DOUBLE_EQ(requests[2].Seconds, 21);
-  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0) + "\n  " + TrU("failed") + " " + Folder.Dir() +
-                           "jobs.txt:1 TEST 9: HTTP/1.1 404 Not Found: " + Expand("{base}") +
-                           "/kvr/?vid=9\n  " + TrU("refused") + " " + Folder.Dir() +
-                           "jobs.txt:2 TEST 2: " + kNotEnded + ": " + Expand("{base}") +
-                           "/kvr/?vid=2\n" + TrCountU("{1} request", "{1} requests", 4)),
+  EXPECT_NE(Out.str().find(
+                Expand(SummaryOf(0, 1, 1, 0) +
+                       Job("failed", "{jobs}:1 TEST 9: HTTP/1.1 404 Not Found: {base}/kvr/?vid=9") +
+                       Job("refused", "{jobs}:2 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2") +
+                       "\n" + TrCountU("{1} request", "{1} requests", 4))),
             std::string::npos)
       << Out.str();
 }
@@ -448,7 +502,7 @@ TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAndTheBatch) {
   };
   EXPECT_EQ(Run(Batch("TEST,1\nTEST,1\n")), 128 + SIGTERM);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>{"/robots.txt"});
-  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 0, 0, 1)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
@@ -469,7 +523,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
   EXPECT_EQ(Run(Get("TEST", 1), false, 10, slowImage), 128 + SIGINT);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>(kVillage1.begin(), kVillage1.begin() + 3));
   EXPECT_EQ(Saved(), (std::vector<std::string>{"TEST/kvr/1/endpage.html", "index.html"}));
-  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 0, 0, 1)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
@@ -515,11 +569,11 @@ TEST_P(CliRunnerSignalTest, AVillageIsStoppedOrSavedNeverBoth) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerSignalTest,
     ::testing::Values(TSignalCase{"InTheFinalPass", true, "TEST,1\n", 1, true, 128 + SIGINT,
-                                  SummaryOf(0, 0, 1, 0), kVillage1, false},
+                                  SummaryOf(0, 0, 0, 0, 1), kVillage1, false},
                       // The second run, which finds the image saved, took the first one's manifest
                       // away as it began to write.
                       TSignalCase{"InTheFinalPassOfASecondRun", true, "TEST,1\nTEST,1\n", 2, true,
-                                  128 + SIGINT, SummaryOf(1, 0, 1, 0),
+                                  128 + SIGINT, SummaryOf(1, 0, 0, 0, 1),
                                   Then(kVillage1, {kVillage1[0], kVillage1[1], kVillage1[3],
                                                    kVillage1[4], kVillage1[5], kVillage1[6]}),
                                   false},
@@ -542,25 +596,25 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
     at = out.find(StatusLineU({VillageU(1), RequestU(2), NextInU(s)}), at);
     ASSERT_NE(at, std::string::npos) << s;
   }
-  // The village's one day is known from the information page on, its pages exactly after
-  // its last page.
+  // The village's one day is known from the end page on, its pages exactly after its last
+  // page.
   const std::string title = "1 試験の村";
-  EXPECT_NE(out.find(StatusLineU({title, RequestOfAboutU(5, 7), NextInU(9), SecondsLeftU(39)})),
+  EXPECT_NE(out.find(StatusLineU({title, RequestOfAboutU(3, 7), NextInU(9), SecondsLeftU(59)})),
             std::string::npos)
       << out;
   EXPECT_NE(
-      out.find(StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(9), SecondsLeftU(9)})),
+      out.find(StatusLineU({title, DayU(1, 1), RequestOfU(7, 7), EndsInU(9), SecondsLeftU(9)})),
       std::string::npos)
       << out;
   // During a request the counts of the wait before it stay.
   EXPECT_NE(out.find(StatusLineU(
-                         {title, DayU(0, 1), RequestOfAboutU(6, 7), NextInU(0), SecondsLeftU(20)}) +
-                     StatusLineU({title, DayU(0, 1), RequestOfAboutU(6, 7), TrU("requesting"),
+                         {title, DayU(1, 1), RequestOfAboutU(6, 7), NextInU(0), SecondsLeftU(20)}) +
+                     StatusLineU({title, DayU(1, 1), RequestOfAboutU(6, 7), TrU("requesting"),
                                   SecondsLeftU(20)})),
             std::string::npos)
       << out;
   EXPECT_NE(
-      out.find(StatusLineU({title, DayU(0, 1), RequestOfU(7, 7), EndsInU(0), SecondsLeftU(0)}) +
+      out.find(StatusLineU({title, DayU(1, 1), RequestOfU(7, 7), EndsInU(0), SecondsLeftU(0)}) +
                StatusLineU({title, RequestOfU(7, 7), TrU("finishing"), SecondsLeftU(0)})),
       std::string::npos);
   // The log lines stand alone on their lines, and the status line is gone at the end.

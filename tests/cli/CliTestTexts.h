@@ -26,10 +26,12 @@ inline std::string UsageErrorU(const std::string& message) {
 }
 
 // The summary's first line, of batches that skip no village as saved.
-inline std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
-  return TrArgsU("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5}",
-                 {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
-                  TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
+inline std::string SummaryOf(int saved, int refused, int failed, int passedOver, int stopped = 0) {
+  return TrArgsU(
+      "Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5} stopped, {6}",
+      {std::to_string(saved), "0", std::to_string(refused), std::to_string(failed),
+       std::to_string(stopped),
+       TrCount("{1} line passed over", "{1} lines passed over", passedOver)});
 }
 
 // The status line as it is drawn anew, its parts two blanks apart, and its parts.
