@@ -5,7 +5,7 @@
 # write: naveko-cli --version; the first start of naveko, whose settings land in the user's
 # $XDG_CONFIG_HOME; naveko-cli with a portable naveko.ini beside it; the bash completion;
 # and one get of a small finished village from the demo server into the user's
-# $XDG_DATA_HOME.
+# $XDG_DATA_HOME; and naveko-cli's texts in Japanese from its installed catalogue.
 # Needs root (or sudo) for the installation; the package is removed again at the end. A
 # naveko that was installed before (or a /usr/bin/naveko.ini) is left untouched: the check
 # then fails before the installation. Needs the packages of tools/debian-packages.txt.
@@ -46,6 +46,9 @@ expected="./usr/bin/naveko
 ./usr/share/doc/naveko/naveko-guide.html
 $(for s in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${s}x$s/apps/naveko.png"; done)
 ./usr/share/icons/hicolor/scalable/apps/naveko.svg
+./usr/share/locale/en/LC_MESSAGES/naveko-cli.mo
+./usr/share/locale/ja/LC_MESSAGES/naveko-cli.mo
+./usr/share/man/ja/man1/naveko-cli.1.gz
 ./usr/share/man/man1/naveko-cli.1.gz
 ./usr/share/man/man1/naveko.1.gz
 ./usr/share/metainfo/org.naveko.naveko.metainfo.xml"
@@ -93,8 +96,8 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
 echo "== desktop-file-validate, appstreamcli validate, man"
 desktop-file-validate /usr/share/applications/org.naveko.naveko.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.naveko.naveko.metainfo.xml
-for page in naveko naveko-cli; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+for page in man1/naveko man1/naveko-cli ja/man1/naveko-cli; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "/usr/share/man/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
 
@@ -113,6 +116,15 @@ as_user sh -c '! test -w .' || fail "the user can write /"
 
 echo "== naveko-cli --version (as nobody)"
 as_user naveko-cli --version
+
+# The Japanese locale of the check is made without root, as the tests make theirs.
+echo "== naveko-cli in Japanese (as nobody)"
+mkdir -p "$scratch/locales"
+localedef -i ja_JP -f UTF-8 "$scratch/locales/ja_JP.UTF-8"
+japanese=$(as_user env LOCPATH="$scratch/locales" LANG=ja_JP.UTF-8 naveko-cli frob 2>&1) || true
+echo "$japanese"
+[ "$japanese" = "$(printf "naveko-cli: 不明なコマンドです: frob\n詳しくは 'naveko-cli --help' を実行してください。")" ] ||
+  fail "the installed naveko-cli did not read its Japanese catalogue"
 
 echo "== naveko's first start (as nobody, offscreen)"
 # The window stays open until it is closed; once its settings are written whole (the last

@@ -3,16 +3,17 @@
 #include <optional>
 
 #include "cli/CliCommand.h"
+#include "cli/CliText.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
 
-TCliBatchStep Step(TCliBatchStep::TKind kind, int line, const std::string& utf8Message) {
+TCliBatchStep Step(TCliBatchStep::TKind kind, int line, const std::string& message) {
   TCliBatchStep step;
   step.Kind = kind;
   step.Line = line;
-  step.Message = UTF8ToCP932(utf8Message);
+  step.Message = message;
   return step;
 }
 
@@ -30,12 +31,12 @@ std::optional<TCliBatchStep> ReadLine(const std::string& text, int number,
     case TBatchLine::TKind::Restore:
       return std::nullopt;
     case TBatchLine::TKind::Unknown:
-      return Step(K::PassOver, number, "unknown command: " + CP932ToUTF8(text));
+      return Step(K::PassOver, number, TrArgs("unknown command: {1}", {text}));
     case TBatchLine::TKind::Get:
       break;
   }
   if (!line.HasComma)
-    return Step(K::PassOver, number, "not a line of the form ID,VID: " + CP932ToUTF8(text));
+    return Step(K::PassOver, number, TrArgs("not a line of the form ID,VID: {1}", {text}));
   TCliBatchStep step;
   step.Line = number;
   if (!ParseVillageNumber(line.NumberText, step.Vid)) {
@@ -58,7 +59,7 @@ std::vector<TCliBatchStep> ReadCliBatch(const std::string& bytes,
   const TBatchFile file = ReadBatchFile(bytes, CliBatchRules);
   if (file.ByteOrderMark)
     steps.push_back(Step(TCliBatchStep::TKind::Note, 1,
-                         "a UTF-8 byte-order mark is ignored (batch files are read as CP932)"));
+                         Tr("a UTF-8 byte-order mark is ignored (batch files are read as CP932)")));
   bool utf8Hinted = false;
   for (size_t i = 0; i < file.Lines.size(); ++i) {
     const std::string& line = file.Lines[i];
@@ -68,8 +69,8 @@ std::vector<TCliBatchStep> ReadCliBatch(const std::string& bytes,
     // A line passed over because an editor wrote it in UTF-8 is said once.
     if (step->Kind == TCliBatchStep::TKind::PassOver && !utf8Hinted && LooksLikeUTF8(line)) {
       utf8Hinted = true;
-      steps.push_back(Step(TCliBatchStep::TKind::Note, number, ""));
-      steps.back().Message = FormatS(SBatchLineLooksLikeUTF8, UTF8ToCP932(line));
+      steps.push_back(Step(TCliBatchStep::TKind::Note, number,
+                           FormatS(SBatchLineLooksLikeUTF8, UTF8ToCP932(line))));
     }
     steps.push_back(std::move(*step));
   }
@@ -80,5 +81,5 @@ std::string UnknownServerMessage(const std::string& id, const std::vector<TKVRSe
   std::string configured;
   for (const TKVRServer& server : servers)
     configured += (configured.empty() ? "" : ", ") + server.ID;
-  return "unknown server ID: " + id + " (configured: " + configured + ")";
+  return TrArgs("unknown server ID: {1} (configured: {2})", {id, configured});
 }

@@ -1,12 +1,6 @@
 #include "cli/CliDiscover.h"
 
-namespace {
-
-std::string Counted(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
+#include "cli/CliText.h"
 
 std::string DiscoveredBatchText(const TDiscoveryResult& result) {
   std::string text;
@@ -16,15 +10,18 @@ std::string DiscoveredBatchText(const TDiscoveryResult& result) {
 }
 
 std::string DiscoverySummaryText(const TDiscoveryResult& result) {
-  return Counted(static_cast<long long>(result.Villages.size()), "village", "villages") +
-         " found, " + std::to_string(result.SavedWhole()) + " of them saved whole already, " +
-         Counted(result.PagesRead, "list page", "list pages") + " read, " +
-         Counted(result.Requests, "request", "requests");
+  return TrArgs(
+      "{1} found, {2} of them saved whole already, {3} read, {4}",
+      {TrCount("{1} village", "{1} villages", static_cast<long long>(result.Villages.size())),
+       std::to_string(result.SavedWhole()),
+       TrCount("{1} list page", "{1} list pages", result.PagesRead),
+       TrCount("{1} request", "{1} requests", result.Requests)});
 }
 
 std::string DiscoveryStatusText(const TDiscoveryResult& result, bool waiting, int countdown) {
-  std::string text = result.Server.ID + "  list pages read " + std::to_string(result.PagesRead);
-  if (waiting) text += "  next in " + std::to_string(countdown) + " s";
+  std::string text =
+      result.Server.ID + "  " + TrArgs("list pages read {1}", {std::to_string(result.PagesRead)});
+  if (waiting) text += "  " + TrArgs("next in {1} s", {std::to_string(countdown)});
   return text;
 }
 

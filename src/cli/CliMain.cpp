@@ -9,6 +9,7 @@
 
 #include "cli/CliLock.h"
 #include "cli/CliServer.h"
+#include "cli/CliText.h"
 #include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
@@ -40,6 +41,7 @@ int TerminalWidth(int fd) {
 }  // namespace
 
 int CliMain(int argc, char** argv, ITickClock& clock) {
+  ReadCliLanguage();
   TCliCommand command;
   try {
     command = ParseCliCommand(std::vector<std::string>(argv + 1, argv + argc));
@@ -48,7 +50,7 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
     return CliExitUsage;
   }
   if (command.Kind == TCliCommandKind::Help) {
-    std::cout << CliUsageText();
+    std::cout << CP932ToUTF8(CliUsageText());
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::Version) {

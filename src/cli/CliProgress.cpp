@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/CliText.h"
+
 namespace {
 
 // A day's memo and history pages.
@@ -66,16 +68,19 @@ void TCliProgress::Update(const TCliJobPosition& at, int done, int interval) {
 
 std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
   Update(at, done, interval);
-  std::string text =
-      FEndPageRead && !at.Title.empty() ? at.Title : "village " + std::to_string(at.Vid);
+  std::string text = FEndPageRead && !at.Title.empty()
+                         ? at.Title
+                         : TrArgs("village {1}", {std::to_string(at.Vid)});
   if (at.TaskID == TTask::Days)
-    text += "  day " + std::to_string(at.TurnNo + 1) + " of " +
-            std::to_string(std::max(at.LastTurn, 0) + 1);
+    text += "  " + TrArgs("day {1} of {2}", {std::to_string(at.TurnNo + 1),
+                                             std::to_string(std::max(at.LastTurn, 0) + 1)});
   text += FCounts.Request;
+  const std::string countdown = std::to_string(at.Countdown);
   if (!at.Waiting)
-    text += FCounts.AllMade ? "  finishing" : "  requesting";
+    text += "  " + (FCounts.AllMade ? Tr("finishing") : Tr("requesting"));
   else
-    text += (FCounts.AllMade ? "  ends in " : "  next in ") + std::to_string(at.Countdown) + " s";
+    text += "  " + (FCounts.AllMade ? TrArgs("ends in {1} s", {countdown})
+                                    : TrArgs("next in {1} s", {countdown}));
   return text + FCounts.Left;
 }
 
@@ -92,10 +97,13 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
   counts.AllMade = estimate.Exact && done >= estimate.Total;
   // The request counted is the one to come, or the last one once all are made.
   const int current = counts.AllMade ? done : done + 1;
-  counts.Request = "  request " + std::to_string(current);
+  counts.Request = "  " + TrArgs("request {1}", {std::to_string(current)});
   if (estimate.Total > 0) {
-    counts.Request += (estimate.Exact ? " of " : " of about ") +
-                      std::to_string(std::max(estimate.Total, current));
+    const std::string total = std::to_string(std::max(estimate.Total, current));
+    counts.Request =
+        "  " + (estimate.Exact
+                    ? TrArgs("request {1} of {2}", {std::to_string(current), total})
+                    : TrArgs("request {1} of about {2}", {std::to_string(current), total}));
     // Each request left waits its interval after the one before, and the job ends one
     // interval after its last request.
     const int left = std::max(estimate.Total - done, 0);
@@ -106,8 +114,8 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
 }
 
 std::string TimeLeftText(int seconds) {
-  if (seconds < 60) return "about " + std::to_string(seconds) + " s left";
-  return "about " + std::to_string((seconds + 30) / 60) + " min left";
+  if (seconds < 60) return TrArgs("about {1} s left", {std::to_string(seconds)});
+  return TrArgs("about {1} min left", {std::to_string((seconds + 30) / 60)});
 }
 
 std::string LanesStatusText(const std::vector<TCliLaneStatus>& lanes) {

@@ -223,12 +223,11 @@ void TCliRunner::ListLibrary(bool json) {
       ReadLibrary(logPath, ServerNames(FEngine.Servers()));
   // The folder goes to the errors, so that the output holds the list alone.
   if (villages.empty()) {
-    FWindow.ShowError(UTF8ToCP932(TrArgs("No saved village in {1}", {CP932ToUTF8(logPath)})));
+    FWindow.ShowError(TrArgs("No saved village in {1}", {logPath}));
     return;
   }
-  FWindow.ShowError(UTF8ToCP932(TrArgs("Saved villages in {1}", {CP932ToUTF8(logPath)})));
-  if (!json)
-    FWindow.WriteOutput(UTF8ToCP932(Tr("SERVER\tVILLAGE\tTITLE\tDAYS\tBYTES\tSAVED AT\tSTATE")));
+  FWindow.ShowError(TrArgs("Saved villages in {1}", {logPath}));
+  if (!json) FWindow.WriteOutput(Tr("SERVER\tVILLAGE\tTITLE\tDAYS\tBYTES\tSAVED AT\tSTATE"));
   for (const TLibraryVillage& v : villages) {
     if (json) {
       FWindow.WriteOutput(LibraryVillageJSON(logPath, v));
@@ -278,7 +277,7 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
   if (!batchFile.empty() && std::none_of(steps.begin(), steps.end(), [](const auto& step) {
         return step.Kind == K::Job || step.Kind == K::PassOver;
       }))
-    FWindow.ShowError(batchFile + ": no village to archive");
+    FWindow.ShowError(batchFile + ": " + Tr("no village to archive"));
   bool villageLineRead = false;
   // The batch ends at steps[at] with village lines left.
   const auto endEarly = [&](TCliEarlyEnd::TKind kind, size_t at) {

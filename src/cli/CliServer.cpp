@@ -5,6 +5,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliLock.h"
+#include "cli/CliText.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKServerCheck.h"
@@ -31,9 +32,6 @@ constexpr TKeyOption AddOptions[] = {
     {"--query-village-list", "QueryVillageList"},
 };
 
-// A command line that is not a server command; the message is UTF-8.
-ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
-
 struct TServerCommand {
   std::string Verb;
   std::string ID;  // CP932
@@ -42,18 +40,21 @@ struct TServerCommand {
 };
 
 TServerCommand ParseServerCommand(const std::vector<std::string>& args) {
-  if (args.empty()) throw Usage("server: no subcommand given (add, set, remove, show)");
+  if (args.empty()) throw ECliUsage(Tr("server: no subcommand given (add, set, remove, show)"));
   TServerCommand command{args[0], "", {}};
   const size_t operands = args.size() - 1;
   const auto need = [&](bool ok) {
-    if (!ok) throw Usage("wrong number of arguments for server " + command.Verb);
+    if (!ok)
+      throw ECliUsage(
+          TrArgs("wrong number of arguments for server {1}", {UTF8ToCP932(command.Verb)}));
   };
   if (command.Verb == "add") {
     need(operands >= 1 && operands % 2 == 1);
     for (size_t i = 2; i < args.size(); i += 2) {
       const auto option = std::find_if(std::begin(AddOptions), std::end(AddOptions),
                                        [&](const TKeyOption& o) { return args[i] == o.Option; });
-      if (option == std::end(AddOptions)) throw Usage("unknown option of server add: " + args[i]);
+      if (option == std::end(AddOptions))
+        throw ECliUsage(TrArgs("unknown option of server add: {1}", {UTF8ToCP932(args[i])}));
       command.Keys.emplace_back(option->Key, ServerTextFromUTF8(option->Key, args[i + 1]));
     }
   } else if (command.Verb == "set") {
@@ -62,7 +63,7 @@ TServerCommand ParseServerCommand(const std::vector<std::string>& args) {
   } else if (command.Verb == "remove" || command.Verb == "show") {
     need(operands == 1);
   } else {
-    throw Usage("unknown subcommand of server: " + command.Verb);
+    throw ECliUsage(TrArgs("unknown subcommand of server: {1}", {UTF8ToCP932(command.Verb)}));
   }
   command.ID = ServerTextFromUTF8("ID", args[1]);
   return command;

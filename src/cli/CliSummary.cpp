@@ -3,31 +3,25 @@
 #include <algorithm>
 
 #include "archive/LibraryIndex.h"
-
 #include "cli/CliText.h"
-#include "config/NVKTextCodec.h"
 
 namespace {
 
-std::string Counted(int count, const char* what) { return std::to_string(count) + " " + what; }
-
-const char* OutcomeWord(TCliOutcome outcome) {
-  if (outcome == TCliOutcome::Stopped) return "stopped";
-  return outcome == TCliOutcome::Refused ? "refused" : "failed";
+std::string OutcomeWord(TCliOutcome outcome) {
+  if (outcome == TCliOutcome::Stopped) return Tr("stopped");
+  return outcome == TCliOutcome::Refused ? Tr("refused") : Tr("failed");
 }
 
-// The summary's lines are CP932; the texts in the user's language, UTF-8.
 std::string EarlyEndLine(const TCliEarlyEnd& end) {
-  const std::string where = CP932ToUTF8(end.File) + ":" + std::to_string(end.Line);
+  const std::string where = end.File + ":" + std::to_string(end.Line);
   const std::string lines =
       TrCount("{1} line", "{1} lines", static_cast<long long>(end.Left.size()));
-  const std::string left = CP932ToUTF8(end.File) + ":" + LineRangesText(end.Left);
+  const std::string left = end.File + ":" + LineRangesText(end.Left);
   if (end.Kind == TCliEarlyEnd::TKind::Exit)
-    return UTF8ToCP932(
-        TrArgs("Batch ended at {1} (!EXIT) with no village archived; {2} left unread: {3}",
-               {where, lines, left}));
-  return UTF8ToCP932(TrArgs("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
-                            {where, lines, left}));
+    return TrArgs("Batch ended at {1} (!EXIT) with no village archived; {2} left unread: {3}",
+                  {where, lines, left});
+  return TrArgs("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                {where, lines, left});
 }
 
 }  // namespace
@@ -45,18 +39,16 @@ int TCliSummary::ExitStatus() const {
 
 std::vector<std::string> SummaryLines(const TCliSummary& summary) {
   std::vector<std::string> lines;
+  const auto count = [&](TCliOutcome outcome) { return std::to_string(summary.Count(outcome)); };
   lines.push_back(
-      "Summary: " + Counted(summary.Count(TCliOutcome::Saved), "saved") + ", " +
-      Counted(summary.Count(TCliOutcome::SkippedAsSaved), "skipped as saved") + ", " +
-      Counted(summary.Count(TCliOutcome::Refused), "refused") + ", " +
-      Counted(summary.Count(TCliOutcome::Failed), "failed") + ", " +
-      UTF8ToCP932(TrCount("{1} stopped", "{1} stopped", summary.Count(TCliOutcome::Stopped))) +
-      ", " +
-      Counted(static_cast<int>(summary.PassedOver.size()),
-              summary.PassedOver.size() == 1 ? "line passed over" : "lines passed over"));
+      TrArgs("Summary: {1} saved, {2} skipped as saved, {3} refused, {4} failed, {5} stopped, {6}",
+             {count(TCliOutcome::Saved), count(TCliOutcome::SkippedAsSaved),
+              count(TCliOutcome::Refused), count(TCliOutcome::Failed), count(TCliOutcome::Stopped),
+              TrCount("{1} line passed over", "{1} lines passed over",
+                      static_cast<long long>(summary.PassedOver.size()))}));
   for (const TCliJobReport& job : summary.Jobs) {
     if (IsArchived(job.Outcome)) continue;
-    std::string line = "  " + std::string(OutcomeWord(job.Outcome)) + " ";
+    std::string line = "  " + OutcomeWord(job.Outcome) + " ";
     if (!job.Where.empty()) line += job.Where + " ";
     // A report without a village is of the server's list.
     line += job.ID + (job.Vid > 0 ? " " + std::to_string(job.Vid) : "") + ": " +
@@ -64,15 +56,13 @@ std::vector<std::string> SummaryLines(const TCliSummary& summary) {
     lines.push_back(line);
   }
   for (const TCliLineReport& passed : summary.PassedOver)
-    lines.push_back("  " +
-                    UTF8ToCP932(TrArgs("passed over {1}: {2}",
-                                       {CP932ToUTF8(passed.Where), CP932ToUTF8(passed.Reason)})));
+    lines.push_back("  " + TrArgs("passed over {1}: {2}", {passed.Where, passed.Reason}));
   if (summary.EarlyEnd) lines.push_back(EarlyEndLine(*summary.EarlyEnd));
-  lines.push_back(
-      Counted(static_cast<int>(summary.Requests), summary.Requests == 1 ? "request" : "requests") +
-      ", " + ReadableSize(summary.Bytes) + " received in " + DurationText(summary.Elapsed));
-  lines.push_back("Villages are saved under " + summary.LogFolder);
-  if (!summary.IndexPage.empty()) lines.push_back("Index page: " + summary.IndexPage);
+  lines.push_back(TrArgs("{1}, {2} received in {3}",
+                         {TrCount("{1} request", "{1} requests", summary.Requests),
+                          ReadableSize(summary.Bytes), DurationText(summary.Elapsed)}));
+  lines.push_back(TrArgs("Villages are saved under {1}", {summary.LogFolder}));
+  if (!summary.IndexPage.empty()) lines.push_back(TrArgs("Index page: {1}", {summary.IndexPage}));
   return lines;
 }
 
@@ -91,9 +81,9 @@ std::string LineRangesText(const std::vector<int>& lines) {
 std::string DurationText(std::chrono::seconds duration) {
   const long long total = std::max<long long>(duration.count(), 0);
   const long long h = total / 3600, min = total / 60 % 60, s = total % 60;
-  if (h > 0) return std::to_string(h) + " h " + std::to_string(min) + " min";
-  if (min > 0) return std::to_string(min) + " min " + std::to_string(s) + " s";
-  return std::to_string(s) + " s";
+  if (h > 0) return TrArgs("{1} h {2} min", {std::to_string(h), std::to_string(min)});
+  if (min > 0) return TrArgs("{1} min {2} s", {std::to_string(min), std::to_string(s)});
+  return TrArgs("{1} s", {std::to_string(s)});
 }
 
 std::string FailureText(const std::string& reason, const std::string& url) {

@@ -43,9 +43,9 @@ bool ManifestAgrees(const std::string& folder, std::ostream& out) {
     for (const TManifestDifference& difference : comparison.Differences)
       out << CP932ToUTF8(difference.Message) << "\n";
     const auto differing = static_cast<long long>(comparison.Differences.size());
-    out << TrCount("manifest: {1} file compared", "manifest: {1} files compared",
-                   comparison.Files) +
-               TrCount(", {1} differs", ", {1} differ", differing)
+    out << CP932ToUTF8(TrCount("manifest: {1} file compared", "manifest: {1} files compared",
+                               comparison.Files) +
+                       TrCount(", {1} differs", ", {1} differ", differing))
         << "\n";
     return comparison.Differences.empty();
   } catch (const EBadManifest& e) {
@@ -79,7 +79,7 @@ int RunVerify(const TCliCommand& command, const TProgramFolders& folders, std::o
   if (folder.empty()) return CliExitUsage;
   const TVillageCheck check = CheckVillage(folder);
   if (check.Pages == 0) {
-    err << "naveko-cli: no saved village in " << CP932ToUTF8(folder) << "\n";
+    err << "naveko-cli: " << CP932ToUTF8(TrArgs("no saved village in {1}", {folder})) << "\n";
     return CliExitUsage;
   }
   for (const TDeadReference& dead : check.Dead)

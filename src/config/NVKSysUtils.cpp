@@ -265,12 +265,18 @@ TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& 
   return folders;
 }
 
-TProgramFolders GetProgramFolders() {
+std::string ExecutableFolderOnDisk() {
   char buffer[4096];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return TProgramFolders("./");
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return "./";
   std::string path(buffer, static_cast<size_t>(n));
-  return ProgramFoldersFor(path.substr(0, path.rfind('/') + 1), NAVEKO_INSTALL_BINDIR);
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+TProgramFolders GetProgramFolders() {
+  const std::string folder = ExecutableFolderOnDisk();
+  return folder == "./" ? TProgramFolders(folder)
+                        : ProgramFoldersFor(folder, NAVEKO_INSTALL_BINDIR);
 }
 
 TAtomicFile::TAtomicFile(const std::string& finalPath)

@@ -85,6 +85,9 @@ struct TProgramFolders {
 // $XDG_STATE_HOME/naveko/, unless a naveko.ini beside the executable asks for portable use. The
 // arguments are UTF-8 paths.
 TProgramFolders ProgramFoldersFor(const std::string& exeDir, const std::string& installedBinDir);
+// The folder of the running executable as a path on disk (UTF-8) with a trailing "/", or "./"
+// when it cannot be told.
+std::string ExecutableFolderOnDisk();
 // The folders of the running executable, for the bin folder of the prefix it was built for.
 TProgramFolders GetProgramFolders();
 

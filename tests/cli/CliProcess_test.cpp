@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "CliTestTexts.h"
 #include "archive/LibraryIndex.h"
 #include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
@@ -25,11 +26,17 @@ namespace {
 
 std::string U(const std::string& cp932) { return CP932ToUTF8(cp932); }
 
+// ctest runs these once more in Japanese.
+const bool kJapanese = JapaneseTestRun();
+
 class CliProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(NAVEKO_CLI, Program.Path() / "naveko-cli");
     fs::copy_file(NAVEKO_CLI_DRIVEN, Program.Path() / "naveko-cli-driven");
+    // The catalogues go along, as they lie beside the programs of the build tree.
+    fs::copy(fs::path(NAVEKO_CLI).parent_path() / "locale", Program.Path() / "locale",
+             fs::copy_options::recursive);
   }
 
   // The program started in its folder with a runtime folder of the test's own, so that its
@@ -78,6 +85,17 @@ const std::vector<std::string> kVillage1Files = {"TEST/kvr/1/0_1.html",
                                                  "TEST/kvr/img/mark.png",
                                                  "index.html"};
 
+// The texts below are the catalogue's of the run's language: a program copied with its
+// catalogues speaks it.
+TEST_F(CliProcessTest, TheProgramSpeaksTheLocalesLanguage) {
+  auto cli = Start({"frob"});
+  EXPECT_EQ(cli->Wait(), CliExitUsage);
+  EXPECT_EQ(cli->Err(), kJapanese ? "naveko-cli: 不明なコマンドです: frob\n"
+                                    "詳しくは 'naveko-cli --help' を実行してください。\n"
+                                  : "naveko-cli: unknown command: frob\n"
+                                    "Try 'naveko-cli --help' for more information.\n");
+}
+
 TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
   auto server = StartServer();
   auto cli = Start({"get", "TEST", "1"}, true);
@@ -99,14 +117,14 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
       out.find((Program.Path() / "log/TEST/kvr/1/endpage.html").string() + " に保存しました。\n"),
       std::string::npos);
   // One completion line, then the summary.
-  EXPECT_NE(out.find(U(SDownloadCompleted) + "\nSummary: 1 saved, 0 skipped as saved, 0 refused, "
-                                             "0 failed, 0 stopped, 0 lines passed over\n7 "
-                                             "requests, "),
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n" +
+                     TrCountU("{1} request", "{1} requests", 7)),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_TRUE(out.ends_with("Villages are saved under " + Program.Dir() +
-                            "log/\nIndex page: " + Program.Dir() + "log/index.html\n"))
+  EXPECT_TRUE(out.ends_with(TrArgsU("Villages are saved under {1}", {Program.Dir() + "log/"}) +
+                            "\n" + TrArgsU("Index page: {1}", {Program.Dir() + "log/index.html"}) +
+                            "\n"))
       << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_EQ(cli->Err(), "");
@@ -120,17 +138,17 @@ TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
   auto cli = Start({"batch", jobs}, true);
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+  const std::string unknown = TrArgs("unknown server ID: {1} (configured: {2})", {"XX", "TEST"});
+  const std::string garbage = TrArgs("not a line of the form ID,VID: {1}", {"garbage line"});
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n" + jobs +
-                            ":3: unknown server ID: XX (configured: TEST)\n" + jobs +
-                            ":4: not a line of the form ID,VID: garbage line\n");
+                            ":3: " + U(unknown) + "\n" + jobs + ":4: " + U(garbage) + "\n");
   const std::string out = cli->Out();
   // Each line not saved is named once more at the end.
-  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 0 stopped, 2 "
-                     "lines passed over\n  refused " +
-                     jobs + ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base +
-                     "/kvr/?vid=2\n  passed over " + jobs +
-                     ":3: unknown server ID: XX (configured: TEST)\n  passed over " + jobs +
-                     ":4: not a line of the form ID,VID: garbage line\n15 requests, "),
+  EXPECT_NE(out.find(SummaryOf(2, 1, 0, 2) + "\n  " + TrU("refused") + " " + jobs +
+                     ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base + "/kvr/?vid=2\n  " +
+                     TrArgsU("passed over {1}: {2}", {jobs + ":3", unknown}) + "\n  " +
+                     TrArgsU("passed over {1}: {2}", {jobs + ":4", garbage}) + "\n" +
+                     TrCountU("{1} request", "{1} requests", 15)),
             std::string::npos)
       << out;
   EXPECT_EQ(Saved(), kVillage1Files);
@@ -146,13 +164,13 @@ TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
                             std::to_string(server->Port()) + "/kvr/?vid=2\n");
-  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 "
-                            "stopped, 0 lines passed over\n"),
-            std::string::npos)
-      << cli->Out();
-  EXPECT_NE(cli->Out().find("\nBatch ended early at " + jobs +
-                            ":2 (--stop-on-error); 3 lines never run: " + jobs + ":3-5\n"),
-            std::string::npos)
+  EXPECT_NE(cli->Out().find(SummaryOf(1, 1, 0, 0) + "\n"), std::string::npos) << cli->Out();
+  EXPECT_NE(
+      cli->Out().find("\n" +
+                      TrArgsU("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                              {jobs + ":2", TrCount("{1} line", "{1} lines", 3), jobs + ":3-5"}) +
+                      "\n"),
+      std::string::npos)
       << cli->Out();
   EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
 }
@@ -164,9 +182,7 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
   EXPECT_EQ(cli->Err(), (Logs.Path() / "jobs.txt").string() +
                             ":2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");
-  EXPECT_TRUE(
-      cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
-                             "0 stopped, 0 lines passed over\n  failed "))
+  EXPECT_TRUE(cli->Out().starts_with(SummaryOf(1, 0, 1, 0) + "\n  " + TrU("failed") + " "))
       << cli->Out();
   EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 5) << cli->Out();
 }
@@ -181,39 +197,47 @@ TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
   EXPECT_EQ(cli->Wait(), CliExitOK);
   const std::string out = cli->Out();
   size_t at = 0;
-  for (const char* status :
-       {"\r\x1b[Kvillage 1  request 2  next in 10 s\r", "/kvr/?vid=1 を取得しました。",
-        "\r\x1b[K1 灯台岬の村  request 3 of about 19  next in 10 s  about 3 min left\r",
-        "\r\x1b[K1 灯台岬の村  day 1 of 4  request 9 of about 19  next in 10 s  about 2 min left\r",
-        "\r\x1b[K1 灯台岬の村  day 3 of 4  request 15 of about 20  next in 10 s",
-        "\r\x1b[K1 灯台岬の村  day 4 of 4  request 20 of 20  ends in 1 s  about 1 s left\r",
-        "\r\x1b[KSummary: 1 saved"}) {
+  const std::string title = "1 灯台岬の村";
+  const auto minutesLeft = [](int min) { return TrArgsU("about {1} min left", {N(min)}); };
+  for (const std::string& status :
+       {StatusLineU({VillageU(1), RequestU(2), NextInU(10)}) + "\r",
+        std::string("/kvr/?vid=1 を取得しました。"),
+        StatusLineU({title, RequestOfAboutU(3, 19), NextInU(10), minutesLeft(3)}) + "\r",
+        StatusLineU({title, DayU(1, 4), RequestOfAboutU(9, 19), NextInU(10), minutesLeft(2)}) +
+            "\r",
+        StatusLineU({title, DayU(3, 4), RequestOfAboutU(15, 20), NextInU(10)}),
+        StatusLineU({title, DayU(4, 4), RequestOfU(20, 20), EndsInU(1), SecondsLeftU(1)}) + "\r",
+        "\r\x1b[K" + SummaryOf(1, 0, 0, 0)}) {
     at = out.find(status, at);
     ASSERT_NE(at, std::string::npos) << status << "\n" << out;
   }
-  EXPECT_EQ(out.find(" day 0 "), std::string::npos);
-  EXPECT_EQ(out.find(" day 5 "), std::string::npos);
+  EXPECT_EQ(out.find("  " + DayU(0, 4)), std::string::npos);
+  EXPECT_EQ(out.find("  " + DayU(5, 4)), std::string::npos);
 }
 
 // Nothing is asked of the server before the command line and the server ID are known good.
 TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
   auto server = StartServer();
-  const std::string hint = "Try 'naveko-cli --help' for more information.\n";
+  const auto notAVillage = [](const std::string& text) {
+    return UsageErrorU(TrArgsU("not a village number (a whole number from 1 up): {1}", {text}));
+  };
+  const auto arguments = [](const std::string& command) {
+    return UsageErrorU(TrArgsU("wrong number of arguments for {1}", {command}));
+  };
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "naveko-cli: no command given\n" + hint},
-      {{"fetch"}, "naveko-cli: unknown command: fetch\n" + hint},
-      {{"get", "TEST"}, "naveko-cli: wrong number of arguments for get\n" + hint},
-      {{"get", "TEST", "abc"},
-       "naveko-cli: not a village number (a whole number from 1 up): abc\n" + hint},
-      {{"get", "TEST", "0"},
-       "naveko-cli: not a village number (a whole number from 1 up): 0\n" + hint},
-      {{"get", "TEST", "-1"},
-       "naveko-cli: not a village number (a whole number from 1 up): -1\n" + hint},
-      {{"get", "XX", "1"}, "naveko-cli: unknown server ID: XX (configured: TEST)\n" + hint},
-      {{"batch", "/no-such-file"}, "naveko-cli: /no-such-file: No such file or directory\n" + hint},
+      {{}, UsageErrorU(TrU("no command given"))},
+      {{"fetch"}, UsageErrorU(TrArgsU("unknown command: {1}", {"fetch"}))},
+      {{"get", "TEST"}, arguments("get")},
+      {{"get", "TEST", "abc"}, notAVillage("abc")},
+      {{"get", "TEST", "0"}, notAVillage("0")},
+      {{"get", "TEST", "-1"}, notAVillage("-1")},
+      {{"get", "XX", "1"},
+       UsageErrorU(TrArgsU("unknown server ID: {1} (configured: {2})", {"XX", "TEST"}))},
+      // The system's error text reads the same in every locale.
+      {{"batch", "/no-such-file"}, UsageErrorU("/no-such-file: No such file or directory")},
       {{"discover", "TEST", "/no-such-folder/v.txt"},
-       "naveko-cli: /no-such-folder/v.txt: No such file or directory\n" + hint},
-      {{"--version", "extra"}, "naveko-cli: wrong number of arguments for --version\n" + hint},
+       UsageErrorU("/no-such-folder/v.txt: No such file or directory")},
+      {{"--version", "extra"}, arguments("--version")},
   };
   for (const auto& [args, err] : cases) {
     auto cli = Start(args);
@@ -297,8 +321,12 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
     record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
   record.Complete("1", 0, 1'800'000'000);
 
-  const std::string whole =
-      U(FormatS(SVillageCheckSummary, "5", "0")) + "\nmanifest: 4 files compared, 0 differ\n";
+  // The manifest's line: the files compared and those that differ.
+  const auto manifest = [](int differ) {
+    return TrCountU("manifest: {1} file compared", "manifest: {1} files compared", 4) +
+           TrCountU(", {1} differs", ", {1} differ", differ) + "\n";
+  };
+  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n" + manifest(0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "TEST", "1"},
                                                {"verify", (log / "1").string()},
                                                {"verify", "log/TEST/kvr/1"}}) {
@@ -322,7 +350,7 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
             "../kvr.css: url(img/mark.png)\n" +
                 U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
                 "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
-                "kvr/img/mark.png がありません。\nmanifest: 4 files compared, 2 differ\n");
+                "kvr/img/mark.png がありません。\n" + manifest(2));
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},
@@ -400,11 +428,8 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
     // A stopped village is no failure.
-    EXPECT_NE(cli->Out().find(U(SDownloadStopped) +
-                              "\nSummary: 0 saved, 0 skipped as saved, "
-                              "0 refused, 0 failed, 1 stopped, 0 lines "
-                              "passed over\n  stopped TEST 1: " +
-                              U(SDownloadStopped) + "\n"),
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\n" + SummaryOf(0, 0, 0, 0, 1) + "\n  " +
+                              TrU("stopped") + " TEST 1: " + U(SDownloadStopped) + "\n"),
               std::string::npos)
         << cli->Out();
     EXPECT_EQ(cli->Err(), "");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "CliTestTexts.h"
 #include "DemoVillage.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// ctest runs these once more in Japanese.
+const bool kJapanese = JapaneseTestRun();
 
 // Time moves only when the runner sleeps; the server's threads read it to date requests.
 class TFakeClock : public ITickClock {
@@ -183,11 +187,15 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
-std::string SummaryOf(int saved, int refused, int failed, int passedOver, int stopped = 0) {
-  return "Summary: " + std::to_string(saved) + " saved, 0 skipped as saved, " +
-         std::to_string(refused) + " refused, " + std::to_string(failed) + " failed, " +
-         std::to_string(stopped) + " stopped, " + std::to_string(passedOver) +
-         (passedOver == 1 ? " line passed over" : " lines passed over");
+// The summary's line of the requests, the bytes and the time ("{*}" for any).
+std::string ReceivedLine(const std::string& requests, const std::string& bytes,
+                         const std::string& duration) {
+  return TrArgsU("{1}, {2} received in {3}", {requests, bytes, duration});
+}
+
+// The texts below are the catalogue's of the run's language, not the sources' alone.
+TEST(CliRunnerLanguageTest, TheRunSpeaksItsLocalesLanguage) {
+  EXPECT_EQ(TrU("failed"), kJapanese ? "失敗" : "failed");
 }
 
 TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
@@ -209,13 +217,15 @@ TEST_F(CliRunnerTest, GetFetchesTheVillageWaitingTenSecondsAfterEachRequest) {
   EXPECT_EQ(out.find('\r'), std::string::npos);
   EXPECT_NE(out.find("/robots.txt を取得します...\n"), std::string::npos);
   // One completion line, then the summary.
-  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n7 requests, "),
+  EXPECT_NE(out.find(U(SDownloadCompleted) + "\n" + SummaryOf(1, 0, 0, 0) + "\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
-  EXPECT_NE(
-      out.find(" received in 1 min 28 s\nVillages are saved under " + Folder.Dir() + "log/\n"),
-      std::string::npos)
+  EXPECT_TRUE(HasLine(out, ReceivedLine(TrCount("{1} request", "{1} requests", 7), "{*}",
+                                        TrArgs("{1} min {2} s", {"1", "28"}))))
+      << out;
+  EXPECT_NE(out.find(TrArgsU("Villages are saved under {1}", {Folder.Dir() + "log/"}) + "\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(Err.str(), "");
 }
@@ -241,14 +251,14 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   EXPECT_EQ(Server->Targets(), c.Targets);
   EXPECT_EQ(Err.str(), Expand(c.ErrText));
   if (c.Summary.empty()) {
-    EXPECT_EQ(Out.str().find("Summary: "), std::string::npos) << Out.str();
+    EXPECT_EQ(Out.str(), "");
   } else {
     const std::string summary = Expand(c.Summary) + "\n";
     const size_t at = Out.str().find(summary);
     ASSERT_NE(at, std::string::npos) << Out.str();
     const size_t next = at + summary.size();
-    EXPECT_NE(Out.str().substr(next, Out.str().find('\n', next) - next).find(" received in "),
-              std::string::npos)
+    EXPECT_TRUE(HasLine(Out.str().substr(next, Out.str().find('\n', next) - next),
+                        ReceivedLine("{*}", "{*}", "{*}")))
         << Out.str();
   }
   EXPECT_TRUE(Ready);
@@ -262,6 +272,23 @@ std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std:
 const std::string kNotEnded = CP932ToUTF8(SNotEndedVLog);
 const std::string kStopped = CP932ToUTF8(SDownloadStopped) + "\n";
 const std::vector<std::string> kVillage2 = {"/robots.txt", "/kvr/?vid=2"};
+// The texts of the summary's and the errors' lines (CP932 where they go into another).
+std::string UnknownServer(const std::string& id) {
+  return TrArgs("unknown server ID: {1} (configured: {2})", {id, "TEST"});
+}
+std::string PassedOver(const std::string& where, const std::string& reason) {
+  return "\n  " + TrArgsU("passed over {1}: {2}", {where, reason});
+}
+std::string NotAVillage(const std::string& text) {
+  return TrArgs("not a village number (a whole number from 1 up): {1}", {text});
+}
+std::string Job(const char* outcome, const std::string& what) {
+  return "\n  " + TrU(outcome) + " " + what;
+}
+std::string EndedEarly(const std::string& at, int lines, const std::string& left) {
+  return "\n" + TrArgsU("Batch ended early at {1} (--stop-on-error); {2} never run: {3}",
+                        {at, TrCount("{1} line", "{1} lines", lines), left});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerExitTest,
@@ -278,19 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   CliExitJobFailed, kVillage1,
                   SummaryOf(1, 0, 0, 4) +
-                      "\n  passed over {jobs}:3: unknown command: !FOO"
-                      "\n  passed over {jobs}:5: unknown server ID: xx (configured: TEST)"
-                      "\n  passed over {jobs}:6: unknown server ID: test (configured: TEST)"
-                      "\n  passed over {jobs}:7: unknown server ID: TEST  (configured: TEST)",
-                  "{jobs}:3: unknown command: !FOO\n"
-                  "{jobs}:5: unknown server ID: xx (configured: TEST)\n"
-                  "{jobs}:6: unknown server ID: test (configured: TEST)\n"
-                  "{jobs}:7: unknown server ID: TEST  (configured: TEST)\n"},
+                      PassedOver("{jobs}:3", TrArgs("unknown command: {1}", {"!FOO"})) +
+                      PassedOver("{jobs}:5", UnknownServer("xx")) +
+                      PassedOver("{jobs}:6", UnknownServer("test")) +
+                      PassedOver("{jobs}:7", UnknownServer("TEST ")),
+                  "{jobs}:3: " + TrArgsU("unknown command: {1}", {"!FOO"}) + "\n{jobs}:5: " +
+                      U(UnknownServer("xx")) + "\n{jobs}:6: " + U(UnknownServer("test")) +
+                      "\n{jobs}:7: " + U(UnknownServer("TEST ")) + "\n"},
         TExitCase{"BatchGoesOnAfterAVillageThatHasNotEnded",
                   [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); }, CliExitJobFailed,
                   Then(kVillage2, kVillage1),
-                  SummaryOf(1, 1, 0, 0) + "\n  refused {jobs}:1 TEST 2: " + kNotEnded +
-                      ": {base}/kvr/?vid=2",
+                  SummaryOf(1, 1, 0, 0) +
+                      Job("refused", "{jobs}:1 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2"),
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
         // The summary names the village lines never run, up to the "!EXIT".
         TExitCase{"StopOnErrorEndsTheBatchThere",
@@ -298,40 +324,39 @@ INSTANTIATE_TEST_SUITE_P(
                     return t.Batch("TEST,2\nXX,1\n!MINI\nTEST,1\n!EXIT\nTEST,1\n", true);
                   },
                   CliExitJobFailed, kVillage2,
-                  SummaryOf(0, 1, 0, 0) + "\n  refused {jobs}:1 TEST 2: " + kNotEnded +
-                      ": {base}/kvr/?vid=2\nBatch ended early at {jobs}:1 (--stop-on-error); 2 "
-                      "lines never run: {jobs}:2, 4",
+                  SummaryOf(0, 1, 0, 0) +
+                      Job("refused", "{jobs}:1 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2") +
+                      EndedEarly("{jobs}:1", 2, "{jobs}:2, 4"),
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
         TExitCase{"StopOnErrorEndsTheBatchAtALinePassedOver",
                   [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
                   CliExitJobFailed,
                   {},
-                  SummaryOf(0, 0, 0, 1) +
-                      "\n  passed over {jobs}:1: not a village number (a whole number from 1 up): "
-                      "1 \nBatch ended early at {jobs}:1 (--stop-on-error); 1 line never run: "
-                      "{jobs}:2",
-                  "{jobs}:1: not a village number (a whole number from 1 up): 1 \n"},
+                  SummaryOf(0, 0, 0, 1) + PassedOver("{jobs}:1", NotAVillage("1 ")) +
+                      EndedEarly("{jobs}:1", 1, "{jobs}:2"),
+                  "{jobs}:1: " + U(NotAVillage("1 ")) + "\n"},
         // At its last village line there is nothing to end early.
         TExitCase{"StopOnErrorAtTheLastLine",
                   [](CliRunnerTest& t) { return t.Batch("TEST,1\nTEST,2\n!EXIT\nTEST,1\n", true); },
                   CliExitJobFailed, Then(kVillage1, kVillage2),
-                  SummaryOf(1, 1, 0, 0) + "\n  refused {jobs}:2 TEST 2: " + kNotEnded +
-                      ": {base}/kvr/?vid=2",
+                  SummaryOf(1, 1, 0, 0) +
+                      Job("refused", "{jobs}:2 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2"),
                   "{jobs}:2: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
         TExitCase{"BatchEndsAtExitBeforeAnyVillageLine",
                   [](CliRunnerTest& t) { return t.Batch("!MINI\n\n!EXIT\nTEST,1\nXX,2\n"); },
                   CliExitJobFailed,
                   {},
-                  SummaryOf(0, 0, 0, 0) +
-                      "\nBatch ended at {jobs}:3 (!EXIT) with no village archived; 2 lines left "
-                      "unread: {jobs}:4-5",
+                  SummaryOf(0, 0, 0, 0) + "\n" +
+                      TrArgsU("Batch ended at {1} (!EXIT) with no village archived; {2} left "
+                              "unread: {3}",
+                              {"{jobs}:3", TrCount("{1} line", "{1} lines", 2), "{jobs}:4-5"}),
                   ""},
         TExitCase{"EmptyBatchArchivesNothing",
                   [](CliRunnerTest& t) { return t.Batch("\n!MINI\n"); },
                   CliExitJobFailed,
                   {},
                   SummaryOf(0, 0, 0, 0),
-                  "{jobs}: no village to archive\n"},
+                  "{jobs}: " + TrU("no village to archive") + "\n"},
         // The library's index page is written after the job: a folder in its place is a
         // warning that names it, and the village saved whole counts as saved.
         TExitCase{"GetSavesTheVillageThoughTheIndexPageCannotBeWritten",
@@ -346,15 +371,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) { return t.Get("TEST", 3); },
                   CliExitJobFailed,
                   {"/robots.txt"},
-                  SummaryOf(0, 1, 0, 0) + "\n  refused TEST 3: " + CP932ToUTF8(SRobotsDenied) +
-                      ": {base}/kvr/?vid=3",
+                  SummaryOf(0, 1, 0, 0) +
+                      Job("refused", "TEST 3: " + U(SRobotsDenied) + ": {base}/kvr/?vid=3"),
                   CP932ToUTF8(SRobotsDenied) + ": {base}/kvr/?vid=3\n"},
         TExitCase{"GetFailedRequest",
                   [](CliRunnerTest& t) { return t.Get("TEST", 9); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=9"},
-                  SummaryOf(0, 0, 1, 0) + "\n  failed TEST 9: HTTP/1.1 404 Not Found: "
-                                          "{base}/kvr/?vid=9",
+                  SummaryOf(0, 0, 1, 0) +
+                      Job("failed", "TEST 9: HTTP/1.1 404 Not Found: {base}/kvr/?vid=9"),
                   "HTTP/1.1 404 Not Found: {base}/kvr/?vid=9\n"},
         // IDs are compared exactly, letter case included.
         TExitCase{"GetUnknownServerID",
@@ -362,8 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "naveko-cli: unknown server ID: test (configured: TEST)\n"
-                  "Try 'naveko-cli --help' for more information.\n"},
+                  UsageErrorU(U(UnknownServer("test")))},
         TExitCase{"BatchFileMissing",
                   [](CliRunnerTest& t) {
                     TCliCommand command;
@@ -374,8 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "naveko-cli: {dir}none: No such file or directory\n"
-                  "Try 'naveko-cli --help' for more information.\n"}),
+                  UsageErrorU("{dir}none: No such file or directory")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The next job waits a whole interval after the request that ended the job before.
@@ -385,10 +408,11 @@ TEST_F(CliRunnerTest, BatchWaitsTheIntervalAfterAStoppedJob) {
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_DOUBLE_EQ(requests[1].Seconds, 11);
   EXPECT_DOUBLE_EQ(requests[2].Seconds, 21);
-  EXPECT_NE(Out.str().find(SummaryOf(0, 1, 1, 0) + "\n  failed " + Folder.Dir() +
-                           "jobs.txt:1 TEST 9: HTTP/1.1 404 Not Found: " + Expand("{base}") +
-                           "/kvr/?vid=9\n  refused " + Folder.Dir() + "jobs.txt:2 TEST 2: " +
-                           kNotEnded + ": " + Expand("{base}") + "/kvr/?vid=2\n4 requests, "),
+  EXPECT_NE(Out.str().find(
+                Expand(SummaryOf(0, 1, 1, 0) +
+                       Job("failed", "{jobs}:1 TEST 9: HTTP/1.1 404 Not Found: {base}/kvr/?vid=9") +
+                       Job("refused", "{jobs}:2 TEST 2: " + kNotEnded + ": {base}/kvr/?vid=2") +
+                       "\n" + TrCountU("{1} request", "{1} requests", 4))),
             std::string::npos)
       << Out.str();
 }
@@ -569,26 +593,29 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
   size_t at = out.find("robots.txt を取得しました。\n");
   ASSERT_NE(at, std::string::npos);
   for (int s = 9; s >= 1; --s) {
-    at = out.find("\r\x1b[Kvillage 1  request 2  next in " + std::to_string(s) + " s", at);
+    at = out.find(StatusLineU({VillageU(1), RequestU(2), NextInU(s)}), at);
     ASSERT_NE(at, std::string::npos) << s;
   }
   // The village's one day is known from the end page on, its pages exactly after its last
   // page.
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 3 of about 7  next in 9 s  about 59 s left"),
+  const std::string title = "1 試験の村";
+  EXPECT_NE(out.find(StatusLineU({title, RequestOfAboutU(3, 7), NextInU(9), SecondsLeftU(59)})),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 1 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
-            std::string::npos)
-      << out;
-  // During a request the counts of the wait before it stay.
   EXPECT_NE(
-      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 1 of 1 "
-               " request 6 of about 7  requesting  about 20 s left"),
+      out.find(StatusLineU({title, DayU(1, 1), RequestOfU(7, 7), EndsInU(9), SecondsLeftU(9)})),
       std::string::npos)
       << out;
+  // During a request the counts of the wait before it stay.
+  EXPECT_NE(out.find(StatusLineU(
+                         {title, DayU(1, 1), RequestOfAboutU(6, 7), NextInU(0), SecondsLeftU(20)}) +
+                     StatusLineU({title, DayU(1, 1), RequestOfAboutU(6, 7), TrU("requesting"),
+                                  SecondsLeftU(20)})),
+            std::string::npos)
+      << out;
   EXPECT_NE(
-      out.find("request 7 of 7  ends in 0 s  about 0 s left\r\x1b[K1 試験の村  request 7 of 7 "
-               " finishing  about 0 s left"),
+      out.find(StatusLineU({title, DayU(1, 1), RequestOfU(7, 7), EndsInU(0), SecondsLeftU(0)}) +
+               StatusLineU({title, RequestOfU(7, 7), TrU("finishing"), SecondsLeftU(0)})),
       std::string::npos);
   // The log lines stand alone on their lines, and the status line is gone at the end.
   EXPECT_NE(out.find("\r\x1b[K" + U(SDownloadCompleted) + "\n"), std::string::npos);

@@ -1,6 +1,27 @@
 #include "CliTestSupport.h"
 
+#include <cstdlib>
+
 #include "config/NVKTextCodec.h"
+
+const char* const TestLocales = NAVEKO_TEST_LOCALES;
+
+namespace {
+
+std::string TestLang() {
+  const char* asked = std::getenv("NAVEKO_TEST_LANG");
+  return asked != nullptr && *asked != '\0' ? asked : "C.UTF-8";
+}
+
+}  // namespace
+
+void UseTestLocale() {
+  setenv("LANG", TestLang().c_str(), 1);
+  setenv("LOCPATH", TestLocales, 1);
+  for (const char* overriding : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) unsetenv(overriding);
+}
+
+bool JapaneseTestRun() { return TestLang().starts_with("ja"); }
 
 void WriteTestIni(const std::filesystem::path& folder, int port,
                   const std::vector<std::string>& ids, int interval) {
