@@ -218,7 +218,9 @@ TEST(Soak, AKilledAndFailedBatchRunAgainEndsAsACleanSerialRunWithNothingFetchedT
     if (killsLeft > 0) {
       const size_t host = draw() % Hosts;
       const long long left = std::max(1LL, cleanRequests[host] - savedOnHost[host]);
-      killSwitch.Arm(host, 1 + static_cast<int>(draw() % left), draw() % 2 == 0);
+      const int request = 1 + static_cast<int>(draw() % left);
+      const bool midBody = draw() % 2 == 0;
+      killSwitch.Arm(host, request, midBody);
     } else {
       killSwitch.Disarm();
     }
