@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "DrivenClock.h"
 #include "SavedLibrary.h"
 #include "cli/CliRunner.h"
 #include "config/NVKTextCodec.h"
@@ -126,18 +127,6 @@ void BM_DiscoveryOf2000SavedVillages(benchmark::State& state) {
 }
 BENCHMARK(BM_DiscoveryOf2000SavedVillages)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The driven clock of naveko-cli-driven: every wait ends at once.
-class TJumpingClock : public ITickClock {
- public:
-  TimePoint Now() override { return FNow; }
-  void SleepUntil(TimePoint until, const volatile std::sig_atomic_t&) override {
-    if (until > FNow) FNow = until;
-  }
-
- private:
-  TimePoint FNow{};
-};
-
 // naveko-cli mirror run again over the 2,000 saved villages: the list read and every
 // village passed over as saved, the waits excluded.
 void BM_MirrorRerunOver2000SavedVillages(benchmark::State& state) {
@@ -149,8 +138,8 @@ void BM_MirrorRerunOver2000SavedVillages(benchmark::State& state) {
   for (auto _ : state) {
     std::ostringstream out, err;
     TTerminalWindow window(out, err, false, 0, command.Options);
-    TJumpingClock clock;
-    volatile std::sig_atomic_t stop = 0;
+    TVirtualClock clock;
+    TStopFlag stop{0};
     TCliRunner runner(window, clock, stop);
     if (runner.Run(command, fixture.Program) != CliExitOK ||
         out.str().find("0 saved, 2000 skipped as saved") == std::string::npos)

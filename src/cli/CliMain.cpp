@@ -17,7 +17,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t gStopSignal = 0;
+// A lock-free atomic, so that the handler may set it on whichever thread the signal meets.
+TStopFlag gStopSignal{0};
+static_assert(TStopFlag::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
 

@@ -59,13 +59,12 @@ TCliJobReport ReportOf(const TJobOutcome& outcome) {
 
 }  // namespace
 
-void TSteadyTickClock::SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) {
+void TSteadyTickClock::SleepUntil(TimePoint until, const TStopFlag& stop) {
   for (TimePoint now = Now(); stop == 0 && now < until; now = Now())
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, Nap));
 }
 
-TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock,
-                       const volatile std::sig_atomic_t& stopSignal)
+TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock, const TStopFlag& stopSignal)
     : FWindow(window), FClock(clock), FStopSignal(stopSignal), FEngine(window) {
   FWindow.SetStatusSource([this] {
     if (FDiscovering)

@@ -4,8 +4,8 @@
 // engine, so that the batch goes on after a village that fails.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,26 +18,34 @@
 #include "cli/TerminalWindow.h"
 #include "engine/DownloadEngine.h"
 
+// The number of the stop signal received (SIGINT, SIGTERM), 0 while none. Set by the signal
+// handler and read by every thread that runs a village.
+using TStopFlag = std::atomic<int>;
+
 class ITickClock {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
   virtual ~ITickClock() = default;
+  // Safe to call from several threads at once.
   virtual TimePoint Now() = 0;
   // Returns at `until`, or soon after `stop` has become non-zero.
-  virtual void SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) = 0;
+  virtual void SleepUntil(TimePoint until, const TStopFlag& stop) = 0;
+  // A lane is a thread that runs villages and sleeps on this clock beside other lanes. Each
+  // is added before any of them starts and removed when it has no more work; a thread that
+  // runs alone needs neither.
+  virtual void AddLane() {}
+  virtual void RemoveLane() {}
 };
 
 class TSteadyTickClock : public ITickClock {
  public:
   TimePoint Now() override { return std::chrono::steady_clock::now(); }
-  void SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) override;
+  void SleepUntil(TimePoint until, const TStopFlag& stop) override;
 };
 
 class TCliRunner {
  public:
-  // stopSignal: the number of the stop signal received (SIGINT, SIGTERM), 0 while none.
-  TCliRunner(TTerminalWindow& window, ITickClock& clock,
-             const volatile std::sig_atomic_t& stopSignal);
+  TCliRunner(TTerminalWindow& window, ITickClock& clock, const TStopFlag& stopSignal);
 
   // Carries out get, batch or servers with the settings and log folder of folders and
   // returns the exit status.
@@ -75,7 +83,7 @@ class TCliRunner {
 
   TTerminalWindow& FWindow;
   ITickClock& FClock;
-  const volatile std::sig_atomic_t& FStopSignal;
+  const TStopFlag& FStopSignal;
   TDownloadEngine FEngine;
   TCliProgress FProgress;
   TCliSummary FSummary;

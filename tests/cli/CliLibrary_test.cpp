@@ -52,7 +52,7 @@ class CliLibraryTest : public testing::Test {
   TTempFolder Folder;
   TSavedLibrary Library{UTF8ToCP932(Folder.Dir()) + "log/"};
   std::vector<TVillageManifest> Manifests;
-  volatile std::sig_atomic_t Stop = 0;
+  TStopFlag Stop{0};
   std::ostringstream Out, Err;
 };
 

@@ -26,7 +26,7 @@ namespace {
 class TFakeClock : public ITickClock {
  public:
   TimePoint Now() override { return TimePoint(std::chrono::milliseconds(FMillis.load())); }
-  void SleepUntil(TimePoint until, const volatile std::sig_atomic_t&) override {
+  void SleepUntil(TimePoint until, const TStopFlag&) override {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch());
     if (ms.count() > FMillis) FMillis = ms.count();
     if (OnSleep) OnSleep(Seconds());
@@ -174,7 +174,7 @@ class CliRunnerTest : public ::testing::Test {
 
   TTempFolder Folder;
   TFakeClock Clock;
-  volatile std::sig_atomic_t Stop = 0;
+  TStopFlag Stop{0};
   std::function<void(TTask task)> OnCounters;
   std::function<void()> OnCompleted;
   bool CompleteArchive = false;

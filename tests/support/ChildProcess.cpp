@@ -222,17 +222,20 @@ std::string FindOnPath(const std::string& name) {
 
 namespace {
 
-std::vector<std::string> DemoServerArgs(const std::string& dataDir, const std::string& logFile) {
+std::vector<std::string> DemoServerArgs(const std::string& dataDir, const std::string& logFile,
+                                        const std::string& clockFile) {
   std::vector<std::string> args = {NAVEKO_DEMO_SERVER, "--port", "0"};
   if (!dataDir.empty()) args.insert(args.end(), {"--data", dataDir});
   if (!logFile.empty()) args.insert(args.end(), {"--log", logFile});
+  if (!clockFile.empty()) args.insert(args.end(), {"--clock", clockFile});
   return args;
 }
 
 }  // namespace
 
-TDemoServerProcess::TDemoServerProcess(const std::string& dataDir, const std::string& logFile)
-    : FProcess(DemoServerArgs(dataDir, logFile)) {
+TDemoServerProcess::TDemoServerProcess(const std::string& dataDir, const std::string& logFile,
+                                       const std::string& clockFile)
+    : FProcess(DemoServerArgs(dataDir, logFile, clockFile)) {
   if (!FProcess.WaitForOutput("\n", std::chrono::seconds(10)))
     throw std::runtime_error("the demo server did not start: " + FProcess.Err());
   FPort = std::stoi(FProcess.Out());

@@ -69,10 +69,12 @@ class TChildProcess {
 std::string FindOnPath(const std::string& name);
 
 // naveko-demo-server on a port the system picks, serving dataDir (its own data when empty)
-// and logging its requests to logFile (none when empty).
+// and logging its requests to logFile (none when empty), each line ending with the time
+// that a driven client publishes in clockFile when one is named.
 class TDemoServerProcess {
  public:
-  explicit TDemoServerProcess(const std::string& dataDir = "", const std::string& logFile = "");
+  explicit TDemoServerProcess(const std::string& dataDir = "", const std::string& logFile = "",
+                              const std::string& clockFile = "");
   int Port() const { return FPort; }
   // SIGTERM, then its exit status.
   int Stop();

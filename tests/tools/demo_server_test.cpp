@@ -193,6 +193,23 @@ TEST_F(DemoServer, LogsEveryRequestWithItsCookie) {
   EXPECT_TRUE(lines.count(plainLine));
 }
 
+// With a clock file, a driven client's time ends each line, as the file held it then.
+TEST_F(DemoServer, EndsEachLogLineWithTheClockFileText) {
+  const std::string log = LogFile + ".clocked", clock = LogFile + ".clock";
+  TDemoServerProcess server("", log, clock);
+  httplib::Client client("127.0.0.1", server.Port());
+  ASSERT_TRUE(client.Get("/robots.txt"));
+  std::ofstream(clock) << "12500";
+  ASSERT_TRUE(client.Get("/kvr/img/none.png"));
+  EXPECT_EQ(server.Stop(), 0);
+  std::ifstream in(log);
+  std::stringstream lines;
+  lines << in.rdbuf();
+  EXPECT_EQ(lines.str(), "GET\t/robots.txt\t200\t\t\nGET\t/kvr/img/none.png\t404\t\t12500\n");
+  std::filesystem::remove(log);
+  std::filesystem::remove(clock);
+}
+
 TEST_F(DemoServer, RefusesBadOptionsAndABusyPort) {
   const std::vector<std::pair<std::vector<std::string>, int>> cases = {
       {{"--port", "x"}, 2},

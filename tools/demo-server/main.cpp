@@ -21,16 +21,19 @@ namespace {
 constexpr int kDefaultPort = 18461;
 
 const char* const kUsage =
-    "usage: naveko-demo-server [--port N] [--log FILE] [--data DIR]\n"
+    "usage: naveko-demo-server [--port N] [--log FILE] [--clock FILE] [--data DIR]\n"
     "  --port N    listen on 127.0.0.1:N (default 18461; 0 picks a free port);\n"
     "              the port is the first line of the output\n"
     "  --log FILE  write one line per request: method, target, status and Cookie,\n"
     "              separated by tabs\n"
+    "  --clock FILE  end each line of the log with one more field: the text of FILE,\n"
+    "              where a driven client publishes its virtual time\n"
     "  --data DIR  serve the pages of DIR (default: the bundled data folder)\n";
 
 struct TOptions {
   int Port = kDefaultPort;
   std::string LogFile;
+  std::string ClockFile;
   std::filesystem::path DataDir = NAVEKO_DEMO_DATA;
 };
 
@@ -51,6 +54,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
         return false;
     } else if (arg == "--log") {
       options.LogFile = value;
+    } else if (arg == "--clock") {
+      options.ClockFile = value;
     } else if (arg == "--data") {
       options.DataDir = value;
     } else {
@@ -58,6 +63,14 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     }
   }
   return true;
+}
+
+// The text of the clock file, empty while there is none.
+std::string ClockTime(const std::string& file) {
+  std::ifstream in(file);
+  std::string time;
+  std::getline(in, time);
+  return time;
 }
 
 // Stops the server on SIGINT or SIGTERM. The signals are blocked in every thread and taken
@@ -113,7 +126,9 @@ int main(int argc, char** argv) {
     server.set_post_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(logMutex);
       log << req.method << '\t' << req.target << '\t' << res.status << '\t'
-          << req.get_header_value("Cookie") << std::endl;
+          << req.get_header_value("Cookie");
+      if (!options.ClockFile.empty()) log << '\t' << ClockTime(options.ClockFile);
+      log << std::endl;
     });
   }
 

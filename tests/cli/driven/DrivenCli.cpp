@@ -1,36 +1,22 @@
-// naveko-cli with a clock that jumps to the end of every wait: the program as a process,
-// without the real seconds between requests.
-// With NAVEKO_DRIVEN_HOLD naming a file, the clock stops once that file exists: the wait
-// that begins then lasts until a signal, so a test can meet the program between two
-// requests (the file being the page saved last before that moment).
-#include <atomic>
+// naveko-cli on the virtual clock (DrivenClock.h): the program as a process, without the real
+// seconds between requests. NAVEKO_DRIVEN_HOLD names the clock's hold file,
+// NAVEKO_DRIVEN_CLOCK the file where it publishes its time.
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
+#include "DrivenClock.h"
 #include "cli/CliMain.h"
 
 namespace {
 
-class TJumpingClock : public ITickClock {
- public:
-  explicit TJumpingClock(const char* hold) : FHold(hold ? hold : "") {}
-
-  TimePoint Now() override { return FNow; }
-  void SleepUntil(TimePoint until, const volatile std::sig_atomic_t& stop) override {
-    if (!FHold.empty() && std::filesystem::exists(FHold))
-      while (stop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (stop == 0 && until > FNow) FNow = until;
-  }
-
- private:
-  TimePoint FNow{};
-  std::filesystem::path FHold;
-};
+std::filesystem::path FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TJumpingClock clock(std::getenv("NAVEKO_DRIVEN_HOLD"));
+  TVirtualClock clock(FromEnvironment("NAVEKO_DRIVEN_HOLD"),
+                      FromEnvironment("NAVEKO_DRIVEN_CLOCK"));
   return CliMain(argc, argv, clock);
 }
