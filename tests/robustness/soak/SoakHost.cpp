@@ -188,8 +188,7 @@ void TSoakHost::Answer(const httplib::Request& req, httplib::Response& res) {
   {
     std::lock_guard lock(FLock);
     entry = FLog.size();
-    FLog.push_back({stamp, req.target, fault == TSoakFault::Unavailable ? 503 : status, fault,
-                    killMidBody.has_value()});
+    FLog.push_back({stamp, req.target, fault == TSoakFault::Unavailable ? 503 : status, fault});
   }
   if (killMidBody && !*killMidBody) {
     FKillSwitch.Fire();

@@ -26,8 +26,7 @@ struct TSoakRequest {
   std::string Target;
   int Status = 0;
   TSoakFault Fault = TSoakFault::None;
-  bool Killed = false;  // the program was killed while this answer was held
-  bool Saved = false;   // a 200 whose body went out whole
+  bool Saved = false;  // a 200 whose body went out whole
 };
 
 // "/kvr/?vid=12&turn=0..." -> 12; 0 for a target of no village (robots.txt, an asset).

@@ -146,136 +146,189 @@ std::string TimelessManifest(const fs::path& file) {
 
 // What the soak met, for its report.
 struct TFigures {
-  int Runs = 0, Kills = 0, Unavailable = 0, Stalled = 0, Cut = 0, NotFound = 0;
+  int Runs = 0, Kills = 0, KillsMidBody = 0, Unavailable = 0, Stalled = 0, Cut = 0, NotFound = 0;
   long long CleanRequests = 0, Requests = 0, ResumedSaved = 0;
-  std::string Text(std::uint64_t seed, size_t hostile, const std::string& missing) const {
+};
+
+// The hosts, the clean serial run and the soak's runs, with what the runs' answers saved.
+class TSoak {
+ public:
+  explicit TSoak(std::uint64_t seed) : FSeed(seed), FDraw(seed) {
+    FHostile = FDraw() % Hosts;
+    FMissing = SoakImages()[FDraw() % SoakImages().size()];
+    std::vector<int> ports;
+    for (size_t host = 0; host < Hosts; ++host) {
+      FHosts.push_back(std::make_unique<TSoakHost>(host, VidsOf(host), FData.Path() / HostID(host),
+                                                   host == FHostile ? FMissing : "", FKillSwitch));
+      ports.push_back(FHosts.back()->Port());
+    }
+    FClean = std::make_unique<TSoakProgram>(ports);
+    FSoak = std::make_unique<TSoakProgram>(ports);
+  }
+
+  // The archive that the soak must leave, from a serial batch that meets no fault.
+  void RunClean() {
+    std::string output;
+    BeginRun(FClocks.Path() / "clean");
+    ASSERT_EQ(FClean->Run({"batch", FClean->Jobs().string()}, FClocks.Path() / "clean", FKillSwitch,
+                          output),
+              0)
+        << output;
+    const std::vector<std::vector<TSoakRequest>> logs = BeginRun("");
+    CheckIntervals(logs, "the clean run");
+    for (size_t host = 0; host < Hosts; ++host) {
+      FCleanRequests[host] = static_cast<long long>(logs[host].size());
+      FFigures.CleanRequests += FCleanRequests[host];
+    }
+  }
+
+  // The batch run again, killed at seeded points while they last, until it ends with 0.
+  void RunUntilDone() {
+    FHosts[FHostile]->SetHostile(FSeed);
+    int killsLeft = 3 + static_cast<int>(FDraw() % 3);
+    for (int status = -1; status != 0;) {
+      ASSERT_LT(FFigures.Runs, MostRuns) << "the batch never ended with 0";
+      const int run = ++FFigures.Runs;
+      if (killsLeft > 0)
+        ArmKill();
+      else
+        FKillSwitch.Disarm();
+      std::string output;
+      status = RunSoak(run, output);
+      std::cout << "run " << run << ": exit status " << status << "\n";
+      if (FKillSwitch.Fired()) {
+        ASSERT_EQ(status, 128 + SIGKILL) << output;
+        ++FFigures.Kills;
+        --killsLeft;
+      } else {
+        // A village that met a fault has failed; the others are saved.
+        ASSERT_TRUE(status == 0 || status == 1)
+            << "run " << run << ": exit status " << status << "\n"
+            << output;
+      }
+    }
+  }
+
+  // Every village verifies and equals the clean run's; nothing temporary is left.
+  void CheckArchive() {
+    for (const TVillage& village : Villages()) {
+      std::string output;
+      EXPECT_EQ(FSoak->Verify(village, output), 0) << output;
+    }
+    const fs::path clean = FClean->Log(), soak = FSoak->Log();
+    const std::vector<std::string> files = ListFiles(clean);
+    for (const std::string& file : ListFiles(soak))
+      EXPECT_EQ(file.find(AtomicTempSuffix), std::string::npos) << file;
+    ASSERT_EQ(ListFiles(soak), files);
+    for (const std::string& file : files) {
+      if (HoldsTime(file)) continue;
+      if (file.ends_with(VillageManifestName))
+        EXPECT_EQ(TimelessManifest(soak / file), TimelessManifest(clean / file)) << file;
+      else
+        EXPECT_EQ(ReadFile(soak / file), ReadFile(clean / file)) << file;
+    }
+  }
+
+  std::string Report() const {
+    const TFigures& f = FFigures;
     std::ostringstream out;
-    out << "soak seed " << seed << ": hostile host " << HostID(hostile) << " (404 for " << missing
-        << "); " << Runs << " runs, " << Kills << " kills; faults met: " << Unavailable << " 503s, "
-        << Stalled << " stalled answers, " << Cut << " bodies cut short, " << NotFound
-        << " 404s; requests: " << Requests << " (the clean serial run " << CleanRequests
-        << "); requests saved by resuming: " << ResumedSaved;
+    out << "soak seed " << FSeed << ": hostile host " << HostID(FHostile) << " (404 for "
+        << FMissing << "); " << f.Runs << " runs, " << f.Kills << " kills (" << f.KillsMidBody
+        << " in mid-body); faults met: " << f.Unavailable << " 503s, " << f.Stalled
+        << " stalled answers, " << f.Cut << " bodies cut short, " << f.NotFound
+        << " 404s; requests: " << f.Requests << " (the clean serial run " << f.CleanRequests
+        << "); requests saved by resuming: " << f.ResumedSaved;
     return out.str();
   }
+
+ private:
+  std::vector<std::vector<TSoakRequest>> BeginRun(const fs::path& clock) {
+    std::vector<std::vector<TSoakRequest>> logs;
+    for (auto& host : FHosts) logs.push_back(host->BeginRun(clock));
+    return logs;
+  }
+
+  // At a request of one host that is still to come, as far as the clean run tells.
+  void ArmKill() {
+    const size_t host = FDraw() % Hosts;
+    const long long left = std::max(1LL, FCleanRequests[host] - FSavedOnHost[host]);
+    const int request = 1 + static_cast<int>(FDraw() % left);
+    const bool midBody = FDraw() % 2 == 0;
+    FKillSwitch.Arm(host, request, midBody);
+    std::cout << "run " << FFigures.Runs << ": the kill at request " << request << " of "
+              << HostID(host) << (midBody ? ", in mid-body" : ", before its answer") << "\n";
+    FFigures.KillsMidBody += midBody;
+  }
+
+  int RunSoak(int run, std::string& output) {
+    std::set<std::pair<size_t, int>> complete;
+    for (const TVillage& village : Villages())
+      if (FSoak->Complete(village)) complete.insert({village.Host, village.Vid});
+    // The pages that earlier runs saved of villages not yet whole: this run needs them not.
+    for (const auto& [host, target] : FSaved)
+      if (TargetVid(target) > 0 && !IsEndPage(target) && !complete.count({host, TargetVid(target)}))
+        ++FFigures.ResumedSaved;
+
+    const fs::path clock = FClocks.Path() / ("run" + std::to_string(run));
+    BeginRun(clock);
+    const int status = FSoak->Run({"batch", FSoak->Jobs().string(), "--jobs", "3", "--resume"},
+                                  clock, FKillSwitch, output);
+    const std::vector<std::vector<TSoakRequest>> logs = BeginRun("");
+    CheckIntervals(logs, "run " + std::to_string(run));
+    // Only robots.txt and the end pages of the villages not yet whole come again.
+    std::vector<std::string> askedAgain;
+    for (size_t host = 0; host < Hosts; ++host) {
+      for (const TSoakRequest& request : logs[host]) {
+        const int vid = TargetVid(request.Target);
+        if (complete.count({host, vid}) ||
+            (request.Target != "/robots.txt" && !IsEndPage(request.Target) &&
+             FSaved.count({host, request.Target})))
+          askedAgain.push_back(HostID(host) + " " + request.Target);
+        if (request.Saved && FSaved.insert({host, request.Target}).second) ++FSavedOnHost[host];
+        ++FFigures.Requests;
+        FFigures.Unavailable += request.Fault == TSoakFault::Unavailable;
+        FFigures.Stalled += request.Fault == TSoakFault::Stalled;
+        FFigures.Cut += request.Fault == TSoakFault::CutMidBody;
+        FFigures.NotFound += request.Status == 404;
+      }
+    }
+    EXPECT_EQ(askedAgain, std::vector<std::string>{})
+        << "run " << run << " asked again for what an earlier run saved";
+    return status;
+  }
+
+  static void CheckIntervals(const std::vector<std::vector<TSoakRequest>>& logs,
+                             const std::string& run) {
+    for (size_t host = 0; host < Hosts; ++host)
+      EXPECT_EQ(TooClose(logs[host]), std::vector<std::string>{}) << run << ", " << HostID(host);
+  }
+
+  const std::uint64_t FSeed;
+  std::mt19937_64 FDraw;
+  size_t FHostile = 0;
+  std::string FMissing;
+  TTempFolder FData, FClocks;
+  TSoakKillSwitch FKillSwitch;
+  std::vector<std::unique_ptr<TSoakHost>> FHosts;
+  std::unique_ptr<TSoakProgram> FClean, FSoak;
+  std::vector<long long> FCleanRequests = std::vector<long long>(Hosts);
+  std::set<std::pair<size_t, std::string>> FSaved;  // by an answer of an earlier run
+  std::vector<long long> FSavedOnHost = std::vector<long long>(Hosts);
+  TFigures FFigures;
 };
 
 TEST(Soak, AKilledAndFailedBatchRunAgainEndsAsACleanSerialRunWithNothingFetchedTwice) {
   const std::uint64_t seed = SoakSeed();
   SCOPED_TRACE("soak seed " + std::to_string(seed) + " (NAVEKO_SOAK_SEED repeats it)");
-  std::mt19937_64 draw(seed);
-  const size_t hostile = draw() % Hosts;
-  const std::string missing = SoakImages()[draw() % SoakImages().size()];
-
-  TTempFolder data, clocks;
-  TSoakKillSwitch killSwitch;
-  std::vector<std::unique_ptr<TSoakHost>> hosts;
-  std::vector<int> ports;
-  for (size_t host = 0; host < Hosts; ++host) {
-    hosts.push_back(std::make_unique<TSoakHost>(host, VidsOf(host), data.Path() / HostID(host),
-                                                host == hostile ? missing : "", killSwitch));
-    ports.push_back(hosts.back()->Port());
-  }
-  TFigures figures;
-  auto checkIntervals = [&](const std::vector<std::vector<TSoakRequest>>& logs, int run) {
-    for (size_t host = 0; host < Hosts; ++host)
-      EXPECT_EQ(TooClose(logs[host]), std::vector<std::string>{})
-          << "run " << run << ", host " << HostID(host);
-  };
-  auto beginRun = [&](const fs::path& clock) {
-    std::vector<std::vector<TSoakRequest>> logs;
-    for (auto& host : hosts) logs.push_back(host->BeginRun(clock));
-    return logs;
-  };
-
-  // The clean serial run, whose archive the soak must leave.
-  TSoakProgram clean(ports);
-  std::vector<long long> cleanRequests(Hosts);
-  {
-    std::string output;
-    beginRun(clocks.Path() / "clean");
-    ASSERT_EQ(
-        clean.Run({"batch", clean.Jobs().string()}, clocks.Path() / "clean", killSwitch, output), 0)
-        << output;
-    const std::vector<std::vector<TSoakRequest>> logs = beginRun("");
-    checkIntervals(logs, 0);
-    for (size_t host = 0; host < Hosts; ++host) {
-      cleanRequests[host] = static_cast<long long>(logs[host].size());
-      figures.CleanRequests += cleanRequests[host];
-    }
-  }
-
-  for (size_t host = 0; host < Hosts; ++host)
-    hosts[host]->SetHostile(host == hostile ? std::optional(seed) : std::nullopt);
-  TSoakProgram soak(ports);
-  std::set<std::pair<size_t, std::string>> saved;  // by an earlier answer of the soak
-  std::vector<long long> savedOnHost(Hosts);
-  int killsLeft = 3 + static_cast<int>(draw() % 3);
-  int status = -1;
-  std::string output;
-  while (status != 0) {
-    ASSERT_LT(figures.Runs, MostRuns) << "the batch never ended with 0\n" << output;
-    ++figures.Runs;
-    if (killsLeft > 0) {
-      const size_t host = draw() % Hosts;
-      const long long left = std::max(1LL, cleanRequests[host] - savedOnHost[host]);
-      const int request = 1 + static_cast<int>(draw() % left);
-      const bool midBody = draw() % 2 == 0;
-      killSwitch.Arm(host, request, midBody);
-    } else {
-      killSwitch.Disarm();
-    }
-    // The pages that earlier runs saved of villages not yet whole: a rerun needs them not.
-    for (const auto& [host, target] : saved)
-      if (TargetVid(target) > 0 && !IsEndPage(target) && !soak.Complete({host, TargetVid(target)}))
-        ++figures.ResumedSaved;
-
-    const fs::path clock = clocks.Path() / ("run" + std::to_string(figures.Runs));
-    beginRun(clock);
-    status = soak.Run({"batch", soak.Jobs().string(), "--jobs", "3", "--resume"}, clock, killSwitch,
-                      output);
-    const std::vector<std::vector<TSoakRequest>> logs = beginRun("");
-    checkIntervals(logs, figures.Runs);
-    std::vector<std::string> askedAgain;
-    for (size_t host = 0; host < Hosts; ++host) {
-      for (const TSoakRequest& request : logs[host]) {
-        ++figures.Requests;
-        figures.Unavailable += request.Fault == TSoakFault::Unavailable;
-        figures.Stalled += request.Fault == TSoakFault::Stalled;
-        figures.Cut += request.Fault == TSoakFault::CutMidBody;
-        figures.NotFound += request.Status == 404;
-        if (request.Target != "/robots.txt" && !IsEndPage(request.Target) &&
-            saved.count({host, request.Target}))
-          askedAgain.push_back(HostID(host) + " " + request.Target);
-        if (request.Saved && saved.insert({host, request.Target}).second) ++savedOnHost[host];
-      }
-    }
-    EXPECT_EQ(askedAgain, std::vector<std::string>{})
-        << "run " << figures.Runs << " asked again for what an earlier answer saved";
-    if (killSwitch.Fired()) {
-      ASSERT_EQ(status, 128 + SIGKILL) << output;
-      ++figures.Kills;
-      --killsLeft;
-    } else {
-      // A village that met a fault has failed; the others are saved.
-      ASSERT_TRUE(status == 0 || status == 1) << "exit status " << status << "\n" << output;
-    }
-  }
-  std::cout << figures.Text(seed, hostile, missing) << std::endl;
-
-  for (const TVillage& village : Villages()) {
-    EXPECT_EQ(soak.Verify(village, output), 0) << output;
-  }
-  const std::vector<std::string> files = ListFiles(clean.Log());
-  ASSERT_EQ(ListFiles(soak.Log()), files);
-  for (const std::string& file : files) {
-    if (HoldsTime(file)) continue;
-    if (file.ends_with(VillageManifestName))
-      EXPECT_EQ(TimelessManifest(soak.Log() / file), TimelessManifest(clean.Log() / file)) << file;
-    else
-      EXPECT_EQ(ReadFile(soak.Log() / file), ReadFile(clean.Log() / file)) << file;
-  }
-  for (const std::string& file : ListFiles(soak.Log()))
-    EXPECT_EQ(file.find(AtomicTempSuffix), std::string::npos) << file;
+  TSoak soak(seed);
+  ASSERT_NO_FATAL_FAILURE(soak.RunClean());
+  // The report comes out whatever stops the soak.
+  struct TReport {
+    const TSoak& Soak;
+    ~TReport() { std::cout << Soak.Report() << std::endl; }
+  } report{soak};
+  ASSERT_NO_FATAL_FAILURE(soak.RunUntilDone());
+  soak.CheckArchive();
 }
 
 }  // namespace
