@@ -47,11 +47,15 @@ class TServerFolder {
     std::string pattern = (fs::temp_directory_path() / "naveko-bench-XXXXXX").string();
     FRoot = mkdtemp(pattern.data());
     fs::create_directories(FRoot / "kvr/img");
-    fs::create_directories(FRoot / "kvr/7");
+    fs::create_directories(FRoot / "kvr/7/held/kvr");
     for (int n = 0; n < 10; ++n) WriteFile(Path("kvr/img/a" + std::to_string(n) + ".png"), "png");
   }
   ~TServerFolder() { fs::remove_all(FRoot); }
   std::string Path(const std::string& relative) const { return (FRoot / relative).string(); }
+  // A completion that holds its new style sheets in the village's folder.
+  void Hold(TArchiveCompletion& completion) const {
+    completion.SetHeldFolder(Path(""), Path("kvr/7/held/"));
+  }
   static void WriteFile(const std::string& path, const std::string& bytes) {
     TAtomicFile file(path);
     file.Write(bytes);
@@ -72,9 +76,10 @@ void BM_FinalPassOfALargeStyleSheet(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(sheet);
-    TServerFolder::WriteFile(HeldStyleSheetPath(sheet), css);
     TServerFolder::WriteFile(page, html);
     TArchiveCompletion completion;
+    folder.Hold(completion);
+    TServerFolder::WriteFile(completion.HeldPath(sheet), css);
     completion.PageSaved(page, Origin + "/kvr/?vid=7", html, html);
     completion.StyleSheetHeld(sheet, Origin + "/kvr/style.css",
                               [](const std::string&) { return true; });
@@ -105,8 +110,9 @@ void BM_ScanOfALargeStyleSheet(benchmark::State& state) {
   const std::string sheet = folder.Path("kvr/style.css");
   for (auto _ : state) {
     state.PauseTiming();
-    TServerFolder::WriteFile(HeldStyleSheetPath(sheet), css);
     std::optional<TArchiveCompletion> completion(std::in_place);
+    folder.Hold(*completion);
+    TServerFolder::WriteFile(completion->HeldPath(sheet), css);
     state.ResumeTiming();
     benchmark::DoNotOptimize(completion->StyleSheetHeld(sheet, Origin + "/kvr/style.css",
                                                         [](const std::string&) { return false; }));

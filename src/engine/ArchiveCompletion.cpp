@@ -113,10 +113,6 @@ std::string LocalStyleValue(const std::string& value, const std::string& fileURL
 
 }  // namespace
 
-std::string HeldStyleSheetPath(const std::string& finalPath) {
-  return finalPath + AtomicTempSuffix;
-}
-
 std::string LocalPageStyleReferences(const std::string& html, const std::string& baseURL,
                                      const std::string& villageURL) {
   std::vector<TReplacement> replacements;
@@ -133,16 +129,23 @@ std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::str
   return StyleAssets(PageStyleReferences(html), baseURL, isSaved);
 }
 
-TArchiveCompletion::~TArchiveCompletion() { Reset(); }
-
 void TArchiveCompletion::Reset() {
-  for (const auto& [path, url] : FHeld) DeleteFile(HeldStyleSheetPath(path));
   FVillageFolder.clear();
   FPages.clear();
   FSheetsSeen.clear();
   FHeld.clear();
   FMissing.clear();
   FMissingURLs.clear();
+}
+
+void TArchiveCompletion::SetHeldFolder(const std::string& serverFolder,
+                                       const std::string& heldFolder) {
+  FServerFolder = serverFolder;
+  FHeldFolder = heldFolder;
+}
+
+std::string TArchiveCompletion::HeldPath(const std::string& path) const {
+  return FHeldFolder + path.substr(FServerFolder.size());
 }
 
 void TArchiveCompletion::PageSaved(const std::string& path, const std::string& pageURL,
@@ -161,6 +164,26 @@ void TArchiveCompletion::PageSaved(const std::string& path, const std::string& p
   FPages[path] = std::move(page);
 }
 
+void TArchiveCompletion::PageRestored(const std::string& path, const std::string& pageURL,
+                                      const std::vector<TJournalReference>& references) {
+  if (FVillageFolder.empty()) FVillageFolder = LocalFolderOf(path);
+  TPage page;
+  page.URL = pageURL;
+  for (const TJournalReference& ref : references)
+    page.Fetched[{ref.Tag, ref.Saved}].push_back(ref.Fetched);
+  FPages[path] = std::move(page);
+}
+
+std::vector<TJournalReference> TArchiveCompletion::JournalReferences(
+    const std::string& path) const {
+  std::vector<TJournalReference> references;
+  const auto page = FPages.find(path);
+  if (page == FPages.end()) return references;
+  for (const auto& [key, values] : page->second.Fetched)
+    for (const std::string& value : values) references.push_back({key.first, key.second, value});
+  return references;
+}
+
 std::vector<TQueueEntry> TArchiveCompletion::SheetAssets(const std::string& path,
                                                          const std::string& readFrom,
                                                          const std::string& url,
@@ -175,7 +198,7 @@ std::vector<TQueueEntry> TArchiveCompletion::StyleSheetHeld(const std::string& p
                                                             const std::string& url,
                                                             const TIsSaved& isSaved) {
   FHeld.emplace(path, url);
-  return SheetAssets(path, HeldStyleSheetPath(path), url, isSaved);
+  return SheetAssets(path, HeldPath(path), url, isSaved);
 }
 
 std::vector<TQueueEntry> TArchiveCompletion::StyleSheetFound(const std::string& path,
@@ -194,7 +217,7 @@ bool TArchiveCompletion::IsDead(const std::string& folder, const std::string& va
 
 void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std::string& url,
                                               const std::function<void()>& checkStop) {
-  const std::optional<std::string> css = ReadFileBytes(HeldStyleSheetPath(path));
+  const std::optional<std::string> css = ReadFileBytes(HeldPath(path));
   if (!css) return;
   const std::vector<TFileReference> refs = StyleSheetReferences(*css);
   // The sheet lies at its URL path, so its relative references lead where they did.
@@ -215,10 +238,10 @@ void TArchiveCompletion::WriteFinalStyleSheet(const std::string& path, const std
   WriteWhole(path, Replaced(*css, std::move(replacements), checkStop));
 }
 
-void TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& page,
+bool TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& page,
                                         const std::function<void()>& checkStop) {
   const std::optional<std::string> text = ReadFileBytes(path);
-  if (!text) return;
+  if (!text) return false;
   std::map<std::pair<std::string, std::string>, size_t> used;
   std::vector<TReplacement> replacements;
   const std::vector<TFileReference> refs = PageReferences(*text);
@@ -235,10 +258,14 @@ void TArchiveCompletion::WriteFinalPage(const std::string& path, const TPage& pa
     replacements.push_back(
         {ref.Position, ref.Length, WrittenReference(ref, ResolveReference(page.URL, meant))});
   }
-  if (!replacements.empty()) WriteWhole(path, Replaced(*text, std::move(replacements), checkStop));
+  if (replacements.empty()) return false;
+  WriteWhole(path, Replaced(*text, std::move(replacements), checkStop));
+  return true;
 }
 
-std::vector<std::string> TArchiveCompletion::Finish(const std::function<bool()>& stopAsked) {
+std::vector<std::string> TArchiveCompletion::Finish(
+    const std::function<bool()>& stopAsked,
+    const std::function<void(const std::string& path)>& written) {
   const auto checkStop = [&] {
     if (stopAsked && stopAsked()) throw EDownloadAborted();
   };
@@ -249,7 +276,7 @@ std::vector<std::string> TArchiveCompletion::Finish(const std::function<bool()>&
   }
   for (const auto& [path, page] : FPages) {
     checkStop();
-    WriteFinalPage(path, page, checkStop);
+    if (WriteFinalPage(path, page, checkStop) && written) written(path);
   }
 
   std::vector<std::string> lines;

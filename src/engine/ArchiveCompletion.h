@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/VillageCheck.h"
+#include "archive/VillageJournal.h"
 #include "engine/JobPlan.h"
 
 using TIsSaved = std::function<bool(const std::string& url)>;
@@ -36,27 +37,36 @@ std::vector<TQueueEntry> PageStyleAssets(const std::string& html, const std::str
 std::string LocalPageStyleReferences(const std::string& html, const std::string& baseURL,
                                      const std::string& villageURL);
 
-// The name under which a style sheet that a complete archive fetches waits for its final
-// form: its final name with the atomic writer's temporary suffix, so that the next writer of
-// that name removes what a killed job left.
-std::string HeldStyleSheetPath(const std::string& finalPath);
-
 class TArchiveCompletion {
  public:
+  // A rewritten reference of a page: the values as fetched, by tag and value as saved, in
+  // document order.
+  using TFetchedValues = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+
   TArchiveCompletion() = default;
-  // The held style sheets that were not written are removed.
-  ~TArchiveCompletion();
   TArchiveCompletion(const TArchiveCompletion&) = delete;
   TArchiveCompletion& operator=(const TArchiveCompletion&) = delete;
 
-  // A new job, or the job has stopped: what the last one held and did not write is removed.
+  // A new job, or the job has stopped: what the last one held is forgotten. The held sheets
+  // themselves belong to the job's journal, which a later job of the village takes up.
   void Reset();
+  // A new style sheet of a file of serverFolder waits for its final form below heldFolder
+  // (both ending with "/").
+  void SetHeldFolder(const std::string& serverFolder, const std::string& heldFolder);
+  // Where the style sheet with the final path waits: its path below the server's folder,
+  // below the held folder.
+  std::string HeldPath(const std::string& path) const;
 
   // A page saved at path, fetched from pageURL: the references of the text as fetched and
   // as saved, in the same order, tell what each rewritten value meant.
   void PageSaved(const std::string& path, const std::string& pageURL, const std::string& fetched,
                  const std::string& saved);
-  // The style sheet fetched from url lies at HeldStyleSheetPath(path) and gets its final form
+  // The same for a page saved by an earlier job of the village, with what that job recorded.
+  void PageRestored(const std::string& path, const std::string& pageURL,
+                    const std::vector<TJournalReference>& references);
+  // What PageSaved learned of the page at path, for the job's journal.
+  std::vector<TJournalReference> JournalReferences(const std::string& path) const;
+  // The style sheet fetched from url lies at HeldPath(path) and gets its final form
   // at path when the job completes. Returns the queue entries of its images and imports.
   std::vector<TQueueEntry> StyleSheetHeld(const std::string& path, const std::string& url,
                                           const TIsSaved& isSaved);
@@ -64,6 +74,10 @@ class TArchiveCompletion {
   // so it is only read, the first time in this job, for the queue entries it names.
   std::vector<TQueueEntry> StyleSheetFound(const std::string& path, const std::string& url,
                                            const TIsSaved& isSaved);
+  // A style sheet that an earlier job of the village fetched from url waits at HeldPath(path).
+  void HeldRestored(const std::string& path, const std::string& url) { FHeld.emplace(path, url); }
+  // Whether the job meets the style sheet at path for the first time; it is met from now on.
+  bool SheetMet(const std::string& path) { return FSheetsSeen.insert(path).second; }
   // Whether a style sheet of this job waits for its final form at path.
   bool IsHeld(const std::string& path) const { return FHeld.contains(path); }
   // An asset answered 404 or 410; the job asks for it no more.
@@ -76,16 +90,16 @@ class TArchiveCompletion {
   // each file written whole under a temporary name first; then the village is checked.
   // Returns the log lines: the check's dead references and summary, then the assets that
   // the server did not have. stopAsked is asked often; when it says so, EDownloadAborted
-  // leaves the pass and no file is left half written. Throws Exception when a file cannot
-  // be written.
-  std::vector<std::string> Finish(const std::function<bool()>& stopAsked);
+  // leaves the pass and no file is left half written. written hears each page written anew.
+  // Throws Exception when a file cannot be written.
+  std::vector<std::string> Finish(const std::function<bool()>& stopAsked,
+                                  const std::function<void(const std::string& path)>& written = {});
 
  private:
   struct TPage {
     std::string URL;
-    // The value as fetched of every value that the rewriting changed, by tag and value as
-    // saved, in document order.
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> Fetched;
+    // The value as fetched of every value that the rewriting changed.
+    TFetchedValues Fetched;
   };
 
   // The queue entries of the sheet read from readFrom, fetched from url, the first time this
@@ -94,13 +108,16 @@ class TArchiveCompletion {
                                        const std::string& url, const TIsSaved& isSaved);
   void WriteFinalStyleSheet(const std::string& path, const std::string& url,
                             const std::function<void()>& checkStop);
-  void WriteFinalPage(const std::string& path, const TPage& page,
+  // Whether the page changed.
+  bool WriteFinalPage(const std::string& path, const TPage& page,
                       const std::function<void()>& checkStop);
   // A relative reference of a file in folder that leads to no saved file and to no sheet
   // that the pass writes.
   bool IsDead(const std::string& folder, const std::string& value) const;
 
   std::string FVillageFolder;
+  std::string FServerFolder;
+  std::string FHeldFolder;
   std::map<std::string, TPage> FPages;       // by path
   std::set<std::string> FSheetsSeen;         // paths of the sheets read in this job
   std::map<std::string, std::string> FHeld;  // URL by final path

@@ -73,6 +73,9 @@ void TDownloadJob::StartDownload(const TKVRServer& server, int vid) {
   const std::string villageFolder =
       VillageFolder(FSettings.LogPath(), server, vid, FSettings.CompleteArchive);
   FVillageRecord.Begin(header, ServerFolder(), villageFolder);
+  FCompletion.SetHeldFolder(ServerFolder(), JournalSheetFolder(villageFolder));
+  FJournal.Begin(FSettings.CompleteArchive, ServerFolder(), villageFolder, server.ID,
+                 FPlan.VillageURL(), JobWarcPath(villageFolder));
   FHTTP.SetOnExchange(nullptr);
   FWarc.End();
   if (!FSettings.CompleteArchive || !FSettings.Warc) return;
@@ -170,10 +173,30 @@ bool TDownloadJob::IsFileSaved(const std::string& path) {
 }
 
 bool TDownloadJob::IsAssetSaved(const std::string& url) {
+  if (FJournal.FetchedEarlier(url)) return false;
   const TLocalPath local = LocalAssetPath(url);
   const bool saved = local.Inside && IsFileSaved(local.Path);
   if (saved) FVillageRecord.Add(url, local.Path);
   return saved;
+}
+
+TIsSaved TDownloadJob::JournalIsSaved(std::vector<TJournalFile>& found) {
+  return [this, &found](const std::string& url) {
+    const bool saved = IsAssetSaved(url);
+    if (saved) found.push_back(JournalFile(url, LocalAssetPath(url).Path));
+    return saved;
+  };
+}
+
+TJournalFile TDownloadJob::JournalFile(const std::string& url, const std::string& localPath) const {
+  return {url, localPath.substr(ServerFolder().size()), FileSize(localPath).value_or(0)};
+}
+
+void TDownloadJob::EndPageSaved(const TJournalStep& step) {
+  if (!FJournal.EndPageSaved(FPlan.Counters().LastTurn, step)) return;
+  for (const auto& [url, earlier] : FJournal.EarlierSteps())
+    if (earlier.Kind == TJournalKind::StyleSheet)
+      FCompletion.HeldRestored(LocalAssetPath(url).Path, url);
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {
@@ -186,6 +209,7 @@ void TDownloadJob::CompleteVillage() {
   if (!warc.empty()) FVillageRecord.Add("", warc);
   FVillageRecord.Complete(HeadingText(FState.VTitle), std::max(FPlan.Counters().LastTurn, 0),
                           std::time(nullptr));
+  FJournal.Complete();
   FLibraryChanged = true;
 }
 

@@ -12,6 +12,7 @@
 #include "archive/VillageRecord.h"
 #include "engine/ArchiveCompletion.h"
 #include "engine/EngineContract.h"
+#include "engine/JobJournal.h"
 #include "engine/JobPlan.h"
 #include "engine/JobWarc.h"
 #include "engine/MainWindowState.h"
@@ -88,8 +89,18 @@ class TDownloadJob {
   // bytes), or this job holds it for its final form.
   bool IsFileSaved(const std::string& path);
   // The file at the local asset path of url is saved; such a file is recorded for the
-  // village's manifest as one the job found saved.
+  // village's manifest as one the job found saved. A file that the stopped job this one
+  // resumes fetched counts as this job's own: it is met where the job fetches it.
   bool IsAssetSaved(const std::string& url);
+  // IsAssetSaved, with each file found saved noted in found for the journal.
+  TIsSaved JournalIsSaved(std::vector<TJournalFile>& found);
+  // The journal's record of the file at localPath (inside the server's folder), fetched
+  // from url.
+  TJournalFile JournalFile(const std::string& url, const std::string& localPath) const;
+  // The end page, recorded by step, is saved: the journal of a stopped job is taken up when
+  // the page names its last day, and the style sheets it holds wait for their final form
+  // again. Throws Exception.
+  void EndPageSaved(const TJournalStep& step);
   // The file of the village page that the counters name.
   std::string GetVLogLocalPath() const;
 
@@ -113,6 +124,8 @@ class TDownloadJob {
   const TMainWindowState& State() const { return FState; }
   // The complete archive's part of the job (the settings' CompleteArchive).
   TArchiveCompletion& Completion() { return FCompletion; }
+  TJobJournal& Journal() { return FJournal; }
+  const TJobJournal& Journal() const { return FJournal; }
   bool Ready() const { return FState.Ready; }
   // The front end's stop hook, asked where the job works long without a request.
   void SetStopAsked(std::function<bool()> stopAsked) { FStopAsked = std::move(stopAsked); }
@@ -126,6 +139,7 @@ class TDownloadJob {
   TMainWindowState FState;
   TArchiveCompletion FCompletion;
   TVillageRecord FVillageRecord;
+  TJobJournal FJournal;
   TJobWarc FWarc;
   std::function<bool()> FStopAsked;
   bool FLibraryChanged = false;

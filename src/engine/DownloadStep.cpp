@@ -37,8 +37,9 @@ void TDownloadStep::DownloadStep() {
       if (FJob.Plan().Task() == TTask::Done) {
         const bool complete = FJob.Settings().CompleteArchive;
         if (complete)
-          for (const std::string& line :
-               FJob.Completion().Finish([this] { return FJob.StopAsked(); }))
+          for (const std::string& line : FJob.Completion().Finish(
+                   [this] { return FJob.StopAsked(); },
+                   [this](const std::string& path) { FJob.Journal().Rewritten(path); }))
             FJob.Window().AddHTTPLog(line);
         FJob.CompleteVillage();
         if (complete)
@@ -121,6 +122,7 @@ bool TDownloadStep::RobotsTxtStep() {
 }
 
 bool TDownloadStep::VLogPageStep() {
+  if (ResumedPage()) return false;
   RepaintBeforeRequest();
   ProcessVLogPage();
   if (!FJob.Ready()) FJob.SetTimer(true);
@@ -132,7 +134,7 @@ int TDownloadStep::QueuedRequests() const {
   for (const TQueueEntry& entry : FJob.Plan().Queue()) {
     if (entry.URL.empty()) continue;
     if (entry.Kind == TQueueKind::Robots || entry.Kind == TQueueKind::VLog) {
-      ++count;
+      if (!FJob.Journal().Earlier(entry.URL)) ++count;
       continue;
     }
     if (FJob.Completion().IsMissing(entry.URL)) continue;
@@ -146,6 +148,11 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   const std::string url = FJob.State().CurrentURL;
   // The server said it has no such file: once is enough for a job.
   if (FJob.Completion().IsMissing(url)) return false;
+  const TJournalStep* earlier = FJob.Journal().Earlier(url);
+  if (earlier && earlier->Kind == TJournalKind::Missing) {
+    FJob.Completion().AssetMissing(url);
+    return false;
+  }
   TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
     FJob.AddHTTPLog(SSkipOutside, url);
@@ -160,7 +167,10 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   if (FJob.IsFileSaved(local.Path)) {
     FJob.VillageRecord().Add(url, local.Path);
     FJob.AddHTTPLog(SSkipExisting, fileName);
-    if (styleSheet) FJob.Plan().Append(FJob.Completion().StyleSheetFound(local.Path, url, isSaved));
+    if (styleSheet && earlier && earlier->Kind == TJournalKind::StyleSheet)
+      ResumeStep(*earlier, FJob.Completion().SheetMet(local.Path));
+    else if (styleSheet)
+      FJob.Plan().Append(FJob.Completion().StyleSheetFound(local.Path, url, isSaved));
     return false;
   }
   if (!FRobotsTxt.IsAllowed(url)) {
@@ -172,7 +182,9 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   // the final name always holds a whole fetch. A new style sheet stays under its held name
   // until the job's final pass writes its final form.
   FJob.VillageRecord().BeforeWrite();
-  TAtomicFile file(styleSheet ? HeldStyleSheetPath(local.Path) : local.Path);
+  const std::string savedAt = styleSheet ? FJob.Completion().HeldPath(local.Path) : local.Path;
+  if (styleSheet) ForceDirectories(FolderOf(savedAt));
+  TAtomicFile file(savedAt);
   FJob.AddHTTPLog(SGetting, url);
   RepaintBeforeRequest();
   // A complete archive passes over an asset that the server no longer has; the pages'
@@ -189,6 +201,7 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
     FHTTP.Disconnect();
     FJob.Window().AddHTTPLog(FormatS(SSkipNotOnServer, url, notOnServer));
     FJob.Completion().AssetMissing(url);
+    if (complete) FJob.Journal().Saved(JournalStep(TJournalKind::Missing, {url, "", 0}));
     FJob.SetTimer(true);
     return true;
   }
@@ -197,8 +210,40 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   FJob.MarkFetched();
   file.Commit();
   FJob.VillageRecord().Add(url, local.Path);
-  if (styleSheet) FJob.Plan().Append(FJob.Completion().StyleSheetHeld(local.Path, url, isSaved));
+  if (complete) {
+    TJournalStep step = JournalStep(styleSheet ? TJournalKind::StyleSheet : TJournalKind::Asset,
+                                    FJob.JournalFile(url, savedAt));
+    if (styleSheet) {
+      const std::vector<TQueueEntry> queued =
+          FJob.Completion().StyleSheetHeld(local.Path, url, FJob.JournalIsSaved(step.Found));
+      FJob.Plan().Append(queued);
+      step.Queued = JournalQueued(queued);
+    }
+    FJob.Journal().Saved(step);
+  }
   FJob.SetTimer(true);
+  return true;
+}
+
+void TDownloadStep::ResumeStep(const TJournalStep& earlier, bool firstMet) {
+  if (!firstMet) return;
+  for (const TJournalFile& file : earlier.Found)
+    FJob.VillageRecord().Add(file.URL, FJob.ServerFolder() + file.Path);
+  FJob.Plan().Append(QueueEntries(earlier.Queued));
+}
+
+bool TDownloadStep::ResumedPage() {
+  const std::string url = FJob.State().CurrentURL;
+  TJobPlan& plan = FJob.Plan();
+  const TJournalStep* earlier =
+      plan.Task() == TTask::EndPage ? nullptr : FJob.Journal().Earlier(url);
+  if (!earlier || earlier->Kind != TJournalKind::Page || !FRobotsTxt.IsAllowed(url)) return false;
+  const std::string path = FJob.GetVLogLocalPath();
+  ResumeStep(*earlier, true);
+  if (earlier->LastPage) plan.SetLastPage(*earlier->LastPage);
+  FJob.VillageRecord().Add(url, path);
+  FJob.Completion().PageRestored(path, url, earlier->References);
+  FJob.AddHTTPLog(SSkipExisting, LocalFileName(path));
   return true;
 }
 
@@ -218,14 +263,22 @@ void TDownloadStep::ProcessVLogPage() {
   }
 
   const bool complete = FJob.Settings().CompleteArchive;
-  const auto isSaved = [this](const std::string& asset) { return FJob.IsAssetSaved(asset); };
-  plan.Append(page.GetAssetList(plan.BaseURL(), isSaved));
-  if (complete) plan.Append(page.GetCompleteAssetList(plan.BaseURL(), isSaved));
+  TJournalStep step;
+  const TIsSaved isSaved = FJob.JournalIsSaved(step.Found);
+  std::vector<TQueueEntry> queued = page.GetAssetList(plan.BaseURL(), isSaved);
+  if (complete) {
+    const std::vector<TQueueEntry> more = page.GetCompleteAssetList(plan.BaseURL(), isSaved);
+    queued.insert(queued.end(), more.begin(), more.end());
+  }
+  plan.Append(queued);
   if (plan.Task() == TTask::EndPage) {
     FJob.SetVTitle(page.Title());
     plan.SetLastTurn(page.FindLastTurn());
   }
-  if (plan.Task() == TTask::Days && plan.PageNo() == 1) plan.SetLastPage(page.FindLastPage());
+  if (plan.Task() == TTask::Days && plan.PageNo() == 1) {
+    step.LastPage = page.FindLastPage();
+    plan.SetLastPage(*step.LastPage);
+  }
 
   const std::string fetched = complete ? page.Text() : std::string();
   if (complete)
@@ -239,5 +292,13 @@ void TDownloadStep::ProcessVLogPage() {
   page.SaveToFile(path);
   FJob.VillageRecord().Add(url, path);
   FJob.AddHTTPLog(SSaved, path);
-  if (complete) FJob.Completion().PageSaved(path, url, fetched, page.Text());
+  if (!complete) return;
+  FJob.Completion().PageSaved(path, url, fetched, page.Text());
+  step.File = FJob.JournalFile(url, path);
+  step.Queued = JournalQueued(queued);
+  step.References = FJob.Completion().JournalReferences(path);
+  if (plan.Task() == TTask::EndPage)
+    FJob.EndPageSaved(step);
+  else
+    FJob.Journal().Saved(step);
 }

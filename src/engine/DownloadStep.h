@@ -44,6 +44,11 @@ class TDownloadStep {
   bool RobotsTxtStep();
   bool VLogPageStep();
   bool AssetStep(TQueueKind kind);
+  // A village page that the stopped job this one resumes saved: what the job learned of it is
+  // taken up, without a request. False for any other page.
+  bool ResumedPage();
+  // What the earlier job's step found saved and queued is taken up, when firstMet.
+  void ResumeStep(const TJournalStep& earlier, bool firstMet);
   // The job stops, refused by robots.txt at url, and a box says so.
   void RefusedByRobotsTxt(const std::string& url);
   // A request and then the disconnect. On a failure the job stops and the failure travels

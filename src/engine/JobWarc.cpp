@@ -43,8 +43,8 @@ std::vector<TWarcReadRecord> EachExchangeOnce(const std::vector<TWarcReadRecord>
 
 }  // namespace
 
-std::string WarcTempPath(const std::string& villageFolder) {
-  return villageFolder + VillageWarcName + ".#nvk-part?";
+std::string JobWarcPath(const std::string& villageFolder) {
+  return villageFolder + "naveko-journal.warc.gz";
 }
 
 TJobWarc::TJobWarc() = default;
@@ -55,14 +55,14 @@ void TJobWarc::Begin(const std::string& villageFolder, const TWarcInfo& info) {
   FActive = true;
   FFolder = villageFolder;
   FInfo = info;
-  const std::string temp = WarcTempPath(villageFolder);
-  FCarried = FileExists(temp);
+  const std::string growing = JobWarcPath(villageFolder);
+  FCarried = FileExists(growing);
   if (!FCarried) return;
   // A kill can cut the last record short; what follows it must stay readable.
   std::error_code error;
-  const std::vector<TWarcReadRecord> records = ReadWarcFile(temp, TWarcEnd::CutOff);
-  std::filesystem::resize_file(FSPath(temp), records.empty() ? 0 : records.back().End, error);
-  if (error) throw Exception(FormatS(SWarcWriteError, temp, error.message()));
+  const std::vector<TWarcReadRecord> records = ReadWarcFile(growing, TWarcEnd::CutOff);
+  std::filesystem::resize_file(FSPath(growing), records.empty() ? 0 : records.back().End, error);
+  if (error) throw Exception(FormatS(SWarcWriteError, growing, error.message()));
 }
 
 void TJobWarc::End(bool keepRecords) {
@@ -71,14 +71,14 @@ void TJobWarc::End(bool keepRecords) {
   FWriter.reset();
   if (!discard) return;
   std::error_code error;
-  std::filesystem::remove(FSPath(WarcTempPath(FFolder)), error);
+  std::filesystem::remove(FSPath(JobWarcPath(FFolder)), error);
   std::filesystem::remove(FSPath(FFolder), error);  // only when it is empty
 }
 
 void TJobWarc::Open() {
   if (FWriter) return;
   ForceDirectories(FFolder);
-  FWriter = std::make_unique<TWarcWriter>(WarcTempPath(FFolder));
+  FWriter = std::make_unique<TWarcWriter>(JobWarcPath(FFolder));
   FWriter->WriteInfo(FInfo);
 }
 
@@ -94,19 +94,19 @@ std::string TJobWarc::Finish() {
   FWriter->Close();
   FWriter.reset();
   FActive = false;
-  const std::string temp = WarcTempPath(FFolder);
+  const std::string growing = JobWarcPath(FFolder);
   const std::string final = FFolder + VillageWarcName;
   std::error_code error;
   if (FCarried) {
     TAtomicFile whole(final);
     TWarcWriter writer(whole.TempPath());
-    for (const TWarcReadRecord& record : EachExchangeOnce(ReadWarcFile(temp)))
+    for (const TWarcReadRecord& record : EachExchangeOnce(ReadWarcFile(growing)))
       writer.WriteRecord(record);
     writer.Close();
     whole.Commit();
-    std::filesystem::remove(FSPath(temp), error);
+    std::filesystem::remove(FSPath(growing), error);
   } else {
-    std::filesystem::rename(FSPath(temp), FSPath(final), error);
+    std::filesystem::rename(FSPath(growing), FSPath(final), error);
   }
   if (error) throw Exception(FormatS(SWarcWriteError, final, error.message()));
   return final;

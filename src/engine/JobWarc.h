@@ -1,16 +1,16 @@
 #pragma once
-// The WARC file of the running job: every exchange appended under a temporary name in the
-// village's folder as it ends, and renamed into place when the job completes. A stopped job
-// leaves its records under that name; the next job of the village carries over those of the
-// exchanges it does not make again, so the finished file holds each exchange once.
+// The WARC file of the running job: every exchange appended, as it ends, to the job's records
+// in the village's folder, which are renamed into place when the job completes. A stopped job
+// leaves its records beside its journal; the next job of the village carries over those of
+// the exchanges it does not make again, so the finished file holds each exchange once.
 
 #include <memory>
 #include <string>
 
 #include "archive/WarcWriter.h"
 
-// The temporary name: no URL path leads to a name with a "?".
-std::string WarcTempPath(const std::string& villageFolder);
+// Where the records grow until the job completes.
+std::string JobWarcPath(const std::string& villageFolder);
 
 class TJobWarc {
  public:

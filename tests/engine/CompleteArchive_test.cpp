@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "VillageServer.h"
 #include "archive/VillageCheck.h"
+#include "archive/VillageJournal.h"
 #include "archive/VillageManifest.h"
 #include "config/NVKSysUtils.h"
 
@@ -520,9 +521,10 @@ TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
     EXPECT_EQ(Run(TArchive::Complete), SJ("ダウンロードを中止しました。"));
     EXPECT_FALSE(FileExists(VillageFolder(7) + "naveko-village.json"));
     if (stopAt == 1) {
-      // As a kill would leave it: the sheets still wait under their temporary names.
+      // The sheets still wait for their final form beside the job's journal.
       EXPECT_FALSE(FileExists(Rig.Folder.LogDir() + "T1/kvr/style.css"));
-      EXPECT_EQ(Leftovers().size(), 2u);
+      EXPECT_TRUE(FileExists(JournalSheetFolder(VillageFolder(7)) + "kvr/style.css"));
+      EXPECT_TRUE(FileExists(JournalSheetFolder(VillageFolder(7)) + "kvr/more.css"));
     }
     Rig.Engine.StopDownload();
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});

@@ -269,7 +269,7 @@ TEST_F(OutsideInput, TheProxyPasswordGoesToTheProxyOnly) {
     shown.insert(shown.end(), list.begin(), list.end());
   // The stopped job's WARC file keeps the exchanges with the proxy, but not what it was told.
   const std::vector<TWarcReadRecord> records =
-      ReadWarcFile(Rig.Folder.LogDir() + "T1/kvr/5/naveko-village.warc.gz.#nvk-part?");
+      ReadWarcFile(Rig.Folder.LogDir() + "T1/kvr/5/naveko-journal.warc.gz");
   EXPECT_GE(records.size(), 3u);
   for (const TWarcReadRecord& record : records) {
     EXPECT_EQ(UpperCase(record.Block).find("PROXY-AUTHORIZATION"), std::string::npos)

@@ -269,7 +269,7 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
   Rig.Engine.StopDownload();
   const std::string final = Village(Rig) + "naveko-village.warc.gz";
   EXPECT_FALSE(fs::exists(final));
-  const std::string temp = final + ".#nvk-part?";
+  const std::string temp = Village(Rig) + "naveko-journal.warc.gz";
   ASSERT_TRUE(fs::exists(temp));
   {
     std::FILE* f = std::fopen(temp.c_str(), "ab");
@@ -352,11 +352,11 @@ TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
   ASSERT_EQ(killed->Wait(), 128 + SIGKILL);
   const std::string village = program.Folder.LogDir() + "T1/kvr/5/";
   EXPECT_FALSE(fs::exists(village + "naveko-village.warc.gz"));
-  ASSERT_TRUE(fs::exists(village + "naveko-village.warc.gz.#nvk-part?"));
+  ASSERT_TRUE(fs::exists(village + "naveko-journal.warc.gz"));
 
   auto again = run();
   ASSERT_EQ(again->Wait(), 0) << again->Out() << again->Err();
-  EXPECT_FALSE(fs::exists(village + "naveko-village.warc.gz.#nvk-part?"));
+  EXPECT_FALSE(fs::exists(village + "naveko-journal.warc.gz"));
   std::map<std::string, int> requests;
   for (const TRecord& r : Records(village + "naveko-village.warc.gz")) {
     EXPECT_TRUE(r.DigestsAgree) << r.URI;
