@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "CliTestSupport.h"
 #include "SoakHost.h"
@@ -124,6 +125,11 @@ std::vector<std::string> TooClose(const std::vector<TSoakRequest>& log) {
   return found;
 }
 
+// The village that holds the answer to target, asked for by the job of village job: a
+// style sheet waits for its job's final pass in that village's keeping, so the job of
+// another village fetches it again; any other answer serves the host's every village.
+int Owner(const std::string& target, int job) { return target.ends_with(".css") ? job : 0; }
+
 // The files whose bytes hold the time of their writing: the library's index page and the
 // WARC files.
 bool HoldsTime(const std::string& file) {
@@ -199,6 +205,7 @@ class TSoak {
       if (FKillSwitch.Fired()) {
         ASSERT_EQ(status, 128 + SIGKILL) << output;
         ++FFigures.Kills;
+        FFigures.KillsMidBody += FArmedMidBody;
         --killsLeft;
       } else {
         // A village that met a fault has failed; the others are saved.
@@ -248,16 +255,22 @@ class TSoak {
     return logs;
   }
 
-  // At a request of one host that is still to come, as far as the clean run tells.
+  // At a request still to come, as far as the clean run tells: the hosts with more left to
+  // fetch are the likelier.
   void ArmKill() {
-    const size_t host = FDraw() % Hosts;
-    const long long left = std::max(1LL, FCleanRequests[host] - FSavedOnHost[host]);
-    const int request = 1 + static_cast<int>(FDraw() % left);
+    std::vector<long long> left(Hosts);
+    long long total = 0;
+    for (size_t host = 0; host < Hosts; ++host)
+      total += left[host] = std::max(1LL, FCleanRequests[host] - FSavedOnHost[host]);
+    long long at = static_cast<long long>(FDraw() % total);
+    size_t host = 0;
+    while (at >= left[host]) at -= left[host++];
+    const int request = 1 + static_cast<int>(at);
     const bool midBody = FDraw() % 2 == 0;
     FKillSwitch.Arm(host, request, midBody);
     std::cout << "run " << FFigures.Runs << ": the kill at request " << request << " of "
               << HostID(host) << (midBody ? ", in mid-body" : ", before its answer") << "\n";
-    FFigures.KillsMidBody += midBody;
+    FArmedMidBody = midBody;
   }
 
   int RunSoak(int run, std::string& output) {
@@ -265,7 +278,7 @@ class TSoak {
     for (const TVillage& village : Villages())
       if (FSoak->Complete(village)) complete.insert({village.Host, village.Vid});
     // The pages that earlier runs saved of villages not yet whole: this run needs them not.
-    for (const auto& [host, target] : FSaved)
+    for (const auto& [host, owner, target] : FSaved)
       if (TargetVid(target) > 0 && !IsEndPage(target) && !complete.count({host, TargetVid(target)}))
         ++FFigures.ResumedSaved;
 
@@ -278,13 +291,16 @@ class TSoak {
     // Only robots.txt and the end pages of the villages not yet whole come again.
     std::vector<std::string> askedAgain;
     for (size_t host = 0; host < Hosts; ++host) {
+      int job = 0;  // the village whose job asks: a host runs one at a time
       for (const TSoakRequest& request : logs[host]) {
         const int vid = TargetVid(request.Target);
+        const bool robots = request.Target == "/robots.txt";
+        if (robots || IsEndPage(request.Target)) job = robots ? 0 : vid;
+        const TSaved answer{host, Owner(request.Target, job), request.Target};
         if (complete.count({host, vid}) ||
-            (request.Target != "/robots.txt" && !IsEndPage(request.Target) &&
-             FSaved.count({host, request.Target})))
+            (!robots && !IsEndPage(request.Target) && FSaved.count(answer)))
           askedAgain.push_back(HostID(host) + " " + request.Target);
-        if (request.Saved && FSaved.insert({host, request.Target}).second) ++FSavedOnHost[host];
+        if (request.Saved && FSaved.insert(answer).second) ++FSavedOnHost[host];
         ++FFigures.Requests;
         FFigures.Unavailable += request.Fault == TSoakFault::Unavailable;
         FFigures.Stalled += request.Fault == TSoakFault::Stalled;
@@ -312,9 +328,13 @@ class TSoak {
   std::vector<std::unique_ptr<TSoakHost>> FHosts;
   std::unique_ptr<TSoakProgram> FClean, FSoak;
   std::vector<long long> FCleanRequests = std::vector<long long>(Hosts);
-  std::set<std::pair<size_t, std::string>> FSaved;  // by an answer of an earlier run
+  // What an answer of an earlier run saved: the host, the village that holds it (Owner) and
+  // the target.
+  using TSaved = std::tuple<size_t, int, std::string>;
+  std::set<TSaved> FSaved;
   std::vector<long long> FSavedOnHost = std::vector<long long>(Hosts);
   TFigures FFigures;
+  bool FArmedMidBody = false;
 };
 
 TEST(Soak, AKilledAndFailedBatchRunAgainEndsAsACleanSerialRunWithNothingFetchedTwice) {
