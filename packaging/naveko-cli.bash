@@ -4,14 +4,18 @@ _naveko_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} words=() i
   # The words before the cursor that are no options: the command and its operands so far.
   for ((i = 1; i < COMP_CWORD; i++)); do
+    # The number after --jobs is no operand.
+    [[ ${COMP_WORDS[i]} == --jobs ]] && ((i++)) && continue
     [[ ${COMP_WORDS[i]} == -* ]] || words+=("${COMP_WORDS[i]}")
   done
-  if [[ $cur == -* && ${words[0]} == server ]]; then
+  if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --jobs ]]; then
+    COMPREPLY=()
+  elif [[ $cur == -* && ${words[0]} == server ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--name --url --filter-layout --query-turn
       --query-page-no --query-row --query-vid --query-village-list' -- "$cur")
   elif [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W \
-      '--quiet --verbose --stop-on-error --resume --no-warc --help --version' -- "$cur")
+      '--quiet --verbose --stop-on-error --resume --no-warc --jobs --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
     mapfile -t COMPREPLY < <(compgen -W \
       'get batch servers server list index verify discover mirror --help --version' -- "$cur")

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "cli/CliText.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -53,13 +54,23 @@ bool TakeOption(const std::string& arg, TCliOptions& options) {
   return false;
 }
 
+// The number of --jobs: a whole number from 0 up.
+int JobsNumber(const std::string& text) {
+  int jobs = 0;
+  if (!TryStrToInt(UTF8ToCP932(text), jobs) || jobs < 0)
+    throw Usage(TrArgs("not a number of villages at once (a whole number from 0 up): {1}", {text}));
+  return jobs;
+}
+
 }  // namespace
 
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   TCliCommand command;
   std::vector<std::string> words;
   bool optionsEnded = false;
-  for (const std::string& arg : args) {
+  bool jobsGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     // The server command has options of its own.
     if (!words.empty() && words[0] == "server") {
       words.push_back(arg);
@@ -78,6 +89,10 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       command.Kind = TCliCommandKind::Version;
       return command;
+    } else if (arg == "--jobs" || arg.starts_with("--jobs=")) {
+      if (arg == "--jobs" && i + 1 == args.size()) throw Usage(Tr("--jobs needs a number"));
+      command.Options.Jobs = JobsNumber(arg == "--jobs" ? args[++i] : arg.substr(7));
+      jobsGiven = true;
     } else if (!TakeOption(arg, command.Options)) {
       throw Usage("unknown option: " + arg);
     }
@@ -87,6 +102,8 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   if (words.empty()) throw Usage("no command given");
   if (command.Options.Resume && words[0] != "batch" && words[0] != "mirror")
     throw Usage("--resume is an option of batch");
+  if (jobsGiven && words[0] != "batch" && words[0] != "mirror")
+    throw Usage(Tr("--jobs is an option of batch and mirror"));
   for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -164,6 +181,11 @@ std::string CliUsageText() {
          "  --resume           batch: pass over every village saved whole already (mirror\n"
          "                     always does)\n"
          "  --no-warc          write no WARC file this run\n"
+         "  --jobs N           batch, mirror: archive up to N villages at once, never two\n"
+         "                     of one host (scheme, host name and port), each host's in\n"
+         "                     their order; 0: one per host; 1 (the default): one after\n"
+         "                     another. Other than 1, each log line begins with the\n"
+         "                     village's server ID in brackets\n"
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"

@@ -27,6 +27,8 @@ struct TCliOptions {
   bool StopOnError = false;  // batch, mirror: end at the first village that is not saved
   bool Resume = false;       // batch: villages saved whole are passed over (mirror always)
   bool NoWarc = false;       // no WARC file for this run's villages
+  // batch, mirror: villages archived at once, never two of one host; 0: one per host.
+  int Jobs = 1;
 };
 
 struct TCliCommand {

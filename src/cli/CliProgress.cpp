@@ -49,13 +49,17 @@ TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
   return {done + at.Queued + later, exact};
 }
 
-std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
+void TCliProgress::Update(const TCliJobPosition& at, int done, int interval) {
   // In mid-step the counts move (a line taken, a request counted, the plan moved on): the
   // line keeps those of the wait before the step until the next wait.
   if (at.Waiting || FCounts.Request.empty()) {
     Observe(at);
     FCounts = Counts(at, done, interval);
   }
+}
+
+std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
+  Update(at, done, interval);
   std::string text = at.TaskID >= TTask::VInfo && !at.Title.empty()
                          ? at.Title
                          : "village " + std::to_string(at.Vid);
@@ -68,6 +72,12 @@ std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int in
   else
     text += (FCounts.AllMade ? "  ends in " : "  next in ") + std::to_string(at.Countdown) + " s";
   return text + FCounts.Left;
+}
+
+TCliLaneStatus TCliProgress::LaneStatus(const std::string& serverID, const TCliJobPosition& at,
+                                        int done, int interval) {
+  Update(at, done, interval);
+  return {serverID + " " + std::to_string(at.Vid) + FCounts.Request, FCounts.SecondsLeft};
 }
 
 TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
@@ -84,7 +94,8 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
     // Each request left waits its interval after the one before, and the job ends one
     // interval after its last request.
     const int left = std::max(estimate.Total - done, 0);
-    counts.Left = "  " + TimeLeftText(at.Countdown + left * interval);
+    counts.SecondsLeft = at.Countdown + left * interval;
+    counts.Left = "  " + TimeLeftText(counts.SecondsLeft);
   }
   return counts;
 }
@@ -92,4 +103,14 @@ TCliProgress::TCounts TCliProgress::Counts(const TCliJobPosition& at, int done,
 std::string TimeLeftText(int seconds) {
   if (seconds < 60) return "about " + std::to_string(seconds) + " s left";
   return "about " + std::to_string((seconds + 30) / 60) + " min left";
+}
+
+std::string LanesStatusText(const std::vector<TCliLaneStatus>& lanes) {
+  std::string text;
+  int longest = -1;
+  for (const TCliLaneStatus& lane : lanes) {
+    text += (text.empty() ? "" : " | ") + lane.Part;
+    longest = std::max(longest, lane.SecondsLeft);
+  }
+  return longest < 0 ? text : text + "  " + TimeLeftText(longest);
 }

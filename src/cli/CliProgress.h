@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/JobPlan.h"
 
@@ -24,6 +25,12 @@ struct TCliJobPosition {
   int Countdown = 0;  // seconds until the next request, while Waiting
 };
 
+// One running village's part of a status line that several share.
+struct TCliLaneStatus {
+  std::string Part;      // "HN 1  request 9 of about 20", CP932
+  int SecondsLeft = -1;  // -1 while the total is not known
+};
+
 struct TCliEstimate {
   int Total = 0;  // requests of the whole job; 0 while no end page has been read
   bool Exact = false;
@@ -40,6 +47,9 @@ class TCliProgress {
   // Observes the position, then gives the line: "1 灯台岬の村  day 2 of 4  request 9 of
   // about 20  next in 7 s  about 2 min left" (CP932); interval: seconds between requests.
   std::string StatusText(const TCliJobPosition& at, int done, int interval);
+  // The same for a village that runs beside others, as a part of their line.
+  TCliLaneStatus LaneStatus(const std::string& serverID, const TCliJobPosition& at, int done,
+                            int interval);
 
  private:
   int DayPages(int day, int mean) const;
@@ -47,8 +57,11 @@ class TCliProgress {
   struct TCounts {
     std::string Request;   // "  request 9 of about 20"
     std::string Left;      // "  about 2 min left"
+    int SecondsLeft = -1;  // the time of Left
     bool AllMade = false;  // the job ends at the end of this wait
   };
+  // Takes the counts of a wait, or of the first draw.
+  void Update(const TCliJobPosition& at, int done, int interval);
   TCounts Counts(const TCliJobPosition& at, int done, int interval) const;
 
   std::map<int, int> FDayPages;
@@ -57,3 +70,6 @@ class TCliProgress {
 
 // "about 2 min left", "about 40 s left".
 std::string TimeLeftText(int seconds);
+// The status line of villages side by side: their parts, then the time left of the one
+// that ends last, once it is known (CP932).
+std::string LanesStatusText(const std::vector<TCliLaneStatus>& lanes);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/LibraryIndex.h"
+#include "cli/CliLanes.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/LibraryUpkeep.h"
@@ -97,10 +98,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
-  // In memory only: naveko-cli never saves the settings.
   const bool mirror = command.Kind == TCliCommandKind::Mirror;
-  if (command.Options.Resume || mirror) FEngine.Settings().SkipSavedVillages = true;
-  if (command.Options.NoWarc) FEngine.Settings().Warc = false;
   const bool listed = mirror || command.Kind == TCliCommandKind::Discover;
   const std::optional<std::vector<TKVRServer>> servers =
       listed ? ListedServers(command) : std::vector<TKVRServer>{};
@@ -112,10 +110,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     FWindow.ShowError(command.ListFile + ": " + SysErrorMessage(ENOENT));
     return CliExitUsage;
   }
-  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
-  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
-  // The desktop program's debug window ends the start-up phase as it is created.
-  if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(*failure);
+  PrepareJobs(command);
 
   if (command.Kind == TCliCommandKind::Discover) {
     const int status = RunDiscover(servers->front(), command.ListFile);
@@ -123,7 +118,9 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     return FStoppedBySignal ? 128 + FStopSignal : status;
   }
   const ITickClock::TimePoint started = FClock.Now();
-  if (mirror)
+  if (command.Options.Jobs != 1)
+    RunLanes(command, folders, *servers, *steps);
+  else if (mirror)
     RunMirror(*servers, command.Options.StopOnError);
   else
     RunSteps(*steps, command.Kind == TCliCommandKind::Batch ? command.BatchFile : "",
@@ -132,6 +129,53 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   PrintSummary(started);
   if (FStoppedBySignal) return 128 + FStopSignal;
   return FSummary.ExitStatus();
+}
+
+void TCliRunner::PrepareJobs(const TCliCommand& command) {
+  // In memory only: naveko-cli never saves the settings.
+  if (command.Options.Resume || command.Kind == TCliCommandKind::Mirror)
+    FEngine.Settings().SkipSavedVillages = true;
+  if (command.Options.NoWarc) FEngine.Settings().Warc = false;
+  // A stop signal ends a request at once; the stop after the clock loop then stops the job.
+  FEngine.SetTransferProgress([this] { return FStopSignal != 0; });
+  // The desktop program's debug window ends the start-up phase as it is created.
+  if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(*failure);
+}
+
+bool TCliRunner::BeginLane(const TCliCommand& command, const TProgramFolders& folders,
+                           std::mutex& indexWriter) {
+  FIndexWriter = &indexWriter;
+  if (auto failure = Call([&] { FEngine.FormCreate(folders, {}); })) {
+    FWindow.ShowError(*failure);
+    return false;
+  }
+  PrepareJobs(command);
+  return true;
+}
+
+void TCliRunner::RunLanes(const TCliCommand& command, const TProgramFolders& folders,
+                          const std::vector<TKVRServer>& servers,
+                          const std::vector<TCliBatchStep>& steps) {
+  TCliLanes lanes(FWindow, FClock, FStopSignal, command, folders);
+  for (const TKVRServer& server : servers) lanes.AddServer(server);
+  // The lines are read and reported as for one village after another; the lanes take the
+  // villages.
+  FLanes = &lanes;
+  if (command.Kind == TCliCommandKind::Batch)
+    RunSteps(steps, command.BatchFile, command.Options.StopOnError);
+  FLanes = nullptr;
+  if (!FStoppedBySignal) lanes.Run();
+  lanes.Report(FSummary);
+  FStoppedBySignal = FStoppedBySignal || lanes.StoppedBySignal();
+}
+
+TCliLaneStatus TCliRunner::LaneStatus() {
+  if (FDiscovering)
+    return {DiscoveryStatusText(FEngine.Discovery().Result(), FEngine.State().TimerEnabled,
+                                FEngine.State().Countdown)};
+  return FProgress.LaneStatus(FWindow.JobServerID(), Position(),
+                              static_cast<int>(FEngine.RequestsMade() - FJobFirstRequest),
+                              FEngine.Settings().DownloadInterval());
 }
 
 std::optional<std::string> TCliRunner::Call(const std::function<void()>& entry) {
@@ -207,6 +251,10 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       if (stopOnError) break;
       continue;
     }
+    if (FLanes) {
+      FLanes->Add(step);
+      continue;
+    }
     if (FPauseBeforeJob) {
       WaitAfterStoppedJob();
       if (FStopSignal != 0) {
@@ -222,7 +270,7 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
 }
 
 TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& where) {
-  FWindow.BeginJob();
+  FWindow.BeginJob(step.Server.ID);
   FProgress.StartJob();
   FJobFirstRequest = FEngine.RequestsMade();
   // A village saved whole (--resume) is passed over at the start: the timer stays off.
@@ -231,8 +279,11 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
+  std::unique_lock<std::mutex> indexWriter;
+  if (FIndexWriter) indexWriter = std::unique_lock(*FIndexWriter);
   if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
     FWindow.ShowError(*warning);
+  if (indexWriter) indexWriter.unlock();
 
   const TJobOutcome stopped{TJobOutcome::TKind::Stopped};
   TCliJobReport report =
@@ -289,7 +340,7 @@ std::optional<TDiscoveryResult> TCliRunner::Discover(const TKVRServer& server) {
       return std::nullopt;
     }
   }
-  FWindow.BeginJob();
+  FWindow.BeginJob(server.ID);
   FProgress.StartJob();
   FJobFirstRequest = FEngine.RequestsMade();
   FDiscovering = true;
@@ -364,8 +415,8 @@ TCliJobPosition TCliRunner::Position() const {
 }
 
 void TCliRunner::PrintSummary(const ITickClock::TimePoint& started) {
-  FSummary.Requests = FEngine.RequestsMade();
-  FSummary.Bytes = FEngine.BytesReceived();
+  FSummary.Requests += FEngine.RequestsMade();
+  FSummary.Bytes += FEngine.BytesReceived();
   FSummary.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(FClock.Now() - started);
   FSummary.LogFolder = FEngine.Settings().LogPath();
   if (FileExists(FSummary.LogFolder + LibraryIndexName))

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,8 @@ class TSteadyTickClock : public ITickClock {
   void SleepUntil(TimePoint until, const TStopFlag& stop) override;
 };
 
+class TCliLanes;
+
 class TCliRunner {
  public:
   TCliRunner(TTerminalWindow& window, ITickClock& clock, const TStopFlag& stopSignal);
@@ -53,14 +56,31 @@ class TCliRunner {
 
   TDownloadEngine& Engine() { return FEngine; }
 
+  // The runner of a lane beside others (TCliLanes), on the lane's own thread: its engine is
+  // set up as Run sets up its own, and the library's index page is written under
+  // indexWriter. False when the settings could not be read; the failure has been shown.
+  bool BeginLane(const TCliCommand& command, const TProgramFolders& folders,
+                 std::mutex& indexWriter);
+  void RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
+                bool stopOnError);
+  void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
+  const TCliSummary& Summary() const { return FSummary; }
+  bool StoppedBySignal() const { return FStoppedBySignal; }
+  // The running village's part of the lanes' status line.
+  TCliLaneStatus LaneStatus();
+
  private:
   // One entry into the engine; the message of what leaves it is caught and returned.
   std::optional<std::string> Call(const std::function<void()>& entry);
   void ListServers();
   // The steps of get or batch; nullopt after a usage error, which has been reported.
   std::optional<std::vector<TCliBatchStep>> Steps(const TCliCommand& command);
-  void RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
-                bool stopOnError);
+  // The settings of the command's jobs (in memory only), the stop signal's hold on
+  // requests, and the end of the start-up phase.
+  void PrepareJobs(const TCliCommand& command);
+  // get, batch or mirror with --jobs other than 1: the villages go to lanes side by side.
+  void RunLanes(const TCliCommand& command, const TProgramFolders& folders,
+                const std::vector<TKVRServer>& servers, const std::vector<TCliBatchStep>& steps);
   TCliJobReport RunJob(const TCliBatchStep& step, const std::string& where);
   // Ticks until the job has ended or a stop signal came. True when a failure left a tick
   // after the signal: the job then counts as stopped, as the log says.
@@ -76,7 +96,6 @@ class TCliRunner {
   // failure is in the summary.
   std::optional<TDiscoveryResult> Discover(const TKVRServer& server);
   int RunDiscover(const TKVRServer& server, const std::string& listFile);
-  void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
   void PrintSummary(const ITickClock::TimePoint& started);
   void ListLibrary();
   bool WriteIndex();
@@ -92,4 +111,8 @@ class TCliRunner {
   bool FDiscovering = false;  // a server's list is read: the status line tells of it
   // A stop signal ended a job or left lines of the command undone.
   bool FStoppedBySignal = false;
+  // While the batch's lines are read for lanes: they take its villages.
+  TCliLanes* FLanes = nullptr;
+  // A lane's: the lock of the library's index page that the lanes share.
+  std::mutex* FIndexWriter = nullptr;
 };

@@ -26,20 +26,20 @@ void TTerminalWindow::ShowCounters(const TJobCounters&) {
 }
 
 void TTerminalWindow::AddHTTPLog(const std::string& line) {
-  if (!FOptions.Quiet) WriteLine(FOut, line);
+  if (!FOptions.Quiet) WriteLine(false, line);
 }
 
 // The status texts of the connection change several times a second during a request;
 // the log and the status line carry what the user needs, unless more is asked for.
 void TTerminalWindow::ViewHTTPStatus(const std::string& text) {
-  if (FOptions.Verbose) WriteLine(FOut, text);
+  if (FOptions.Verbose) WriteLine(false, text);
 }
 
 void TTerminalWindow::SetTimerEnabled(bool enabled) {
   if (enabled) FTimerStarted = true;
 }
 
-void TTerminalWindow::ShowError(const std::string& text) { WriteLine(FErr, text); }
+void TTerminalWindow::ShowError(const std::string& text) { WriteLine(true, text); }
 
 bool TTerminalWindow::TakeTimerStarted() {
   const bool started = FTimerStarted;
@@ -64,9 +64,9 @@ void TTerminalWindow::EraseStatus() {
   if (FStatusShown) FOut << EraseLine << std::flush;
 }
 
-void TTerminalWindow::WriteLine(std::ostream& stream, const std::string& text) {
+void TTerminalWindow::WriteLine(bool toErrors, const std::string& text) {
   EraseStatus();
-  stream << CP932ToUTF8(text) << '\n' << std::flush;
+  (toErrors ? FErr : FOut) << CP932ToUTF8(text) << '\n' << std::flush;
   if (FStatusShown) DrawStatus();
 }
 

@@ -36,22 +36,30 @@ class TTerminalWindow : public INVKMainWindow {
   // A failure, on the error stream.
   void ShowError(const std::string& text);
   // One line of the program's own output, such as the server list or the summary.
-  void WriteOutput(const std::string& text) { WriteLine(FOut, text); }
+  void WriteOutput(const std::string& text) { WriteLine(false, text); }
   // The text of the status line, asked for at each redraw (CP932).
   void SetStatusSource(std::function<std::string()> source) { FStatusSource = std::move(source); }
   // Draws the status line anew; from then on it stays below the log until ClearStatus.
-  void DrawStatus();
-  void ClearStatus();
+  virtual void DrawStatus();
+  virtual void ClearStatus();
 
-  // A job starts: the outcome of the last one is forgotten.
-  void BeginJob() { FJobOutcome.reset(); }
+  // A job of the server starts: the outcome of the last one is forgotten.
+  void BeginJob(const std::string& serverID = {}) {
+    FJobOutcome.reset();
+    FJobServerID = serverID;
+  }
+  // The server ID of the job begun last (CP932).
+  const std::string& JobServerID() const { return FJobServerID; }
   // How the job ended, once the engine has told it.
   const std::optional<TJobOutcome>& JobOutcome() const { return FJobOutcome; }
   // True once after each time the timer was switched on.
   bool TakeTimerStarted();
 
+ protected:
+  // One line on the output or the error stream, below which the status line stays.
+  virtual void WriteLine(bool toErrors, const std::string& text);
+
  private:
-  void WriteLine(std::ostream& stream, const std::string& text);
   void EraseStatus();
 
   std::ostream& FOut;
@@ -63,6 +71,7 @@ class TTerminalWindow : public INVKMainWindow {
   bool FStatusShown = false;
   bool FTimerStarted = false;
   std::optional<TJobOutcome> FJobOutcome;
+  std::string FJobServerID;
 };
 
 // The text cut to at most `columns` bytes without splitting a double-byte character; a

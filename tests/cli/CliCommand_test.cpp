@@ -44,6 +44,9 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
        "jobs.txt",
        {.Resume = true}},
       {{"get", "--no-warc", "HN", "1"}, TCliCommandKind::Get, "HN", 1, "", {.NoWarc = true}},
+      // --jobs takes the next word, or its value after "=".
+      {{"batch", "--jobs", "3", "b.txt"}, TCliCommandKind::Batch, "", 0, "b.txt", {.Jobs = 3}},
+      {{"--jobs=0", "mirror", "HN"}, TCliCommandKind::Mirror, "", 0, "", {.Jobs = 0}},
       {{"list"}, TCliCommandKind::List, "", 0, "", {}},
       {{"index"}, TCliCommandKind::Index, "", 0, "", {}},
       {{"verify", "HN", "1"}, TCliCommandKind::Verify, "HN", 1, "", {}},
@@ -62,6 +65,7 @@ TEST(CliCommandTest, CommandsOperandsAndOptions) {
     EXPECT_EQ(command.Options.StopOnError, c.Options.StopOnError) << c.Args[0];
     EXPECT_EQ(command.Options.Resume, c.Options.Resume) << c.Args[0];
     EXPECT_EQ(command.Options.NoWarc, c.Options.NoWarc) << c.Args[0];
+    EXPECT_EQ(command.Options.Jobs, c.Options.Jobs) << c.Args[0];
   }
 }
 
@@ -110,6 +114,12 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"get", "HN", "1 "}, "not a village number (a whole number from 1 up): 1 "},
       {{"get", "HN", "1", "--all"}, "unknown option: --all"},
       {{"-q", "-v", "servers"}, "--quiet and --verbose exclude each other"},
+      {{"batch", "b.txt", "--jobs"}, "--jobs needs a number"},
+      {{"batch", "b.txt", "--jobs", "x"},
+       "not a number of villages at once (a whole number from 0 up): x"},
+      {{"batch", "b.txt", "--jobs=-1"},
+       "not a number of villages at once (a whole number from 0 up): -1"},
+      {{"get", "HN", "1", "--jobs", "2"}, "--jobs is an option of batch and mirror"},
   };
   for (const auto& [args, message] : cases) {
     try {
