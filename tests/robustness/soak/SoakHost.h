@@ -81,7 +81,6 @@ class TSoakHost {
   size_t FIndex;
   std::filesystem::path FData;
   TSoakKillSwitch& FKillSwitch;
-  THttpServer FServer;
   std::mutex FLock;
   std::optional<std::uint64_t> FSeed;
   std::map<std::string, int> FAttempts;  // by target, while hostile
@@ -89,6 +88,8 @@ class TSoakHost {
   int FRun = 0;
   int FRequests = 0;  // of the run
   std::vector<TSoakRequest> FLog;
+  // Last, so that it stops before the state its handlers use goes.
+  THttpServer FServer;
 };
 
 // The images of the demo village, as a host's files name them ("kvr/img/wave.png").

@@ -84,25 +84,18 @@ class TSoakProgram {
     return fs::exists(VillageFolder(village) / VillageManifestName);
   }
 
-  // The program's exit status; the kill switch knows the program while it runs.
-  int Run(const std::vector<std::string>& args, const fs::path& clock, TSoakKillSwitch& killSwitch,
-          std::string& output) {
+  // The program's exit status and its output. With a clock file named, the driven clock
+  // publishes its time there, and the kill switch knows the program while it runs.
+  int Run(const std::vector<std::string>& args, std::string& output, const fs::path& clock = {},
+          TSoakKillSwitch* killSwitch = nullptr) {
     std::vector<std::string> argv = {(Program.Path() / "naveko-cli-driven").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    TChildProcess cli(argv, {.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string(),
-                                     "NAVEKO_DRIVEN_CLOCK=" + clock.string()}});
-    killSwitch.SetProcess(cli.Pid());
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()};
+    if (!clock.empty()) env.push_back("NAVEKO_DRIVEN_CLOCK=" + clock.string());
+    TChildProcess cli(argv, {.Env = env});
+    if (killSwitch) killSwitch->SetProcess(cli.Pid());
     const int status = cli.Wait();
-    killSwitch.SetProcess(0);
-    output = cli.Out() + cli.Err();
-    return status;
-  }
-
-  int Verify(const TVillage& village, std::string& output) {
-    TChildProcess cli({(Program.Path() / "naveko-cli-driven").string(), "verify",
-                       HostID(village.Host), std::to_string(village.Vid)},
-                      {.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()}});
-    const int status = cli.Wait();
+    if (killSwitch) killSwitch->SetProcess(0);
     output = cli.Out() + cli.Err();
     return status;
   }
@@ -175,11 +168,9 @@ class TSoak {
   // The archive that the soak must leave, from a serial batch that meets no fault.
   void RunClean() {
     std::string output;
-    BeginRun(FClocks.Path() / "clean");
-    ASSERT_EQ(FClean->Run({"batch", FClean->Jobs().string()}, FClocks.Path() / "clean", FKillSwitch,
-                          output),
-              0)
-        << output;
+    const fs::path clock = FClocks.Path() / "clean";
+    BeginRun(clock);
+    ASSERT_EQ(FClean->Run({"batch", FClean->Jobs().string()}, output, clock), 0) << output;
     const std::vector<std::vector<TSoakRequest>> logs = BeginRun("");
     CheckIntervals(logs, "the clean run");
     for (size_t host = 0; host < Hosts; ++host) {
@@ -220,7 +211,9 @@ class TSoak {
   void CheckArchive() {
     for (const TVillage& village : Villages()) {
       std::string output;
-      EXPECT_EQ(FSoak->Verify(village, output), 0) << output;
+      EXPECT_EQ(FSoak->Run({"verify", HostID(village.Host), std::to_string(village.Vid)}, output),
+                0)
+          << output;
     }
     const fs::path clean = FClean->Log(), soak = FSoak->Log();
     const std::vector<std::string> files = ListFiles(clean);
@@ -285,7 +278,7 @@ class TSoak {
     const fs::path clock = FClocks.Path() / ("run" + std::to_string(run));
     BeginRun(clock);
     const int status = FSoak->Run({"batch", FSoak->Jobs().string(), "--jobs", "3", "--resume"},
-                                  clock, FKillSwitch, output);
+                                  output, clock, &FKillSwitch);
     const std::vector<std::vector<TSoakRequest>> logs = BeginRun("");
     CheckIntervals(logs, "run " + std::to_string(run));
     // Only robots.txt and the end pages of the villages not yet whole come again.
