@@ -279,11 +279,7 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
-  std::unique_lock<std::mutex> indexWriter;
-  if (FIndexWriter) indexWriter = std::unique_lock(*FIndexWriter);
-  if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
-    FWindow.ShowError(*warning);
-  if (indexWriter) indexWriter.unlock();
+  if (const std::optional<std::string> warning = KeepIndex()) FWindow.ShowError(*warning);
 
   const TJobOutcome stopped{TJobOutcome::TKind::Stopped};
   TCliJobReport report =
@@ -295,6 +291,12 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
     FWindow.ShowError((where.empty() ? "" : where + ": ") + FailureText(report.Reason, report.URL));
   FPauseBeforeJob = !IsArchived(report.Outcome);
   return report;
+}
+
+std::optional<std::string> TCliRunner::KeepIndex() {
+  std::unique_lock<std::mutex> writer;
+  if (FIndexWriter) writer = std::unique_lock(*FIndexWriter);
+  return KeepLibraryIndex(FEngine);
 }
 
 bool TCliRunner::RunTimer() {

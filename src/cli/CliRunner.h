@@ -82,6 +82,9 @@ class TCliRunner {
   void RunLanes(const TCliCommand& command, const TProgramFolders& folders,
                 const std::vector<TKVRServer>& servers, const std::vector<TCliBatchStep>& steps);
   TCliJobReport RunJob(const TCliBatchStep& step, const std::string& where);
+  // The library's index page after a job (LibraryUpkeep.h); lanes side by side write it
+  // one at a time.
+  std::optional<std::string> KeepIndex();
   // Ticks until the job has ended or a stop signal came. True when a failure left a tick
   // after the signal: the job then counts as stopped, as the log says.
   bool RunTimer();

@@ -58,14 +58,15 @@ class CliLanesTest : public ::testing::TestWithParam<bool> {
     delete Logs;
   }
 
-  // The program in a folder of its own, with one server per ID on host hosts[ID], run to its
-  // end; "{dir}" in its output stands for its folder.
+  // The program in a folder of its own (SameFolder: the last one), with one server per ID on
+  // host hosts[ID], run to its end; "{dir}" in its output stands for its folder.
   TRun Run(const std::map<std::string, int>& hosts, const std::string& lines,
            std::vector<std::string> args, const std::vector<std::string>& env = {},
            const std::function<void(TChildProcess&)>& meanwhile = {}) {
-    Programs.push_back(std::make_unique<TTempFolder>());
+    if (!SameFolder || Programs.empty()) Programs.push_back(std::make_unique<TTempFolder>());
     const fs::path dir = Programs.back()->Path();
-    fs::copy_file(NAVEKO_CLI_DRIVEN, dir / "naveko-cli-driven");
+    fs::copy_file(NAVEKO_CLI_DRIVEN, dir / "naveko-cli-driven",
+                  fs::copy_options::overwrite_existing);
     std::string ini = "[Grobal]\r\nLogPath=\"" + (dir / "log").string() +
                       "/\"\r\nDownloadInterval=10\r\nCompleteArchive=" + (GetParam() ? "1" : "0") +
                       "\r\n";
@@ -126,6 +127,7 @@ class CliLanesTest : public ::testing::TestWithParam<bool> {
   static inline std::vector<std::unique_ptr<TDemoServerProcess>> Servers;
   TTempFolder Runtime;
   int TerminalColumns = 0;  // more than 0: the output is a terminal that wide
+  bool SameFolder = false;  // the next run in the folder of the last one
   std::vector<std::unique_ptr<TTempFolder>> Programs;
 };
 
@@ -270,6 +272,15 @@ TEST_P(CliLanesTest, AStopMeetsEveryRunningVillage) {
       EXPECT_EQ(file.find(AtomicTempSuffix), std::string::npos) << file;
     }
     for (int host : {0, 2}) EXPECT_LE(run.Requests[host].size(), 2u) << host;
+    if (!signal) continue;
+    // Run again, the stopped villages are saved whole.
+    SameFolder = true;
+    const TRun again = Run(hosts, lines, {"batch", "jobs.txt", "--jobs", "3", "--resume"});
+    SameFolder = false;
+    EXPECT_EQ(again.Status, CliExitOK) << again.Err;
+    EXPECT_NE(again.Out.find(Summary(3, 0, 0)), std::string::npos) << again.Out;
+    for (const char* id : {"A", "B", "C"})
+      EXPECT_TRUE(fs::exists(Log(std::string(id) + "/kvr/1/" + VillageManifestName))) << id;
   }
 }
 
