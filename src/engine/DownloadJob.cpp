@@ -169,13 +169,13 @@ TLocalPath TDownloadJob::LocalAssetPath(const std::string& url) const {
 
 bool TDownloadJob::IsFileSaved(const std::string& path) {
   if (!FSettings.CompleteArchive) return FileExists(path);
+  if (FJournal.Distrusted(path)) return false;
   return FCompletion.IsHeld(path) || (FileExists(path) && FVillageRecord.HoldsRecordedBytes(path));
 }
 
 bool TDownloadJob::IsAssetSaved(const std::string& url) {
-  if (FJournal.FetchedEarlier(url)) return false;
   const TLocalPath local = LocalAssetPath(url);
-  const bool saved = local.Inside && IsFileSaved(local.Path);
+  const bool saved = local.Inside && !FJournal.EarlierAsset(local.Path) && IsFileSaved(local.Path);
   if (saved) FVillageRecord.Add(url, local.Path);
   return saved;
 }
@@ -194,9 +194,12 @@ TJournalFile TDownloadJob::JournalFile(const std::string& url, const std::string
 
 void TDownloadJob::EndPageSaved(const TJournalStep& step) {
   if (!FJournal.EndPageSaved(FPlan.Counters().LastTurn, step)) return;
-  for (const auto& [url, earlier] : FJournal.EarlierSteps())
-    if (earlier.Kind == TJournalKind::StyleSheet)
-      FCompletion.HeldRestored(LocalAssetPath(url).Path, url);
+  // A sheet that has its final form by now (another village's job wrote it) keeps it.
+  for (const auto& [url, earlier] : FJournal.EarlierSteps()) {
+    const std::string path = LocalAssetPath(url).Path;
+    if (earlier.Kind == TJournalKind::StyleSheet && !FileExists(path))
+      FCompletion.HeldRestored(path, url);
+  }
 }
 
 std::string TDownloadJob::GetVLogLocalPath() const {

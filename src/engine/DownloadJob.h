@@ -86,11 +86,12 @@ class TDownloadJob {
   TLocalPath LocalAssetPath(const std::string& url) const;
   // Whether the file at a local asset path is saved: it exists (with CompleteArchive=1 as
   // the village's last manifest recorded it, unless a whole village relies on its present
-  // bytes), or this job holds it for its final form.
+  // bytes, and not fetched by a journal the job did not take up), or this job holds it for
+  // its final form.
   bool IsFileSaved(const std::string& path);
   // The file at the local asset path of url is saved; such a file is recorded for the
-  // village's manifest as one the job found saved. A file that the stopped job this one
-  // resumes fetched counts as this job's own: it is met where the job fetches it.
+  // village's manifest as one the job found saved. A file that an earlier job of the village
+  // fetched counts as this job's own: it is met where the job fetches it.
   bool IsAssetSaved(const std::string& url);
   // IsAssetSaved, with each file found saved noted in found for the journal.
   TIsSaved JournalIsSaved(std::vector<TJournalFile>& found);

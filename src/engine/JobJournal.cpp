@@ -27,10 +27,15 @@ void TJobJournal::Begin(bool active, const std::string& serverFolder,
   FVillageFolder = villageFolder;
   FWaiting.reset();
   FEarlier.clear();
+  FResumed = false;
+  FEarlierAssets.clear();
   FJournal = {VillageJournalFormat, serverID, villageURL, 0, {}};
   if (!active) return;
   const bool found = FileExists(villageFolder + VillageJournalName);
   FWaiting = ReadVillageJournal(villageFolder);
+  if (FWaiting)
+    for (const TJournalStep& step : FWaiting->Steps)
+      if (step.Kind == TJournalKind::Asset) FEarlierAssets.insert(step.File.Path);
   if (FWaiting && FWaiting->ServerID == serverID && FWaiting->VillageURL == villageURL &&
       !FileExists(villageFolder + VillageManifestName) &&
       JournalFilesPresent(serverFolder, *FWaiting)) {
@@ -46,6 +51,7 @@ void TJobJournal::Begin(bool active, const std::string& serverFolder,
 bool TJobJournal::EndPageSaved(int lastDay, const TJournalStep& step) {
   if (!FActive) return false;
   const bool resumes = FWaiting && FWaiting->LastDay == lastDay;
+  FResumed = resumes;
   if (resumes) {
     FJournal = *FWaiting;
     for (const TJournalStep& earlier : FJournal.Steps)
@@ -64,13 +70,14 @@ const TJournalStep* TJobJournal::Earlier(const std::string& url) const {
   return step == FEarlier.end() ? nullptr : &step->second;
 }
 
-bool TJobJournal::FetchedEarlier(const std::string& url) const {
-  const TJournalStep* step = Earlier(url);
-  return step && (step->Kind == TJournalKind::Asset || step->Kind == TJournalKind::StyleSheet);
+bool TJobJournal::EarlierAsset(const std::string& localPath) const {
+  return localPath.starts_with(FServerFolder) &&
+         FEarlierAssets.contains(localPath.substr(FServerFolder.size()));
 }
 
 void TJobJournal::Saved(const TJournalStep& step) {
   if (!FActive) return;
+  if (step.Kind == TJournalKind::Asset) FEarlierAssets.erase(step.File.Path);
   std::vector<TJournalStep>& steps = FJournal.Steps;
   const auto same = std::find_if(steps.begin(), steps.end(), [&](const TJournalStep& s) {
     return s.File.URL == step.File.URL;

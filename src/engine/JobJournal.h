@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/VillageJournal.h"
@@ -19,7 +20,8 @@ class TJobJournal {
  public:
   // A job starts (active with a complete archive). An earlier journal of the village, of the
   // same server, whose files are all present and which no manifest has replaced, waits for
-  // the end page; any other one goes, with the WARC records of its job at recordsPath.
+  // the end page; any other one goes, with the WARC records of its job at recordsPath, and
+  // the assets it fetched are fetched again.
   void Begin(bool active, const std::string& serverFolder, const std::string& villageFolder,
              const std::string& serverID, const std::string& villageURL,
              const std::string& recordsPath);
@@ -30,8 +32,13 @@ class TJobJournal {
   // The step of the earlier job for url when the job resumes; nullptr otherwise.
   const TJournalStep* Earlier(const std::string& url) const;
   const std::unordered_map<std::string, TJournalStep>& EarlierSteps() const { return FEarlier; }
-  // The earlier job fetched the file of url itself.
-  bool FetchedEarlier(const std::string& url) const;
+  // The earlier job fetched the asset at localPath and this one has not: the job meets it
+  // where it fetches it.
+  bool EarlierAsset(const std::string& localPath) const;
+  // Such an asset of an earlier journal that the job did not take up: it is fetched again.
+  bool Distrusted(const std::string& localPath) const {
+    return !FResumed && EarlierAsset(localPath);
+  }
   // A step's answer is saved: recorded (in the place of one for the same URL) and the
   // journal written. Throws Exception.
   void Saved(const TJournalStep& step);
@@ -49,4 +56,6 @@ class TJobJournal {
   std::optional<TVillageJournal> FWaiting;  // read at the start, for the end page
   TVillageJournal FJournal;
   std::unordered_map<std::string, TJournalStep> FEarlier;  // by URL, once taken up
+  bool FResumed = false;
+  std::unordered_set<std::string> FEarlierAssets;  // paths relative to the server's folder
 };

@@ -418,8 +418,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompleteArchiveMissing,
                                                       "/kvr/img/face.png"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-}  // namespace
-
 // Several jobs into one server folder, whose villages share the style sheets and images.
 struct TSharedJob {
   TArchive Archive;
@@ -542,3 +540,45 @@ TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
   EXPECT_EQ(CheckVillageManifest(VillageFolder(7)).size(), 0u);
   EXPECT_TRUE(CheckVillage(VillageFolder(7)).Dead.empty());
 }
+
+// Stopped in the wait after any of its requests, the village resumes with the requests it
+// had not made: the sheets it held wait again for their final form, what they and the pages
+// named is met again, and the final pass and the manifest are those of a whole job.
+TEST_F(CompleteArchive, AStoppedVillageResumesWithWhatItsSheetsAndPagesNamed) {
+  const auto tree = [this] {
+    std::vector<std::string> files;
+    for (const std::string& file : Rig.Folder.LogFiles())
+      if (!file.ends_with(".json") && !file.ends_with(".warc.gz") && file != "index.html")
+        files.push_back(file + " " + Saved(file.substr(3)));
+    const std::optional<TVillageManifest> manifest = ReadVillageManifest(VillageFolder(7));
+    EXPECT_TRUE(manifest);
+    if (!manifest) return files;
+    for (const TManifestFile& file : manifest->Files)
+      files.push_back(file.URL + " " + file.Path + " " +
+                      (file.Path.ends_with(".warc.gz") ? "" : file.SHA256));
+    return files;
+  };
+  ASSERT_EQ(Run(TArchive::Complete), "");
+  const std::vector<std::string> all = Server.Requests();
+  const std::vector<std::string> whole = tree();
+  for (size_t count = 1; count <= all.size(); ++count) {
+    SCOPED_TRACE(all[count - 1]);
+    std::filesystem::remove_all(Rig.Folder.LogDir());
+    const size_t due = Server.Requests().size() + count;
+    Rig.Start(7);
+    while (Rig.Engine.State().TimerEnabled && Server.Requests().size() < due) Rig.Run(1);
+    Rig.Engine.StopDownload();
+    Rig.Start(7);
+    ASSERT_EQ(Rig.Run(), "");
+    const std::vector<std::string> requests = Server.Requests();
+    std::vector<std::string> expected = {all[0], all[1]};
+    expected.insert(expected.end(), all.begin() + static_cast<long>(std::max<size_t>(count, 2)),
+                    all.end());
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(due), requests.end()),
+              expected);
+    EXPECT_EQ(tree(), whole);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
