@@ -15,7 +15,7 @@ _naveko_cli() {
       --query-page-no --query-row --query-vid --query-village-list' -- "$cur")
   elif [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W \
-      '--quiet --verbose --stop-on-error --resume --no-warc --jobs --help --version' -- "$cur")
+      '--quiet --verbose --stop-on-error --resume --no-warc --json --jobs --help --version' -- "$cur")
   elif [ ${#words[@]} -eq 0 ]; then
     mapfile -t COMPREPLY < <(compgen -W \
       'get batch servers server list index verify discover mirror --help --version' -- "$cur")
@@ -27,8 +27,7 @@ _naveko_cli() {
   elif [[ ${#words[@]} -eq 1 && ${words[0]} =~ ^(get|verify|discover)$ ]] ||
     [[ ${words[0]} == mirror ]] ||
     [[ ${#words[@]} -eq 2 && ${words[0]} == server && ${words[1]} != add ]]; then
-    # The program itself knows which naveko.ini it reads; while another copy runs it lists
-    # nothing, and a get could not run then either.
+    # The program itself knows which naveko.ini it reads; servers runs beside a job too.
     local program=${COMP_WORDS[0]} ids
     [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
     ids=$("$program" servers 2>/dev/null | cut -f1)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "archive/VillageFolders.h"
@@ -117,4 +118,30 @@ std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
               return a.Folder > b.Folder;
             });
   return villages;
+}
+
+std::string LibraryVillageJSON(const std::string& logPath, const TLibraryVillage& village) {
+  using TJson = nlohmann::json;
+  const auto known = [](auto value, bool isKnown) { return isKnown ? TJson(value) : TJson(); };
+  TJson line = {{"server_id", CP932ToUTF8(village.ServerID)},
+                {"server_name", CP932ToUTF8(village.ServerName)},
+                {"folder", CP932ToUTF8(village.Folder)},
+                {"vid", village.Vid},
+                {"title", CP932ToUTF8(village.Title)},
+                {"saved_whole", village.Complete},
+                {"days", known(village.Days, village.Days > 0)},
+                {"pages", village.Pages},
+                {"assets", village.Assets},
+                {"bytes", village.Bytes},
+                {"saved_at", known(FormatISO8601(village.SavedAt), village.SavedAt != 0)},
+                {"manifest", nullptr}};
+  // Read again, one village at a time: the library keeps no manifest's file list.
+  try {
+    if (const std::optional<TVillageManifest> manifest =
+            ReadVillageManifest(logPath + village.Folder))
+      line["manifest"] = TJson::parse(ManifestToJSON(*manifest));
+  } catch (const EBadManifest&) {
+    // It is no manifest of the village's.
+  }
+  return UTF8ToCP932(line.dump());
 }

@@ -31,3 +31,8 @@ std::map<std::string, std::string> ServerNames(const std::vector<TKVRServer>& se
 // ID, then newest first.
 std::vector<TLibraryVillage> ReadLibrary(const std::string& logPath,
                                          const std::map<std::string, std::string>& serverNames);
+
+// The village of the library in logPath as one JSON object on one line, for scripts: what
+// the list shows of it, "saved_whole" as a resume decides it, and "manifest", every field
+// of its naveko-village.json (null when it has none that can be read). CP932, no line end.
+std::string LibraryVillageJSON(const std::string& logPath, const TLibraryVillage& village);

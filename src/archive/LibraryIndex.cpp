@@ -1,10 +1,12 @@
 #include "archive/LibraryIndex.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "archive/VillageManifest.h"
 #include "config/NVKResourceString.h"
+#include "config/NVKSingleInstance.h"
 #include "config/NVKSysUtils.h"
 #include "config/NVKTextCodec.h"
 #include "web/HTMLText.h"
@@ -81,13 +83,19 @@ std::string Row(const TLibraryVillage& v) {
 }  // namespace
 
 std::string ReadableSize(long long bytes) {
-  if (bytes < 1024) return std::to_string(bytes) + " B";
-  const char* units[] = {"KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes) / 1024;
+  if (bytes < 1000) return std::to_string(bytes) + " B";
+  const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1000;
   size_t unit = 0;
-  for (; value >= 1024 && unit + 1 < std::size(units); ++unit) value /= 1024;
+  // The unit is chosen by the value as printed, so that 999 999 B reads "1.0 MB", not
+  // "1000 kB", and 9 960 B "10 kB", not "10.0 kB".
+  while (std::round(value) >= 1000 && unit + 1 < std::size(units)) {
+    value /= 1000;
+    ++unit;
+  }
   char text[32];
-  std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  std::snprintf(text, sizeof text, std::round(value * 10) < 100 ? "%.1f %s" : "%.0f %s", value,
+                units[unit]);
   return text;
 }
 
@@ -130,6 +138,7 @@ std::string LibraryIndexHTML(const std::vector<TLibraryVillage>& villages) {
 void WriteLibraryIndex(const std::string& logPath,
                        const std::map<std::string, std::string>& serverNames) {
   ForceDirectories(logPath.substr(0, logPath.size() - 1));
+  TNVKWriterLock lock(LibraryIndexLockName);
   TAtomicFile file(logPath + LibraryIndexName);
   file.Write(LibraryIndexHTML(ReadLibrary(logPath, serverNames)));
   file.Commit();

@@ -231,7 +231,7 @@ std::vector<TManifestDifference> CompareManifestFiles(const std::string& serverF
   return differences;
 }
 
-std::vector<TManifestDifference> CheckVillageManifest(const std::string& villageFolder) {
+TManifestComparison CheckVillageManifest(const std::string& villageFolder) {
   const std::optional<TVillageManifest> manifest = ReadVillageManifest(villageFolder);
   if (!manifest) throw EBadManifest(FormatS(SNoManifest, villageFolder));
   // The files are listed from the server's folder, which lies above the village's.
@@ -239,7 +239,8 @@ std::vector<TManifestDifference> CheckVillageManifest(const std::string& village
     throw EBadManifest(FormatS(SManifestOfAnotherFolder, villageFolder, manifest->Folder));
   const std::string serverFolder =
       villageFolder.substr(0, villageFolder.size() - manifest->Folder.size());
-  return CompareManifestFiles(serverFolder, *manifest, TManifestCheck::Contents);
+  return {static_cast<int>(manifest->Files.size()),
+          CompareManifestFiles(serverFolder, *manifest, TManifestCheck::Contents)};
 }
 
 bool IsVillageSaved(const std::string& serverFolder, const std::string& villageFolder,

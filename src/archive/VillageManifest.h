@@ -81,10 +81,16 @@ std::vector<TManifestDifference> CompareManifestFiles(const std::string& serverF
                                                       const TVillageManifest& manifest,
                                                       TManifestCheck check, bool firstOnly = false);
 
+// What the offline check found: how many files the manifest lists, and those that differ.
+struct TManifestComparison {
+  int Files = 0;
+  std::vector<TManifestDifference> Differences;
+};
+
 // The offline check of the village saved in villageFolder (ending with "/") against its
 // manifest: every file present, of its size and of its SHA-256. Throws EBadManifest when
 // the folder holds no readable manifest, or one that names another folder.
-std::vector<TManifestDifference> CheckVillageManifest(const std::string& villageFolder);
+TManifestComparison CheckVillageManifest(const std::string& villageFolder);
 
 // Whether villageFolder holds the whole saved village vid of serverID: a readable manifest of
 // that village whose files are all present with their sizes. Reads no file's contents. This

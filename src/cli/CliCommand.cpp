@@ -40,6 +40,7 @@ constexpr TOptionShape Options[] = {
     {"--stop-on-error", &TCliOptions::StopOnError},
     {"--resume", &TCliOptions::Resume},
     {"--no-warc", &TCliOptions::NoWarc},
+    {"--json", &TCliOptions::Json},
 };
 
 ECliUsage Usage(const std::string& utf8) { return ECliUsage(UTF8ToCP932(utf8)); }
@@ -67,8 +68,7 @@ int JobsNumber(const std::string& text) {
 TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
   TCliCommand command;
   std::vector<std::string> words;
-  bool optionsEnded = false;
-  bool jobsGiven = false;
+  bool optionsEnded = false, version = false, jobsGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     // The server command has options of its own.
@@ -87,8 +87,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.Kind = TCliCommandKind::Help;
       return command;
     } else if (arg == "--version") {
-      command.Kind = TCliCommandKind::Version;
-      return command;
+      version = true;
     } else if (arg == "--jobs" || arg.starts_with("--jobs=")) {
       if (arg == "--jobs" && i + 1 == args.size()) throw Usage(Tr("--jobs needs a number"));
       command.Options.Jobs = JobsNumber(arg == "--jobs" ? args[++i] : arg.substr(7));
@@ -97,6 +96,12 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
       throw Usage("unknown option: " + arg);
     }
   }
+  // --version takes no operand, as servers takes none.
+  if (version) {
+    if (!words.empty()) throw Usage(TrArgs("wrong number of arguments for {1}", {"--version"}));
+    command.Kind = TCliCommandKind::Version;
+    return command;
+  }
   if (command.Options.Quiet && command.Options.Verbose)
     throw Usage("--quiet and --verbose exclude each other");
   if (words.empty()) throw Usage("no command given");
@@ -104,6 +109,7 @@ TCliCommand ParseCliCommand(const std::vector<std::string>& args) {
     throw Usage("--resume is an option of batch");
   if (jobsGiven && words[0] != "batch" && words[0] != "mirror")
     throw Usage(Tr("--jobs is an option of batch and mirror"));
+  if (command.Options.Json && words[0] != "list") throw Usage(Tr("--json is an option of list"));
   for (const TCommandShape& shape : Commands) {
     if (words[0] != shape.Name) continue;
     const size_t operands = words.size() - 1;
@@ -148,8 +154,9 @@ std::string CliUsageText() {
          "\n"
          "Commands:\n"
          "  get ID VID    archive village VID of the server whose ID is ID\n"
-         "  batch FILE    archive the villages of a batch file, one \"ID,VID\" (or\n"
-         "                \"!GET ID,VID\") line each; \"!EXIT\" ends the batch there\n"
+         "  batch FILE    archive the villages of a batch file (read as CP932, a UTF-8\n"
+         "                byte-order mark passed over), one \"ID,VID\" (or \"!GET ID,VID\")\n"
+         "                line each; \"!EXIT\" ends the batch there\n"
          "  servers       list the configured servers: ID, name and URL, tab-separated\n"
          "  server add ID --name NAME --url URL [--filter-layout N] [--query-turn F]\n"
          "                [--query-page-no F] [--query-row F] [--query-vid F]\n"
@@ -160,8 +167,12 @@ std::string CliUsageText() {
          "                ServerName, URL, FilterLayout, QueryTurn, QueryPageNo, ...)\n"
          "  server remove ID  remove the server from naveko.ini\n"
          "  server show ID    show the server's keys, one KEY=VALUE line each\n"
-         "  list          list the saved villages: server ID, village, title, days, bytes,\n"
-         "                saved at and whether complete, tab-separated\n"
+         "  list          list the saved villages below a header line: server ID, village,\n"
+         "                title, days, bytes, saved at and whether complete, tab-separated\n"
+         "                (the log folder is named on the error output)\n"
+         "  list --json   the same as JSON Lines for scripts: one object per village with\n"
+         "                those fields, \"saved_whole\" and \"manifest\", the fields of its\n"
+         "                naveko-village.json (null when it has none)\n"
          "  index         write the library's index page, index.html in the log folder\n"
          "  discover ID [FILE]\n"
          "                read the server's list of finished villages and write a batch\n"
@@ -169,7 +180,11 @@ std::string CliUsageText() {
          "  mirror ID...  read each server's list and archive every village that is not\n"
          "                saved whole yet; run it again later for the new villages\n"
          "  verify ID VID check the saved village VID of server ID offline: every relative\n"
-         "                reference of its pages and style sheets must lead to a saved file\n"
+         "                reference of its pages and style sheets must lead to a saved file,\n"
+         "                and every file that its manifest naveko-village.json lists must\n"
+         "                be there with its size and SHA-256, so one changed byte fails the\n"
+         "                check though no reference is dead; a line counts the files\n"
+         "                compared and those that differ\n"
          "  verify FOLDER the same for the village saved in FOLDER\n"
          "  --help        show this text\n"
          "  --version     show the program's title and version\n"
@@ -181,6 +196,7 @@ std::string CliUsageText() {
          "  --resume           batch: pass over every village saved whole already (mirror\n"
          "                     always does)\n"
          "  --no-warc          write no WARC file this run\n"
+         "  --json             list: JSON Lines instead of the table\n"
          "  --jobs N           batch, mirror: archive up to N villages at once, never two\n"
          "                     of one host (scheme, host name and port), each host's in\n"
          "                     their order; 0: one per host; 1 (the default): one after\n"
@@ -189,18 +205,23 @@ std::string CliUsageText() {
          "\n"
          "A batch goes on after a village that fails or is refused and after a line it\n"
          "cannot read (reported as FILE:LINE: ...); a summary ends every get, batch and\n"
-         "mirror.\n"
+         "mirror. It names each of them again, and the lines left unrun when\n"
+         "--stop-on-error or an \"!EXIT\" before any village line ended a batch; a\n"
+         "village stopped by Ctrl-C counts as stopped, not as failed.\n"
          "The settings are read from naveko.ini beside the program, or, for an installed\n"
          "program, from $XDG_CONFIG_HOME/naveko/ (villages under $XDG_DATA_HOME/naveko/log/);\n"
          "the first start writes it with the defaults. With SkipSavedVillages=1 there, get\n"
          "and batch pass over saved villages as --resume does. Ctrl-C stops the running job.\n"
          "\n"
          "The server command checks a record as the desktop program's server dialog does;\n"
-         "add, set and remove wait for no other copy: they exit with 3 while one runs.\n"
+         "add, set and remove wait for no other copy: they exit with 3 while one runs, as\n"
+         "get, batch, discover and mirror do. servers, list, index, verify and server show\n"
+         "run beside a job.\n"
          "\n"
-         "Exit status: 0 every village saved, 1 a village failed or was refused or a\n"
-         "batch line was passed over or a server's list could not be read, 2 usage error\n"
-         "or unknown server ID, 3 another copy is running, 130/143 stopped by\n"
-         "SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing dead, 1 a\n"
-         "reference leads to no saved file, 2 usage error or no saved village.\n";
+         "Exit status: 0 every village saved (or skipped as saved), 1 a village failed or\n"
+         "was refused or a batch line was passed over or a server's list could not be\n"
+         "read, 2 usage error or unknown server ID, 3 another copy is running, 130/143\n"
+         "stopped by SIGINT/SIGTERM. discover: 0 villages found, 1 none. verify: 0 nothing\n"
+         "dead and every file as saved, 1 a reference leads to no saved file or a file\n"
+         "differs from the manifest (or there is none), 2 usage error or no saved village.\n";
 }

@@ -27,6 +27,7 @@ struct TCliOptions {
   bool StopOnError = false;  // batch, mirror: end at the first village that is not saved
   bool Resume = false;       // batch: villages saved whole are passed over (mirror always)
   bool NoWarc = false;       // no WARC file for this run's villages
+  bool Json = false;         // list: one JSON object per line and village
   // batch, mirror: villages archived at once, never two of one host; 0: one per host.
   int Jobs = 1;
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <csignal>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include "web/NVKWebUtils.h"
@@ -121,13 +122,17 @@ void TCliLanes::Run() {
   const int lanes = FCommand.Options.Jobs == 0 ? hosts : std::min(FCommand.Options.Jobs, hosts);
   if (lanes == 0) return;
   TCliLaneBoard board(FTerminal, lanes);
+  // Made before the lanes start: each takes the terminal's settings from it.
+  std::vector<std::unique_ptr<TCliLaneWindow>> windows;
+  for (int lane = 0; lane < lanes; ++lane)
+    windows.push_back(std::make_unique<TCliLaneWindow>(board, lane));
   // Every lane counts before the first one waits on the clock.
   for (int lane = 0; lane < lanes; ++lane) FClock.AddLane();
   std::latch ended(lanes);
   std::vector<std::jthread> threads;
   for (int lane = 0; lane < lanes; ++lane)
-    threads.emplace_back([this, &board, &ended, lane] {
-      RunLane(board, lane);
+    threads.emplace_back([this, &windows, &ended, lane] {
+      RunLane(*windows[lane]);
       FClock.RemoveLane();
       ended.count_down();
     });
@@ -138,8 +143,7 @@ void TCliLanes::Run() {
   }
 }
 
-void TCliLanes::RunLane(TCliLaneBoard& board, int lane) {
-  TCliLaneWindow window(board, lane);
+void TCliLanes::RunLane(TCliLaneWindow& window) {
   TCliRunner runner(window, FClock, FLaneStop);
   window.SetLaneSource([&runner] { return runner.LaneStatus(); });
   if (!runner.BeginLane(FCommand, FFolders, FIndexWriter)) return;
@@ -175,9 +179,18 @@ void TCliLanes::RunHost(TCliRunner& runner, THost& host) {
       place = host.Steps[i - before].Line;
     host.Reports.emplace_back(place, jobs[i]);
   }
-  if (stopOnError && std::any_of(jobs.begin() + static_cast<long>(before), jobs.end(),
-                                 [](const auto& job) { return !IsArchived(job.Outcome); }))
-    FLaneStop = SIGINT;
+  if (!stopOnError) return;
+  // A village that a stop stopped is no failure of its own.
+  const auto failed =
+      std::find_if(host.Reports.begin(), host.Reports.end(), [](const auto& report) {
+        return !IsArchived(report.second.Outcome) && report.second.Outcome != TCliOutcome::Stopped;
+      });
+  if (failed == host.Reports.end()) return;
+  {
+    std::lock_guard lock(FTotalsLock);
+    if (!FStopLine || failed->first < *FStopLine) FStopLine = failed->first;
+  }
+  FLaneStop = SIGINT;
 }
 
 void TCliLanes::Report(TCliSummary& summary) const {
@@ -189,4 +202,20 @@ void TCliLanes::Report(TCliSummary& summary) const {
   for (auto& [place, report] : reports) summary.Jobs.push_back(report);
   summary.Requests += FRequests;
   summary.Bytes += FBytes;
+  if (FStopLine && FCommand.Kind == TCliCommandKind::Batch) EndEarly(summary);
+}
+
+void TCliLanes::EndEarly(TCliSummary& summary) const {
+  // The batch ends at its first line not saved, as one village after another would; what
+  // it leaves are the lines that no lane ran, and those its reading left.
+  TCliEarlyEnd end{TCliEarlyEnd::TKind::StopOnError, FCommand.BatchFile, *FStopLine, {}};
+  if (summary.EarlyEnd) {
+    end.Line = std::min(end.Line, summary.EarlyEnd->Line);
+    end.Left = summary.EarlyEnd->Left;
+  }
+  for (const THost& host : FHosts)
+    for (size_t i = host.Reports.size(); i < host.Steps.size(); ++i)
+      end.Left.push_back(host.Steps[i].Line);
+  std::sort(end.Left.begin(), end.Left.end());
+  if (!end.Left.empty()) summary.EarlyEnd = std::move(end);
 }

@@ -33,6 +33,7 @@ class TCliLaneBoard {
 // The window of one lane: its own job's state, its lines and status on the board.
 class TCliLaneWindow : public TTerminalWindow {
  public:
+  // A copy of the board's terminal (its streams and options): made before any lane draws.
   TCliLaneWindow(TCliLaneBoard& board, int lane);
 
   // The lane's part of the status line, asked for at each redraw on the lane's thread.
@@ -86,8 +87,10 @@ class TCliLanes {
   };
   THost& HostFor(const TKVRServer& server);
   // One lane's thread: a runner that takes hosts until none is left or a stop came.
-  void RunLane(TCliLaneBoard& board, int lane);
+  void RunLane(TCliLaneWindow& window);
   void RunHost(TCliRunner& runner, THost& host);
+  // A batch that --stop-on-error ended: where, and the lines it left.
+  void EndEarly(TCliSummary& summary) const;
 
   TTerminalWindow& FTerminal;
   ITickClock& FClock;
@@ -103,4 +106,5 @@ class TCliLanes {
   long long FRequests = 0;
   long long FBytes = 0;
   bool FStoppedBySignal = false;
+  std::optional<int> FStopLine;  // the first batch line not saved under --stop-on-error
 };

@@ -7,12 +7,11 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/CliLock.h"
 #include "cli/CliServer.h"
 #include "cli/CliVerify.h"
 #include "cli/TerminalWindow.h"
 #include "config/NVKConst.h"
-#include "config/NVKResourceString.h"
-#include "config/NVKSingleInstance.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -57,23 +56,19 @@ int CliMain(int argc, char** argv, ITickClock& clock) {
     return CliExitOK;
   }
 
-  // The check reads saved files only, so it runs beside a job.
+  // The check and the listings read saved files only, and the index page has a lock of its
+  // own, so they run beside a job.
   if (command.Kind == TCliCommandKind::Verify)
     return RunVerify(command, GetProgramFolders(), std::cout, std::cerr);
   // It takes the lock itself, and only where it writes.
   if (command.Kind == TCliCommandKind::Server)
     return RunServerCommand(command.ServerArgs, GetProgramFolders(), std::cout, std::cerr);
-
+  const bool beside = command.Kind == TCliCommandKind::List ||
+                      command.Kind == TCliCommandKind::Servers ||
+                      command.Kind == TCliCommandKind::Index;
   std::optional<TNVKSingleInstance> guard;
-  try {
-    guard.emplace(MutexName);
-  } catch (const Exception& e) {
-    std::cerr << CP932ToUTF8(e.Message) << "\n";
-    return CliExitJobFailed;
-  }
-  if (guard->AnotherRunning()) {
-    std::cerr << CP932ToUTF8(FormatS(SMultipleInstance, AppTitle)) << "\n";
-    return CliExitAlreadyRunning;
+  if (!beside) {
+    if (const std::optional<int> status = TakeProgramLock(guard, std::cerr)) return *status;
   }
 
   InstallStopSignals();

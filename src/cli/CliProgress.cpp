@@ -11,6 +11,7 @@ constexpr int DayExtras = 2;
 
 void TCliProgress::StartJob() {
   FDayPages.clear();
+  FEndPageRead = false;
   FCounts = {};
 }
 
@@ -20,21 +21,26 @@ int TCliProgress::DayPages(int day, int mean) const {
 }
 
 void TCliProgress::Observe(const TCliJobPosition& at) {
+  // The first wait of the end page's task follows its request: the title and the last day
+  // are the village's from then on, while its assets are fetched too.
+  if (at.TaskID > TTask::EndPage || (at.TaskID == TTask::EndPage && at.Waiting))
+    FEndPageRead = true;
   // Between two requests of a day its first page has been read, and with it its pages.
   if (at.TaskID == TTask::Days && at.Waiting) FDayPages[at.TurnNo] = std::max(at.LastPage, 1);
 }
 
 TCliEstimate TCliProgress::Estimate(const TCliJobPosition& at, int done) const {
   if (at.TaskID == TTask::Done) return {done, true};
-  if (at.TaskID < TTask::VInfo) return {};
+  if (!FEndPageRead) return {};
   int sum = 0;
   for (const auto& [day, pages] : FDayPages) sum += pages;
   const int mean = FDayPages.empty() ? 1
                                      : (sum + static_cast<int>(FDayPages.size()) / 2) /
                                            static_cast<int>(FDayPages.size());
   const int days = std::max(at.LastTurn, 0) + 1;
-  // The lines that the plan has not yet put in the queue.
-  int later = 0;
+  // The lines that the plan has not yet put in the queue: the information page after the
+  // end page, then the days.
+  int later = at.TaskID == TTask::EndPage ? 1 : 0;
   int firstDay = 0;
   if (at.TaskID == TTask::Days) {
     firstDay = at.TurnNo + 1;
@@ -60,11 +66,10 @@ void TCliProgress::Update(const TCliJobPosition& at, int done, int interval) {
 
 std::string TCliProgress::StatusText(const TCliJobPosition& at, int done, int interval) {
   Update(at, done, interval);
-  std::string text = at.TaskID >= TTask::VInfo && !at.Title.empty()
-                         ? at.Title
-                         : "village " + std::to_string(at.Vid);
+  std::string text =
+      FEndPageRead && !at.Title.empty() ? at.Title : "village " + std::to_string(at.Vid);
   if (at.TaskID == TTask::Days)
-    text += "  day " + std::to_string(at.TurnNo) + " of " +
+    text += "  day " + std::to_string(at.TurnNo + 1) + " of " +
             std::to_string(std::max(at.LastTurn, 0) + 1);
   text += FCounts.Request;
   if (!at.Waiting)

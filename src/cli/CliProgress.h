@@ -1,7 +1,8 @@
 // The status line of a running job: which village and day, how many requests of how many,
 // the wait, and the time left. The total is estimated from the job's plan as far as it is
 // known: the days from the end page, each day's pages as its first page arrives (the mean
-// of the days seen so far for the others), the assets as the pages name them.
+// of the days seen so far for the others), the assets as the pages name them. Days are
+// counted from 1, the prologue (day 0 of the server) being day 1.
 #pragma once
 
 #include <map>
@@ -13,12 +14,12 @@
 // Where a job stands, as the engine's counters and queue tell it.
 struct TCliJobPosition {
   int Vid = 0;
-  std::string Title;  // CP932, empty until the end page gave it
+  std::string Title;  // CP932, the end page's once it has been read
   TTask TaskID = TTask::None;
   int TurnNo = 0;
   TSubTask TaskSubID = TSubTask::Page;
   int PageNo = 0;
-  int LastTurn = 0;  // known from task 3 on
+  int LastTurn = 0;  // known once the end page has been read
   int LastPage = 0;  // the current day's, known once its first page has been fetched
   int Queued = 0;    // lines waiting in the queue that will make a request
   bool Waiting = false;
@@ -32,7 +33,7 @@ struct TCliLaneStatus {
 };
 
 struct TCliEstimate {
-  int Total = 0;  // requests of the whole job; 0 while no end page has been read
+  int Total = 0;  // requests of the whole job; 0 until the end page has been read
   bool Exact = false;
 };
 
@@ -40,11 +41,13 @@ struct TCliEstimate {
 class TCliProgress {
  public:
   void StartJob();
-  // Takes note of what the position tells of the plan (a day's page count).
+  // Takes note of what the position tells of the plan (the end page read, a day's page
+  // count).
   void Observe(const TCliJobPosition& at);
-  // The requests of the whole job, with `done` requests made so far.
+  // The requests of the whole job, with `done` requests made so far; no total until a
+  // position observed shows the end page read.
   TCliEstimate Estimate(const TCliJobPosition& at, int done) const;
-  // Observes the position, then gives the line: "1 灯台岬の村  day 2 of 4  request 9 of
+  // Observes the position, then gives the line: "1 灯台岬の村  day 3 of 5  request 9 of
   // about 20  next in 7 s  about 2 min left" (CP932); interval: seconds between requests.
   std::string StatusText(const TCliJobPosition& at, int done, int interval);
   // The same for a village that runs beside others, as a part of their line.
@@ -65,6 +68,7 @@ class TCliProgress {
   TCounts Counts(const TCliJobPosition& at, int done, int interval) const;
 
   std::map<int, int> FDayPages;
+  bool FEndPageRead = false;  // the title and the last day are the village's own
   TCounts FCounts;
 };
 

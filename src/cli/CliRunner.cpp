@@ -9,6 +9,7 @@
 
 #include "archive/LibraryIndex.h"
 #include "cli/CliLanes.h"
+#include "cli/CliText.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
 #include "engine/LibraryUpkeep.h"
@@ -31,7 +32,7 @@ std::string FolderOfFile(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The summary's view of a job's outcome: a stopped job counts as failed.
+// The summary's view of a job's outcome.
 TCliJobReport ReportOf(const TJobOutcome& outcome) {
   using K = TJobOutcome::TKind;
   TCliJobReport report;
@@ -51,11 +52,35 @@ TCliJobReport ReportOf(const TJobOutcome& outcome) {
       report.Outcome = TCliOutcome::Failed;
       break;
     case K::Stopped:
-      report.Outcome = TCliOutcome::Failed;
+      report.Outcome = TCliOutcome::Stopped;
       report.Reason = SDownloadStopped;
       break;
   }
   return report;
+}
+
+// The title without the village number that a server puts before it: "1 灯台岬の村" is
+// 灯台岬の村 of village 1.
+std::string TitleWithoutNumber(const std::string& title, int vid) {
+  for (const std::string blank : {" ", "\x81\x40"}) {  // a blank, or a full-width one
+    const std::string prefix = std::to_string(vid) + blank;
+    const std::string rest = Trim(title.substr(std::min(prefix.size(), title.size())));
+    if (title.starts_with(prefix) && !rest.empty()) return rest;
+  }
+  return title;
+}
+
+// The village lines after steps[at], up to the next "!EXIT" when untilExit: the lines that
+// a batch ended at steps[at] leaves.
+std::vector<int> VillageLinesAfter(const std::vector<TCliBatchStep>& steps, size_t at,
+                                   bool untilExit) {
+  using K = TCliBatchStep::TKind;
+  std::vector<int> lines;
+  for (size_t i = at + 1; i < steps.size(); ++i) {
+    if (steps[i].Kind == K::Exit && untilExit) break;
+    if (steps[i].Kind == K::Job || steps[i].Kind == K::PassOver) lines.push_back(steps[i].Line);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -80,7 +105,7 @@ TCliRunner::TCliRunner(TTerminalWindow& window, ITickClock& clock, const TStopFl
 int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) {
   if (command.Kind == TCliCommandKind::Batch) {
     if (int err = UnreadableFileError(command.BatchFile)) {
-      FWindow.ShowError(command.BatchFile + ": " + SysErrorMessage(err));
+      FWindow.ShowError(CliUsageErrorText(command.BatchFile + ": " + SysErrorMessage(err)));
       return CliExitUsage;
     }
   }
@@ -94,7 +119,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::List) {
-    ListLibrary();
+    ListLibrary(command.Options.Json);
     return CliExitOK;
   }
   if (command.Kind == TCliCommandKind::Index) return WriteIndex() ? CliExitOK : CliExitJobFailed;
@@ -107,7 +132,7 @@ int TCliRunner::Run(const TCliCommand& command, const TProgramFolders& folders) 
   if (!servers || !steps) return CliExitUsage;
   if (command.Kind == TCliCommandKind::Discover && !command.ListFile.empty() &&
       !DirectoryExists(FolderOfFile(command.ListFile))) {
-    FWindow.ShowError(command.ListFile + ": " + SysErrorMessage(ENOENT));
+    FWindow.ShowError(CliUsageErrorText(command.ListFile + ": " + SysErrorMessage(ENOENT)));
     return CliExitUsage;
   }
   PrepareJobs(command);
@@ -192,11 +217,25 @@ void TCliRunner::ListServers() {
     FWindow.WriteOutput(server.ID + "\t" + server.ServerName + "\t" + server.URL);
 }
 
-void TCliRunner::ListLibrary() {
-  for (const TLibraryVillage& v :
-       ReadLibrary(FEngine.Settings().LogPath(), ServerNames(FEngine.Servers()))) {
+void TCliRunner::ListLibrary(bool json) {
+  const std::string& logPath = FEngine.Settings().LogPath();
+  const std::vector<TLibraryVillage> villages =
+      ReadLibrary(logPath, ServerNames(FEngine.Servers()));
+  // The folder goes to the errors, so that the output holds the list alone.
+  if (villages.empty()) {
+    FWindow.ShowError(UTF8ToCP932(TrArgs("No saved village in {1}", {CP932ToUTF8(logPath)})));
+    return;
+  }
+  FWindow.ShowError(UTF8ToCP932(TrArgs("Saved villages in {1}", {CP932ToUTF8(logPath)})));
+  if (!json)
+    FWindow.WriteOutput(UTF8ToCP932(Tr("SERVER\tVILLAGE\tTITLE\tDAYS\tBYTES\tSAVED AT\tSTATE")));
+  for (const TLibraryVillage& v : villages) {
+    if (json) {
+      FWindow.WriteOutput(LibraryVillageJSON(logPath, v));
+      continue;
+    }
     // One line each: a title never breaks the line or the columns.
-    std::string title = v.Title;
+    std::string title = TitleWithoutNumber(v.Title, v.Vid);
     std::replace_if(
         title.begin(), title.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
     FWindow.WriteOutput(v.ServerID + "\t" + std::to_string(v.Vid) + "\t" + title + "\t" +
@@ -240,17 +279,34 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
         return step.Kind == K::Job || step.Kind == K::PassOver;
       }))
     FWindow.ShowError(batchFile + ": no village to archive");
-  for (const TCliBatchStep& step : steps) {
+  bool villageLineRead = false;
+  // The batch ends at steps[at] with village lines left.
+  const auto endEarly = [&](TCliEarlyEnd::TKind kind, size_t at) {
+    std::vector<int> left = VillageLinesAfter(steps, at, kind == TCliEarlyEnd::TKind::StopOnError);
+    if (!batchFile.empty() && !left.empty())
+      FSummary.EarlyEnd = TCliEarlyEnd{kind, batchFile, steps[at].Line, std::move(left)};
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const TCliBatchStep& step = steps[i];
     if (FStopSignal != 0) FStoppedBySignal = true;
-    if (FStoppedBySignal || step.Kind == K::Exit) break;
+    if (FStoppedBySignal) break;
+    if (step.Kind == K::Exit) {
+      if (!villageLineRead) endEarly(TCliEarlyEnd::TKind::Exit, i);
+      break;
+    }
     const std::string where = batchFile.empty() ? "" : batchFile + ":" + std::to_string(step.Line);
     if (step.Kind == K::Note || step.Kind == K::PassOver) {
       FWindow.ShowError(where + ": " + step.Message);
       if (step.Kind == K::Note) continue;
-      ++FSummary.PassedOver;
-      if (stopOnError) break;
+      villageLineRead = true;
+      FSummary.PassedOver.push_back({where, step.Message});
+      if (stopOnError) {
+        endEarly(TCliEarlyEnd::TKind::StopOnError, i);
+        break;
+      }
       continue;
     }
+    villageLineRead = true;
     if (FLanes) {
       FLanes->Add(step);
       continue;
@@ -263,9 +319,16 @@ void TCliRunner::RunSteps(const std::vector<TCliBatchStep>& steps, const std::st
       }
     }
     FSummary.Jobs.push_back(RunJob(step, where));
-    // A signal that came after the village was saved stops what follows, not the village.
-    if (FStopSignal != 0 && !IsArchived(FSummary.Jobs.back().Outcome)) FStoppedBySignal = true;
-    if (stopOnError && !IsArchived(FSummary.Jobs.back().Outcome)) break;
+    // A signal that came after the village was saved stops what follows, at the next line.
+    if (IsArchived(FSummary.Jobs.back().Outcome)) continue;
+    if (FStopSignal != 0) {
+      FStoppedBySignal = true;
+      break;
+    }
+    if (stopOnError) {
+      endEarly(TCliEarlyEnd::TKind::StopOnError, i);
+      break;
+    }
   }
 }
 

@@ -100,7 +100,8 @@ class TCliRunner {
   std::optional<TDiscoveryResult> Discover(const TKVRServer& server);
   int RunDiscover(const TKVRServer& server, const std::string& listFile);
   void PrintSummary(const ITickClock::TimePoint& started);
-  void ListLibrary();
+  // The saved villages as a table below a header line, or as JSON Lines.
+  void ListLibrary(bool json);
   bool WriteIndex();
 
   TTerminalWindow& FWindow;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/CliCommand.h"
+#include "cli/CliLock.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKServerCheck.h"
@@ -129,16 +130,7 @@ int RunServerCommand(const std::vector<std::string>& args, const TProgramFolders
   }
   std::optional<TNVKSingleInstance> guard;
   if (command.Verb != "show") {
-    try {
-      guard.emplace(MutexName);
-    } catch (const Exception& e) {
-      err << CP932ToUTF8(e.Message) << "\n";
-      return CliExitJobFailed;
-    }
-    if (guard->AnotherRunning()) {
-      err << CP932ToUTF8(FormatS(SMultipleInstance, AppTitle)) << "\n";
-      return CliExitAlreadyRunning;
-    }
+    if (const std::optional<int> status = TakeProgramLock(guard, err)) return *status;
   }
   TNVKIniFile settings(folders.Settings + IniFileName);
   settings.Load(folders.Data);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ enum class TCliOutcome {
   SkippedAsSaved,  // a village already saved whole (batch --resume)
   Refused,         // not ended, or robots.txt forbids it
   Failed,
+  Stopped,  // by a stop signal: no failure of the village's
 };
 
 // Saved now or before: the village is in the archive.
@@ -26,9 +28,29 @@ struct TCliJobReport {
   std::string URL;     // the URL that failed or was refused
 };
 
+// A batch line that was not carried out.
+struct TCliLineReport {
+  std::string Where;   // "FILE:LINE", CP932
+  std::string Reason;  // CP932
+};
+
+// A batch that ended before its village lines were all read: where, why, and the lines it
+// left.
+struct TCliEarlyEnd {
+  enum class TKind {
+    StopOnError,  // at its first line not saved, with village lines after it
+    Exit,         // at "!EXIT", before any village line and with some after it
+  };
+  TKind Kind = TKind::StopOnError;
+  std::string File;       // the batch file, CP932
+  int Line = 0;           // the line it ended at
+  std::vector<int> Left;  // the village lines never run, in order
+};
+
 struct TCliSummary {
   std::vector<TCliJobReport> Jobs;
-  int PassedOver = 0;  // batch lines that were not carried out
+  std::vector<TCliLineReport> PassedOver;  // in the order of the file
+  std::optional<TCliEarlyEnd> EarlyEnd;
   long long Requests = 0;
   long long Bytes = 0;
   std::chrono::seconds Elapsed{0};
@@ -44,8 +66,8 @@ struct TCliSummary {
 // The summary as printed, one text per line, CP932.
 std::vector<std::string> SummaryLines(const TCliSummary& summary);
 
-// "1.2 MB", "980 B": bytes in units of 1000, one decimal below 10.
-std::string ByteCountText(long long bytes);
+// "3-5, 8": line numbers in ascending order, a run of consecutive ones as its first and last.
+std::string LineRangesText(const std::vector<int>& lines);
 // "1 h 2 min", "4 min 10 s", "7 s".
 std::string DurationText(std::chrono::seconds duration);
 // A job's failure line: the system's message, then the URL.

@@ -7,6 +7,7 @@
 #include "archive/VillageManifest.h"
 #include "archive/WarcCheck.h"
 #include "cli/CliBatch.h"
+#include "cli/CliText.h"
 #include "config/NVKConst.h"
 #include "config/NVKResourceString.h"
 #include "config/NVKTextCodec.h"
@@ -34,13 +35,19 @@ std::string FolderOf(const TCliCommand& command, const TProgramFolders& folders,
 }
 
 // The files of the village's manifest compared with the disk: one line for each that
-// differs, or for a manifest that is missing or cannot be read. True when all agree.
+// differs, then one that counts them, or one line for a manifest that is missing or cannot
+// be read. True when all agree.
 bool ManifestAgrees(const std::string& folder, std::ostream& out) {
   try {
-    const std::vector<TManifestDifference> differences = CheckVillageManifest(folder);
-    for (const TManifestDifference& difference : differences)
+    const TManifestComparison comparison = CheckVillageManifest(folder);
+    for (const TManifestDifference& difference : comparison.Differences)
       out << CP932ToUTF8(difference.Message) << "\n";
-    return differences.empty();
+    const auto differing = static_cast<long long>(comparison.Differences.size());
+    out << TrCount("manifest: {1} file compared", "manifest: {1} files compared",
+                   comparison.Files) +
+               TrCount(", {1} differs", ", {1} differ", differing)
+        << "\n";
+    return comparison.Differences.empty();
   } catch (const EBadManifest& e) {
     out << CP932ToUTF8(e.Message) << "\n";
     return false;

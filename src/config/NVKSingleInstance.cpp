@@ -40,6 +40,20 @@ int OpenPrivateFolder(const std::string& folder) {
   return fd;
 }
 
+// Opens (creating it with mode 0600) the lock file `name` of the runtime folder; path is set
+// to its path (CP932) for the messages.
+int OpenLockFile(const std::string& name, std::string& path) {
+  const std::string folder = TNVKSingleInstance::RuntimeFolder();
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFolderError(folder, errno);
+  const int dirFd = OpenPrivateFolder(folder);
+  const int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int openErr = errno;
+  close(dirFd);
+  path = UTF8ToCP932(folder + "/" + name);
+  if (fd < 0) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(openErr)));
+  return fd;
+}
+
 }  // namespace
 
 std::string TNVKSingleInstance::RuntimeFolder() {
@@ -49,14 +63,8 @@ std::string TNVKSingleInstance::RuntimeFolder() {
 }
 
 TNVKSingleInstance::TNVKSingleInstance(const std::string& name) {
-  const std::string folder = RuntimeFolder();
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFolderError(folder, errno);
-  const int dirFd = OpenPrivateFolder(folder);
-  const int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  const int openErr = errno;
-  close(dirFd);
-  const std::string path = UTF8ToCP932(folder + "/" + name);
-  if (fd < 0) throw Exception(FormatS(SFCreateError, path, SysErrorMessage(openErr)));
+  std::string path;
+  const int fd = OpenLockFile(name, path);
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     FFd = fd;
     return;
@@ -70,3 +78,20 @@ TNVKSingleInstance::TNVKSingleInstance(const std::string& name) {
 TNVKSingleInstance::~TNVKSingleInstance() {
   if (FFd >= 0) close(FFd);
 }
+
+TNVKWriterLock::TNVKWriterLock(const std::string& name) {
+  std::string path;
+  const int fd = OpenLockFile(name, path);
+  // A stop signal may interrupt the wait; the writer still finishes its short write.
+  int result;
+  while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) {
+    const int err = errno;
+    close(fd);
+    throw Exception(FormatS(SFCreateError, path, SysErrorMessage(err)));
+  }
+  FFd = fd;
+}
+
+TNVKWriterLock::~TNVKWriterLock() { close(FFd); }

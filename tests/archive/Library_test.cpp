@@ -5,13 +5,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
 #include "archive/VillageManifest.h"
+#include "config/NVKSingleInstance.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string SJ(const std::string& utf8) { return UTF8ToCP932(utf8); }
 
@@ -156,11 +161,39 @@ TEST(LibraryIndex, AnEmptyOrMissingLogFolderGivesAPageWithNoVillage) {
   EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
 }
 
+// Writers of the index page (a job's end, the index command, another copy) take turns, and
+// each reads the library once it holds the lock: one that began while another wrote cannot
+// put back a page older than the other's.
+TEST(LibraryIndex, AWriterWaitsForTheOneBeforeAndReadsTheLibraryAfterIt) {
+  TSavedLibrary library;
+  library.Add({});
+  const std::string index = library.LogPath() + LibraryIndexName;
+  auto before = std::make_unique<TNVKWriterLock>(LibraryIndexLockName);
+  std::thread writer([&] { WriteLibraryIndex(library.LogPath(), {}); });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(FileExists(index));
+  // What the writer before saved while the other waited.
+  library.Add({.Vid = 2, .Title = "2 village"});
+  before.reset();
+  writer.join();
+  EXPECT_NE(ReadFileBytes(index).value_or("").find("HN/kvr/2/endpage.html"), std::string::npos);
+}
+
+// One unit convention for the index page and naveko-cli's summary: 1 kB is 1000 bytes, and
+// a value that rounds up to the next unit is told in it.
 TEST(LibraryIndex, ReadableSizes) {
-  const std::pair<long long, const char*> cases[] = {
-      {0, "0 B"},           {1023, "1023 B"},     {1024, "1.0 KB"},
-      {1536, "1.5 KB"},     {10 * 1024, "10 KB"}, {5 * 1024 * 1024 + 1, "5.0 MB"},
-      {3LL << 40, "3.0 TB"}};
+  const std::pair<long long, const char*> cases[] = {{0, "0 B"},
+                                                     {999, "999 B"},
+                                                     {1000, "1.0 kB"},
+                                                     {1'250, "1.2 kB"},
+                                                     {9'949, "9.9 kB"},
+                                                     {9'960, "10 kB"},
+                                                     {49'152, "49 kB"},
+                                                     {999'499, "999 kB"},
+                                                     {999'500, "1.0 MB"},
+                                                     {5'000'001, "5.0 MB"},
+                                                     {3'400'000'000, "3.4 GB"},
+                                                     {3'000'000'000'000, "3.0 TB"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(ReadableSize(bytes), text) << bytes;
 }
 

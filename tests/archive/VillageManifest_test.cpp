@@ -193,9 +193,11 @@ TEST_F(SavedVillageCheck, EachChangedFileIsNamedWithWhatDiffers) {
 }
 
 TEST_F(SavedVillageCheck, TheOfflineCheckFindsTheServerFolderFromTheManifest) {
-  EXPECT_TRUE(CheckVillageManifest(Folder()).empty());
+  const TManifestComparison whole = CheckVillageManifest(Folder());
+  EXPECT_EQ(whole.Files, 5);
+  EXPECT_TRUE(whole.Differences.empty());
   WriteTestFile(Server() + "kvr/1/endpage.html", "changed");
-  const std::vector<TManifestDifference> differences = CheckVillageManifest(Folder());
+  const std::vector<TManifestDifference> differences = CheckVillageManifest(Folder()).Differences;
   ASSERT_EQ(differences.size(), 1u);
   EXPECT_EQ(differences[0].Path, "kvr/1/endpage.html");
 

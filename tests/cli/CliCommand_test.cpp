@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <sstream>
+
+#include "TestFiles.h"
 #include "config/NVKTextCodec.h"
 
 namespace {
@@ -97,6 +102,8 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
       {{"get", "HN", "1", "2"}, "wrong number of arguments for get"},
       {{"batch"}, "wrong number of arguments for batch"},
       {{"servers", "x"}, "wrong number of arguments for servers"},
+      {{"--version", "extra"}, "wrong number of arguments for --version"},
+      {{"get", "HN", "1", "--version"}, "wrong number of arguments for --version"},
       {{"verify"}, "wrong number of arguments for verify"},
       {{"batch", "--resume"}, "wrong number of arguments for batch"},
       {{"get", "HN", "1", "--resume"}, "--resume is an option of batch"},
@@ -134,6 +141,75 @@ TEST(CliCommandTest, UsageErrorsSayWhatIsWrong) {
 TEST(CliCommandTest, UsageErrorIsTheMessageAndAHint) {
   EXPECT_EQ(CliUsageErrorText("no command given"),
             "naveko-cli: no command given\nTry 'naveko-cli --help' for more information.");
+}
+
+// The commands and the options that --help names: the first word of each command line and
+// every option of the option lines.
+std::set<std::string> HelpNames() {
+  std::set<std::string> names;
+  std::istringstream lines(CliUsageText());
+  std::string section;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != ' ') section = line;
+    std::istringstream words(line);
+    std::string word;
+    if (section == "Commands:" && line.starts_with("  ") && line[2] != ' ' && words >> word)
+      names.insert(word);
+    if (section == "Options:" && line.starts_with("  -"))
+      while (words >> word && word.starts_with("-")) names.insert(word.substr(0, word.find(',')));
+  }
+  return names;
+}
+
+// The name stands in the text as a word of its own: "server" is not found in "servers", nor
+// "-v" in "--verbose".
+bool Names(const std::string& text, const std::string& name) {
+  const auto inWord = [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) || c == '-';
+  };
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if ((at == 0 || (!inWord(text[at - 1]) && text[at - 1] != '\\')) &&
+        (end == text.size() || !inWord(text[end])))
+      return true;
+  }
+  return false;
+}
+
+// --help says the commands and options first; the README's naveko-cli section, the manual
+// page, the guide's naveko-cli section and the bash completion must name each of them too.
+TEST(CliCommandTest, EveryCommandAndOptionOfTheHelpIsInTheDocuments) {
+  const std::set<std::string> names = HelpNames();
+  ASSERT_TRUE(names.contains("list") && names.contains("--resume") && names.contains("-q"));
+  for (const std::string& name : names) {
+    if (name.starts_with("-")) continue;
+    try {
+      ParseCliCommand({name});
+    } catch (const ECliUsage& e) {
+      EXPECT_NE(CP932ToUTF8(e.Message), "unknown command: " + name);
+    }
+  }
+  const std::string readme = ReadFile(TestData("../README.md"));
+  const std::string guide = ReadFile(TestData("../doc/naveko-guide.html"));
+  const struct {
+    const char* Name;
+    std::string Text;
+    bool Roff;         // every "-" written "\-"
+    bool LongOptions;  // the short ones left out, as a completion leaves them
+  } documents[] = {
+      {"README.md", readme.substr(readme.find("\n## naveko-cli")), false, false},
+      {"naveko-cli.1.in", ReadFile(TestData("../packaging/naveko-cli.1.in")), true, false},
+      {"naveko-guide.html", guide.substr(guide.find("<h2 id=\"cli\">")), false, false},
+      {"naveko-cli.bash", ReadFile(TestData("../packaging/naveko-cli.bash")), false, true},
+  };
+  for (const auto& document : documents) {
+    for (const std::string& name : names) {
+      if (document.LongOptions && name.size() == 2 && name[0] == '-') continue;
+      std::string written;
+      for (char c : name) written += document.Roff && c == '-' ? "\\-" : std::string(1, c);
+      EXPECT_TRUE(Names(document.Text, written)) << document.Name << " does not name " << name;
+    }
+  }
 }
 
 }  // namespace

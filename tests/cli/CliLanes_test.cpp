@@ -143,10 +143,10 @@ std::vector<std::string> Targets(const std::vector<TRequest>& requests) {
   return targets;
 }
 
-std::string Summary(int saved, int refused, int failed) {
+std::string Summary(int saved, int refused, int failed, int stopped = 0) {
   return "Summary: " + std::to_string(saved) + " saved, 0 skipped as saved, " +
-         std::to_string(refused) + " refused, " + std::to_string(failed) +
-         " failed, 0 lines passed over\n";
+         std::to_string(refused) + " refused, " + std::to_string(failed) + " failed, " +
+         std::to_string(stopped) + " stopped, 0 lines passed over\n";
 }
 
 TEST_P(CliLanesTest, TwoIDsOnOneHostGoOneAfterTheOtherAsWithOneJob) {
@@ -240,13 +240,13 @@ TEST_P(CliLanesTest, OneJobIsTheRunOfOneVillageAfterAnother) {
 
 // Three villages running on three hosts: a stop signal, or one village that fails under
 // --stop-on-error, stops all three; no village is left saved in part, and the summary lists
-// them in the file's order.
+// them in the file's order, with the line that no lane reached.
 TEST_P(CliLanesTest, AStopMeetsEveryRunningVillage) {
   const std::map<std::string, int> hosts = {{"A", 0}, {"B", 1}, {"C", 2}};
   const std::string stopped = CP932ToUTF8(SDownloadStopped);
   for (const bool signal : {true, false}) {
     SCOPED_TRACE(signal ? "signal" : "stop-on-error");
-    const std::string lines = signal ? "A,1\nB,1\nC,1\n" : "A,1\nB,9\nC,1\n";
+    const std::string lines = signal ? "A,1\nB,1\nC,1\n" : "A,1\nB,9\nC,1\nA,2\n";
     // The clock holds once the end page of C is saved: every lane is then in its village.
     const TRun run = Run(
         hosts, lines, {"batch", "jobs.txt", "--jobs", "3", signal ? "--quiet" : "--stop-on-error"},
@@ -260,10 +260,14 @@ TEST_P(CliLanesTest, AStopMeetsEveryRunningVillage) {
     const std::string base = "http://127.0.0.1:" + std::to_string(Servers[1]->Port());
     const std::string b =
         signal ? "B 1: " + stopped : "B 9: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9";
-    EXPECT_NE(
-        run.Out.find(Summary(0, 0, 3) + "  failed jobs.txt:1 A 1: " + stopped +
-                     "\n  failed jobs.txt:2 " + b + "\n  failed jobs.txt:3 C 1: " + stopped + "\n"),
-        std::string::npos)
+    EXPECT_NE(run.Out.find(Summary(0, 0, signal ? 0 : 1, signal ? 3 : 2) +
+                           "  stopped jobs.txt:1 A 1: " + stopped + "\n  " +
+                           (signal ? "stopped" : "failed") + " jobs.txt:2 " + b +
+                           "\n  stopped jobs.txt:3 C 1: " + stopped + "\n" +
+                           (signal ? ""
+                                   : "Batch ended early at jobs.txt:2 (--stop-on-error); 1 line "
+                                     "never run: jobs.txt:4\n")),
+              std::string::npos)
         << run.Out;
     EXPECT_EQ(run.Err,
               signal ? "" : "[B] jobs.txt:2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliTestSupport.h"
+#include "archive/LibraryIndex.h"
 #include "archive/VillageRecord.h"
 #include "cli/CliCommand.h"
 #include "config/NVKConst.h"
@@ -35,12 +36,22 @@ class CliProcessTest : public ::testing::Test {
   // single-instance lock meets no other test's. The driven program is the same program with
   // a clock that does not wait; terminalColumns > 0 gives it a terminal.
   std::unique_ptr<TChildProcess> Start(std::vector<std::string> args, bool driven = false,
-                                       int terminalColumns = 0) {
+                                       int terminalColumns = 0, std::vector<std::string> env = {}) {
     args.insert(args.begin(),
                 (Program.Path() / (driven ? "naveko-cli-driven" : "naveko-cli")).string());
+    env.push_back("XDG_RUNTIME_DIR=" + Runtime.Path().string());
     return std::make_unique<TChildProcess>(
-        args, TChildProcess::TOptions{.Env = {"XDG_RUNTIME_DIR=" + Runtime.Path().string()},
-                                      .TerminalColumns = terminalColumns});
+        args, TChildProcess::TOptions{.Env = env, .TerminalColumns = terminalColumns});
+  }
+  // A lock of the programs' runtime folder, taken by the test as another copy would.
+  template <class TLock>
+  std::unique_ptr<TLock> LockOfTheRuntime(const std::string& name) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
+    auto lock = std::make_unique<TLock>(name);
+    old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    return lock;
   }
   std::unique_ptr<TDemoServerProcess> StartServer() {
     auto server = std::make_unique<TDemoServerProcess>(TestData("cli/data"),
@@ -89,7 +100,8 @@ TEST_F(CliProcessTest, GetArchivesTheVillageIntoTheProgramFolder) {
       std::string::npos);
   // One completion line, then the summary.
   EXPECT_NE(out.find(U(SDownloadCompleted) + "\nSummary: 1 saved, 0 skipped as saved, 0 refused, "
-                                             "0 failed, 0 lines passed over\n7 requests, "),
+                                             "0 failed, 0 stopped, 0 lines passed over\n7 "
+                                             "requests, "),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find(U(SDownloadCompleted)), out.rfind(U(SDownloadCompleted)));
@@ -112,10 +124,13 @@ TEST_F(CliProcessTest, BatchGoesOnPastFailuresAndSummarizesThem) {
                             ":3: unknown server ID: XX (configured: TEST)\n" + jobs +
                             ":4: not a line of the form ID,VID: garbage line\n");
   const std::string out = cli->Out();
-  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 2 lines passed "
-                     "over\n  refused " +
+  // Each line not saved is named once more at the end.
+  EXPECT_NE(out.find("Summary: 2 saved, 0 skipped as saved, 1 refused, 0 failed, 0 stopped, 2 "
+                     "lines passed over\n  refused " +
                      jobs + ":2 TEST 2: " + U(SNotEndedVLog) + ": " + base +
-                     "/kvr/?vid=2\n15 requests, "),
+                     "/kvr/?vid=2\n  passed over " + jobs +
+                     ":3: unknown server ID: XX (configured: TEST)\n  passed over " + jobs +
+                     ":4: not a line of the form ID,VID: garbage line\n15 requests, "),
             std::string::npos)
       << out;
   EXPECT_EQ(Saved(), kVillage1Files);
@@ -131,9 +146,14 @@ TEST_F(CliProcessTest, StopOnErrorEndsTheBatchAtTheFirstLineNotSaved) {
   EXPECT_EQ(cli->Wait(), CliExitJobFailed);
   EXPECT_EQ(cli->Err(), jobs + ":2: " + U(SNotEndedVLog) + ": http://127.0.0.1:" +
                             std::to_string(server->Port()) + "/kvr/?vid=2\n");
-  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 lines "
-                            "passed over\n"),
-            std::string::npos);
+  EXPECT_NE(cli->Out().find("Summary: 1 saved, 0 skipped as saved, 1 refused, 0 failed, 0 "
+                            "stopped, 0 lines passed over\n"),
+            std::string::npos)
+      << cli->Out();
+  EXPECT_NE(cli->Out().find("\nBatch ended early at " + jobs +
+                            ":2 (--stop-on-error); 3 lines never run: " + jobs + ":3-5\n"),
+            std::string::npos)
+      << cli->Out();
   EXPECT_EQ(ServerLog().find("/kvr/?vid=1\t"), ServerLog().rfind("/kvr/?vid=1\t"));
 }
 
@@ -146,25 +166,33 @@ TEST_F(CliProcessTest, QuietPrintsErrorsAndTheSummaryOnly) {
                             ":2: HTTP/1.1 404 Not Found: " + base + "/kvr/?vid=9\n");
   EXPECT_TRUE(
       cli->Out().starts_with("Summary: 1 saved, 0 skipped as saved, 0 refused, 1 failed, "
-                             "0 lines passed over\n  failed "))
+                             "0 stopped, 0 lines passed over\n  failed "))
       << cli->Out();
   EXPECT_EQ(std::count(cli->Out().begin(), cli->Out().end(), '\n'), 5) << cli->Out();
 }
 
 // On a terminal the status line shows where the job is, the requests made of about how
-// many, the wait and the time left.
+// many, the wait and the time left: the title and the total from the end page on, the days
+// counted from 1 up to their total. The demo village has days 0 to 3.
 TEST_F(CliProcessTest, TerminalShowsTheStatusLine) {
-  auto server = StartServer();
+  TDemoServerProcess server("", (Logs.Path() / "server.log").string());
+  WriteTestIni(Program.Path(), server.Port());
   auto cli = Start({"get", "TEST", "1"}, true, 120);
   EXPECT_EQ(cli->Wait(), CliExitOK);
   const std::string out = cli->Out();
-  for (const std::string& status :
-       {"\r\x1b[Kvillage 1  request 2  next in 10 s",
-        "\r\x1b[K1 試験の村  request 5 of about 7  next in 4 s  about 34 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 6 of about 7  next in 10 s  about 30 s left",
-        "\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 1 s  about 1 s left"})
-    EXPECT_NE(out.find(status), std::string::npos) << status << "\n" << out;
-  EXPECT_NE(out.find("\r\x1b[KSummary: 1 saved"), std::string::npos);
+  size_t at = 0;
+  for (const char* status :
+       {"\r\x1b[Kvillage 1  request 2  next in 10 s\r", "/kvr/?vid=1 を取得しました。",
+        "\r\x1b[K1 灯台岬の村  request 3 of about 19  next in 10 s  about 3 min left\r",
+        "\r\x1b[K1 灯台岬の村  day 1 of 4  request 9 of about 19  next in 10 s  about 2 min left\r",
+        "\r\x1b[K1 灯台岬の村  day 3 of 4  request 15 of about 20  next in 10 s",
+        "\r\x1b[K1 灯台岬の村  day 4 of 4  request 20 of 20  ends in 1 s  about 1 s left\r",
+        "\r\x1b[KSummary: 1 saved"}) {
+    at = out.find(status, at);
+    ASSERT_NE(at, std::string::npos) << status << "\n" << out;
+  }
+  EXPECT_EQ(out.find(" day 0 "), std::string::npos);
+  EXPECT_EQ(out.find(" day 5 "), std::string::npos);
 }
 
 // Nothing is asked of the server before the command line and the server ID are known good.
@@ -182,7 +210,10 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
       {{"get", "TEST", "-1"},
        "naveko-cli: not a village number (a whole number from 1 up): -1\n" + hint},
       {{"get", "XX", "1"}, "naveko-cli: unknown server ID: XX (configured: TEST)\n" + hint},
-      {{"batch", "no-such-file"}, "no-such-file: No such file or directory\n"},
+      {{"batch", "/no-such-file"}, "naveko-cli: /no-such-file: No such file or directory\n" + hint},
+      {{"discover", "TEST", "/no-such-folder/v.txt"},
+       "naveko-cli: /no-such-folder/v.txt: No such file or directory\n" + hint},
+      {{"--version", "extra"}, "naveko-cli: wrong number of arguments for --version\n" + hint},
   };
   for (const auto& [args, err] : cases) {
     auto cli = Start(args);
@@ -194,18 +225,51 @@ TEST_F(CliProcessTest, UsageErrorsExitWithTwoBeforeAnyRequest) {
 }
 
 TEST_F(CliProcessTest, SecondCopyExitsWithThree) {
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
-  TNVKSingleInstance desktop(MutexName);
-  old ? setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_FALSE(desktop.AnotherRunning());
+  const auto desktop = LockOfTheRuntime<TNVKSingleInstance>(MutexName);
+  ASSERT_FALSE(desktop->AnotherRunning());
 
-  auto cli = Start({"servers"});
+  auto cli = Start({"get", "TEST", "1"});
   EXPECT_EQ(cli->Wait(), CliExitAlreadyRunning);
-  EXPECT_EQ(cli->Err(), U(FormatS(SMultipleInstance, AppTitle)) + "\n");
+  EXPECT_EQ(cli->Err(), "naveko-cli: " + U(FormatS(SMultipleInstance, AppTitle)) + "\n");
   EXPECT_EQ(cli->Out(), "");
   EXPECT_FALSE(fs::exists(Program.Path() / "naveko.ini"));
+}
+
+// list and servers only read, and index waits for the index page's own lock, so they run
+// while a job holds the program's lock.
+TEST_F(CliProcessTest, ListServersAndIndexRunBesideAJob) {
+  auto server = StartServer();
+  const fs::path endPage = Program.Path() / "log/TEST/kvr/1/endpage.html";
+  // The job waits after its end page until a signal stops it.
+  auto job = Start({"get", "TEST", "1"}, true, 0, {"NAVEKO_DRIVEN_HOLD=" + endPage.string()});
+  ASSERT_TRUE(job->WaitForOutput("endpage.html に保存しました。\n", 30s)) << job->Out();
+
+  auto servers = Start({"servers"});
+  EXPECT_EQ(servers->Wait(), CliExitOK) << servers->Err();
+  EXPECT_EQ(servers->Out(), "TEST\t試験サーバ TEST\thttp://127.0.0.1:" +
+                                std::to_string(server->Port()) + "/kvr/\n");
+  auto list = Start({"list"});
+  EXPECT_EQ(list->Wait(), CliExitOK) << list->Err();
+  EXPECT_NE(list->Out().find("TEST\t1\t"), std::string::npos) << list->Out();
+  auto index = Start({"index"});
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_NE(ReadFile(Program.Path() / "log/index.html").find("TEST/kvr/1/endpage.html"),
+            std::string::npos);
+
+  job->Signal(SIGINT);
+  EXPECT_EQ(job->Wait(), 128 + SIGINT);
+}
+
+// The index page's lock holds between processes: index waits while another copy writes.
+TEST_F(CliProcessTest, IndexWaitsForAnotherWriterOfThePage) {
+  WriteTestIni(Program.Path(), 1);
+  auto writer = LockOfTheRuntime<TNVKWriterLock>(LibraryIndexLockName);
+  auto index = Start({"index"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(Program.Path() / "log/index.html"));
+  writer.reset();
+  EXPECT_EQ(index->Wait(), CliExitOK) << index->Err();
+  EXPECT_TRUE(fs::exists(Program.Path() / "log/index.html"));
 }
 
 // A saved village checked offline: whole, then with an image gone and a link broken, then
@@ -233,7 +297,8 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
     record.Add(std::string("http://127.0.0.1:1/") + file, server + file);
   record.Complete("1", 0, 1'800'000'000);
 
-  const std::string whole = U(FormatS(SVillageCheckSummary, "5", "0")) + "\n";
+  const std::string whole =
+      U(FormatS(SVillageCheckSummary, "5", "0")) + "\nmanifest: 4 files compared, 0 differ\n";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "TEST", "1"},
                                                {"verify", (log / "1").string()},
                                                {"verify", "log/TEST/kvr/1"}}) {
@@ -257,7 +322,7 @@ TEST_F(CliProcessTest, VerifyExitsWithZeroOneOrTwo) {
             "../kvr.css: url(img/mark.png)\n" +
                 U(FormatS(SVillageCheckSummary, "5", "3")) + "\n" + server +
                 "kvr/1/0_1.html の大きさが保存記録と違います。\n" + server +
-                "kvr/img/mark.png がありません。\n");
+                "kvr/img/mark.png がありません。\nmanifest: 4 files compared, 2 differ\n");
 
   const std::vector<std::vector<std::string>> usage = {
       {"verify"},
@@ -334,8 +399,12 @@ TEST_F(CliProcessTest, SignalsStopTheJobAndLeaveNoFile) {
     cli->Signal(c.Signal);
     EXPECT_EQ(cli->Wait(), 128 + c.Signal);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
-    EXPECT_NE(cli->Out().find(U(SDownloadStopped) + "\nSummary: 0 saved, 0 skipped as saved, "
-                                                    "0 refused, 1 failed"),
+    // A stopped village is no failure.
+    EXPECT_NE(cli->Out().find(U(SDownloadStopped) +
+                              "\nSummary: 0 saved, 0 skipped as saved, "
+                              "0 refused, 0 failed, 1 stopped, 0 lines "
+                              "passed over\n  stopped TEST 1: " +
+                              U(SDownloadStopped) + "\n"),
               std::string::npos)
         << cli->Out();
     EXPECT_EQ(cli->Err(), "");

@@ -183,10 +183,10 @@ class CliRunnerTest : public ::testing::Test {
   bool Ready = false;
 };
 
-std::string SummaryOf(int saved, int refused, int failed, int passedOver) {
+std::string SummaryOf(int saved, int refused, int failed, int passedOver, int stopped = 0) {
   return "Summary: " + std::to_string(saved) + " saved, 0 skipped as saved, " +
          std::to_string(refused) + " refused, " + std::to_string(failed) + " failed, " +
-         std::to_string(passedOver) +
+         std::to_string(stopped) + " stopped, " + std::to_string(passedOver) +
          (passedOver == 1 ? " line passed over" : " lines passed over");
 }
 
@@ -225,7 +225,9 @@ struct TExitCase {
   std::function<TCliCommand(CliRunnerTest&)> Command;
   int Status;
   std::vector<std::string> Targets;
-  std::string Summary;  // the summary's first line; empty when none is printed
+  // The summary's lines before the requests line, with {base} and {jobs}; empty when no
+  // summary is printed.
+  std::string Summary;
   std::string ErrText;  // UTF-8, the whole error output, with {base} and {jobs}
 };
 
@@ -241,7 +243,13 @@ TEST_P(CliRunnerExitTest, ExitStatusOutputAndRequests) {
   if (c.Summary.empty()) {
     EXPECT_EQ(Out.str().find("Summary: "), std::string::npos) << Out.str();
   } else {
-    EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
+    const std::string summary = Expand(c.Summary) + "\n";
+    const size_t at = Out.str().find(summary);
+    ASSERT_NE(at, std::string::npos) << Out.str();
+    const size_t next = at + summary.size();
+    EXPECT_NE(Out.str().substr(next, Out.str().find('\n', next) - next).find(" received in "),
+              std::string::npos)
+        << Out.str();
   }
   EXPECT_TRUE(Ready);
 }
@@ -268,25 +276,56 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) {
                     return t.Batch("!mini\n!Restore\n!FOO\n\nxx,1\ntest,1\nTEST ,1\n!get TEST,1\n");
                   },
-                  CliExitJobFailed, kVillage1, SummaryOf(1, 0, 0, 4),
+                  CliExitJobFailed, kVillage1,
+                  SummaryOf(1, 0, 0, 4) +
+                      "\n  passed over {jobs}:3: unknown command: !FOO"
+                      "\n  passed over {jobs}:5: unknown server ID: xx (configured: TEST)"
+                      "\n  passed over {jobs}:6: unknown server ID: test (configured: TEST)"
+                      "\n  passed over {jobs}:7: unknown server ID: TEST  (configured: TEST)",
                   "{jobs}:3: unknown command: !FOO\n"
                   "{jobs}:5: unknown server ID: xx (configured: TEST)\n"
                   "{jobs}:6: unknown server ID: test (configured: TEST)\n"
                   "{jobs}:7: unknown server ID: TEST  (configured: TEST)\n"},
         TExitCase{"BatchGoesOnAfterAVillageThatHasNotEnded",
                   [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n"); }, CliExitJobFailed,
-                  Then(kVillage2, kVillage1), SummaryOf(1, 1, 0, 0),
+                  Then(kVillage2, kVillage1),
+                  SummaryOf(1, 1, 0, 0) + "\n  refused {jobs}:1 TEST 2: " + kNotEnded +
+                      ": {base}/kvr/?vid=2",
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        // The summary names the village lines never run, up to the "!EXIT".
         TExitCase{"StopOnErrorEndsTheBatchThere",
-                  [](CliRunnerTest& t) { return t.Batch("TEST,2\nTEST,1\n", true); },
-                  CliExitJobFailed, kVillage2, SummaryOf(0, 1, 0, 0),
+                  [](CliRunnerTest& t) {
+                    return t.Batch("TEST,2\nXX,1\n!MINI\nTEST,1\n!EXIT\nTEST,1\n", true);
+                  },
+                  CliExitJobFailed, kVillage2,
+                  SummaryOf(0, 1, 0, 0) + "\n  refused {jobs}:1 TEST 2: " + kNotEnded +
+                      ": {base}/kvr/?vid=2\nBatch ended early at {jobs}:1 (--stop-on-error); 2 "
+                      "lines never run: {jobs}:2, 4",
                   "{jobs}:1: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
         TExitCase{"StopOnErrorEndsTheBatchAtALinePassedOver",
                   [](CliRunnerTest& t) { return t.Batch("TEST,1 \nTEST,1\n", true); },
                   CliExitJobFailed,
                   {},
-                  SummaryOf(0, 0, 0, 1),
+                  SummaryOf(0, 0, 0, 1) +
+                      "\n  passed over {jobs}:1: not a village number (a whole number from 1 up): "
+                      "1 \nBatch ended early at {jobs}:1 (--stop-on-error); 1 line never run: "
+                      "{jobs}:2",
                   "{jobs}:1: not a village number (a whole number from 1 up): 1 \n"},
+        // At its last village line there is nothing to end early.
+        TExitCase{"StopOnErrorAtTheLastLine",
+                  [](CliRunnerTest& t) { return t.Batch("TEST,1\nTEST,2\n!EXIT\nTEST,1\n", true); },
+                  CliExitJobFailed, Then(kVillage1, kVillage2),
+                  SummaryOf(1, 1, 0, 0) + "\n  refused {jobs}:2 TEST 2: " + kNotEnded +
+                      ": {base}/kvr/?vid=2",
+                  "{jobs}:2: " + kNotEnded + ": {base}/kvr/?vid=2\n"},
+        TExitCase{"BatchEndsAtExitBeforeAnyVillageLine",
+                  [](CliRunnerTest& t) { return t.Batch("!MINI\n\n!EXIT\nTEST,1\nXX,2\n"); },
+                  CliExitJobFailed,
+                  {},
+                  SummaryOf(0, 0, 0, 0) +
+                      "\nBatch ended at {jobs}:3 (!EXIT) with no village archived; 2 lines left "
+                      "unread: {jobs}:4-5",
+                  ""},
         TExitCase{"EmptyBatchArchivesNothing",
                   [](CliRunnerTest& t) { return t.Batch("\n!MINI\n"); },
                   CliExitJobFailed,
@@ -307,13 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CliRunnerTest& t) { return t.Get("TEST", 3); },
                   CliExitJobFailed,
                   {"/robots.txt"},
-                  SummaryOf(0, 1, 0, 0),
+                  SummaryOf(0, 1, 0, 0) + "\n  refused TEST 3: " + CP932ToUTF8(SRobotsDenied) +
+                      ": {base}/kvr/?vid=3",
                   CP932ToUTF8(SRobotsDenied) + ": {base}/kvr/?vid=3\n"},
         TExitCase{"GetFailedRequest",
                   [](CliRunnerTest& t) { return t.Get("TEST", 9); },
                   CliExitJobFailed,
                   {"/robots.txt", "/kvr/?vid=9"},
-                  SummaryOf(0, 0, 1, 0),
+                  SummaryOf(0, 0, 1, 0) + "\n  failed TEST 9: HTTP/1.1 404 Not Found: "
+                                          "{base}/kvr/?vid=9",
                   "HTTP/1.1 404 Not Found: {base}/kvr/?vid=9\n"},
         // IDs are compared exactly, letter case included.
         TExitCase{"GetUnknownServerID",
@@ -333,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                   CliExitUsage,
                   {},
                   "",
-                  "{dir}none: No such file or directory\n"}),
+                  "naveko-cli: {dir}none: No such file or directory\n"
+                  "Try 'naveko-cli --help' for more information.\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The next job waits a whole interval after the request that ended the job before.
@@ -436,7 +478,7 @@ TEST_F(CliRunnerTest, SignalBetweenRequestsStopsTheJobAndTheBatch) {
   };
   EXPECT_EQ(Run(Batch("TEST,1\nTEST,1\n")), 128 + SIGTERM);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>{"/robots.txt"});
-  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 0, 0, 1)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
@@ -457,7 +499,7 @@ TEST_F(CliRunnerTest, SignalDuringATransferEndsItAndLeavesNoFile) {
   EXPECT_EQ(Run(Get("TEST", 1), false, 10, slowImage), 128 + SIGINT);
   EXPECT_EQ(Server->Targets(), std::vector<std::string>(kVillage1.begin(), kVillage1.begin() + 3));
   EXPECT_EQ(Saved(), (std::vector<std::string>{"TEST/kvr/1/endpage.html", "index.html"}));
-  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 1, 0)), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find(kStopped + SummaryOf(0, 0, 0, 0, 1)), std::string::npos) << Out.str();
   EXPECT_EQ(Err.str(), "");
   EXPECT_TRUE(Ready);
 }
@@ -503,11 +545,11 @@ TEST_P(CliRunnerSignalTest, AVillageIsStoppedOrSavedNeverBoth) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRunnerSignalTest,
     ::testing::Values(TSignalCase{"InTheFinalPass", true, "TEST,1\n", 1, true, 128 + SIGINT,
-                                  SummaryOf(0, 0, 1, 0), kVillage1, false},
+                                  SummaryOf(0, 0, 0, 0, 1), kVillage1, false},
                       // The second run, which finds the image saved, took the first one's manifest
                       // away as it began to write.
                       TSignalCase{"InTheFinalPassOfASecondRun", true, "TEST,1\nTEST,1\n", 2, true,
-                                  128 + SIGINT, SummaryOf(1, 0, 1, 0),
+                                  128 + SIGINT, SummaryOf(1, 0, 0, 0, 1),
                                   Then(kVillage1, {kVillage1[0], kVillage1[1], kVillage1[3],
                                                    kVillage1[4], kVillage1[5], kVillage1[6]}),
                                   false},
@@ -530,17 +572,17 @@ TEST_F(CliRunnerTest, TerminalShowsTheCountsAndTheEstimateBelowTheLog) {
     at = out.find("\r\x1b[Kvillage 1  request 2  next in " + std::to_string(s) + " s", at);
     ASSERT_NE(at, std::string::npos) << s;
   }
-  // The village's one day is known from the information page on, its pages exactly after
-  // its last page.
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 5 of about 7  next in 9 s  about 39 s left"),
+  // The village's one day is known from the end page on, its pages exactly after its last
+  // page.
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  request 3 of about 7  next in 9 s  about 59 s left"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 0 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
+  EXPECT_NE(out.find("\r\x1b[K1 試験の村  day 1 of 1  request 7 of 7  ends in 9 s  about 9 s left"),
             std::string::npos)
       << out;
   // During a request the counts of the wait before it stay.
   EXPECT_NE(
-      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 0 of 1 "
+      out.find("request 6 of about 7  next in 0 s  about 20 s left\r\x1b[K1 試験の村  day 1 of 1 "
                " request 6 of about 7  requesting  about 20 s left"),
       std::string::npos)
       << out;

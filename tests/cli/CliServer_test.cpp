@@ -133,7 +133,7 @@ TEST_F(CliServerTest, WritingCommandsWaitForNoRunningCopy) {
         {"set", "HN", "URL", "http://k.test/"},
         {"remove", "HN"}}) {
     EXPECT_EQ(Run(args), CliExitAlreadyRunning) << args[0];
-    EXPECT_EQ(Err.str(), CP932ToUTF8(AppTitle) + " は複数起動できません。\n");
+    EXPECT_EQ(Err.str(), "naveko-cli: " + CP932ToUTF8(AppTitle) + " は複数起動できません。\n");
   }
   EXPECT_EQ(ReadFile(Ini()), before);
   EXPECT_EQ(Run({"show", "HN"}), CliExitOK);

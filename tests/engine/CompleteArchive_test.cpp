@@ -449,7 +449,7 @@ TEST_P(CompleteArchiveShared, ALaterJobKeepsEveryWholeVillageWhole) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
   for (int vid : GetParam().Whole)
-    EXPECT_EQ(CheckVillageManifest(VillageFolder(vid)).size(), 0u) << "village " << vid;
+    EXPECT_EQ(CheckVillageManifest(VillageFolder(vid)).Differences.size(), 0u) << "village " << vid;
 }
 
 const auto ServeOtherSheet = [](CompleteArchive& t) {
@@ -537,7 +537,7 @@ TEST_F(CompleteArchive, AStopInTheFinalPassLeavesNoManifestAndNoHalfFile) {
   ASSERT_EQ(Run(TArchive::Complete), "");
   EXPECT_EQ(Saved("kvr/more.css"), ImportedSheet);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-  EXPECT_EQ(CheckVillageManifest(VillageFolder(7)).size(), 0u);
+  EXPECT_EQ(CheckVillageManifest(VillageFolder(7)).Differences.size(), 0u);
   EXPECT_TRUE(CheckVillage(VillageFolder(7)).Dead.empty());
 }
 

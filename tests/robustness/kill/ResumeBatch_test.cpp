@@ -74,8 +74,8 @@ TEST(ResumeBatch, AKilledBatchRunAgainWithResumeFetchesEachRemainingVillageOnce)
   ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Out() << cli->Err();
   EXPECT_TRUE(cli->Out().starts_with("TEST の 11 村は保存済みなのでスキップします。\n"))
       << cli->Out();
-  EXPECT_NE(cli->Out().find("\nSummary: 2 saved, 1 skipped as saved, 0 refused, 0 failed, 0 lines "
-                            "passed over\n"),
+  EXPECT_NE(cli->Out().find("\nSummary: 2 saved, 1 skipped as saved, 0 refused, 0 failed, 0 "
+                            "stopped, 0 lines passed over\n"),
             std::string::npos)
       << cli->Out();
 
