@@ -137,7 +137,8 @@ int TDownloadStep::QueuedRequests() const {
       if (!FJob.Journal().Earlier(entry.URL)) ++count;
       continue;
     }
-    if (FJob.Completion().IsMissing(entry.URL)) continue;
+    if (FJob.Completion().IsMissing(entry.URL) || FJob.Journal().MissingEarlier(entry.URL))
+      continue;
     const TLocalPath local = FJob.LocalAssetPath(entry.URL);
     if (local.Inside && !FJob.IsFileSaved(local.Path) && FRobotsTxt.IsAllowed(entry.URL)) ++count;
   }
@@ -148,11 +149,11 @@ bool TDownloadStep::AssetStep(TQueueKind kind) {
   const std::string url = FJob.State().CurrentURL;
   // The server said it has no such file: once is enough for a job.
   if (FJob.Completion().IsMissing(url)) return false;
-  const TJournalStep* earlier = FJob.Journal().Earlier(url);
-  if (earlier && earlier->Kind == TJournalKind::Missing) {
+  if (FJob.Journal().MissingEarlier(url)) {
     FJob.Completion().AssetMissing(url);
     return false;
   }
+  const TJournalStep* earlier = FJob.Journal().Earlier(url);
   TLocalPath local = FJob.LocalAssetPath(url);
   if (!local.Inside) {
     FJob.AddHTTPLog(SSkipOutside, url);

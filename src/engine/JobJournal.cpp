@@ -19,12 +19,26 @@ std::vector<TQueueEntry> QueueEntries(const std::vector<TJournalQueued>& entries
   return queue;
 }
 
+namespace {
+
+bool KnownQueueKinds(const TVillageJournal& journal) {
+  for (const TJournalStep& step : journal.Steps)
+    for (const TJournalQueued& entry : step.Queued)
+      if (entry.Kind < static_cast<int>(TQueueKind::Robots) ||
+          entry.Kind > static_cast<int>(TQueueKind::JS))
+        return false;
+  return true;
+}
+
+}  // namespace
+
 void TJobJournal::Begin(bool active, const std::string& serverFolder,
                         const std::string& villageFolder, const std::string& serverID,
                         const std::string& villageURL, const std::string& recordsPath) {
   FActive = active;
   FServerFolder = serverFolder;
   FVillageFolder = villageFolder;
+  FRecordsPath = recordsPath;
   FWaiting.reset();
   FEarlier.clear();
   FResumed = false;
@@ -37,7 +51,7 @@ void TJobJournal::Begin(bool active, const std::string& serverFolder,
     for (const TJournalStep& step : FWaiting->Steps)
       if (step.Kind == TJournalKind::Asset) FEarlierAssets.insert(step.File.Path);
   if (FWaiting && FWaiting->ServerID == serverID && FWaiting->VillageURL == villageURL &&
-      !FileExists(villageFolder + VillageManifestName) &&
+      KnownQueueKinds(*FWaiting) && !FileExists(villageFolder + VillageManifestName) &&
       JournalFilesPresent(serverFolder, *FWaiting)) {
     DeleteFile(villageFolder + VillageJournalName + AtomicTempSuffix);
     return;
@@ -101,7 +115,10 @@ void TJobJournal::Rewritten(const std::string& localPath) {
 }
 
 void TJobJournal::Complete() {
-  if (FActive) RemoveVillageJournal(FVillageFolder);
+  if (!FActive) return;
+  RemoveVillageJournal(FVillageFolder);
+  // Records a job left stay no longer than the village's WARC file would have kept them.
+  DeleteFile(FRecordsPath);
   FActive = false;
 }
 

@@ -32,6 +32,11 @@ class TJobJournal {
   // The step of the earlier job for url when the job resumes; nullptr otherwise.
   const TJournalStep* Earlier(const std::string& url) const;
   const std::unordered_map<std::string, TJournalStep>& EarlierSteps() const { return FEarlier; }
+  // The server answered the earlier job that it has no file at url.
+  bool MissingEarlier(const std::string& url) const {
+    const TJournalStep* step = Earlier(url);
+    return step && step->Kind == TJournalKind::Missing;
+  }
   // The earlier job fetched the asset at localPath and this one has not: the job meets it
   // where it fetches it.
   bool EarlierAsset(const std::string& localPath) const;
@@ -44,7 +49,8 @@ class TJobJournal {
   void Saved(const TJournalStep& step);
   // The final pass wrote the file at localPath anew; throws Exception.
   void Rewritten(const std::string& localPath);
-  // The village's manifest is written: the journal goes.
+  // The village's manifest is written: the journal goes, and the WARC records of an earlier
+  // job that this one did not carry into its WARC file.
   void Complete();
 
  private:
@@ -53,6 +59,7 @@ class TJobJournal {
   bool FActive = false;
   std::string FServerFolder;
   std::string FVillageFolder;
+  std::string FRecordsPath;
   std::optional<TVillageJournal> FWaiting;  // read at the start, for the end page
   TVillageJournal FJournal;
   std::unordered_map<std::string, TJournalStep> FEarlier;  // by URL, once taken up

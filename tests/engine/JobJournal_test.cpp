@@ -37,7 +37,7 @@ struct TVillageTree {
   bool operator==(const TVillageTree&) const = default;
 };
 
-class VillageJournal : public testing::Test {
+class JobJournal : public testing::Test {
  public:
   void SetUp() override {
     Server.ServeVillage();
@@ -115,7 +115,7 @@ class VillageJournal : public testing::Test {
 // for its final form, an asset the server does not have, the last page), in the transfer or
 // in the wait after it: the next job asks for robots.txt, the end page and exactly what the
 // stopped one had not saved, and leaves the files, manifest and WARC records of a whole job.
-TEST_F(VillageJournal, AStoppedVillageResumesWithExactlyTheMissingRequests) {
+TEST_F(JobJournal, AStoppedVillageResumesWithExactlyTheMissingRequests) {
   TEngineRig whole;
   Create(whole, TArchive::Complete, Server);
   const std::vector<std::string> all = RunWhole(whole, Server);
@@ -150,7 +150,7 @@ TEST_F(VillageJournal, AStoppedVillageResumesWithExactlyTheMissingRequests) {
 }
 
 // A job stopped twice resumes from what both saved.
-TEST_F(VillageJournal, AVillageStoppedTwiceResumesFromBoth) {
+TEST_F(JobJournal, AVillageStoppedTwiceResumesFromBoth) {
   TEngineRig whole;
   Create(whole, TArchive::Complete, Server);
   const std::vector<std::string> all = RunWhole(whole, Server);
@@ -167,7 +167,7 @@ TEST_F(VillageJournal, AVillageStoppedTwiceResumesFromBoth) {
 
 // A journal that cannot be trusted is ignored: the village is fetched whole, the assets the
 // stopped job saved among them, and the WARC file holds the new job's exchanges alone.
-TEST_F(VillageJournal, AJournalThatDoesNotMatchIsIgnored) {
+TEST_F(JobJournal, AJournalThatDoesNotMatchIsIgnored) {
   TEngineRig whole;
   Create(whole, TArchive::Complete, Server);
   const std::vector<std::string> all = RunWhole(whole, Server);
@@ -220,7 +220,7 @@ TEST_F(VillageJournal, AJournalThatDoesNotMatchIsIgnored) {
 
 // The plain archive keeps no journal: a job run again after a stop asks again for every page
 // and for the assets that are not on disk, as it always did.
-TEST_F(VillageJournal, ThePlainArchiveKeepsNone) {
+TEST_F(JobJournal, ThePlainArchiveKeepsNone) {
   Server.ServeVillage();
   TEngineRig whole;
   Create(whole, TArchive::Plain, Server);
