@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds NAVEKO and runs every test: first the normal build,
-# then the test of engines side by side under ThreadSanitizer, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer together with a bounded run of every
-# fuzz target (tools/run-sanitized-tests.sh). In CI (CI=true) or when asked
+# then the tests of engines side by side and the soak under ThreadSanitizer, then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer together with a bounded
+# run of every fuzz target (tools/run-sanitized-tests.sh). In CI (CI=true) or when asked
 # (NAVEKO_PACKAGE_CHECK=1) the checks of the Debian package run beside it
 # (tools/check-package.sh), which install the package as root; never on a developer's
 # machine by themselves.
@@ -17,8 +17,8 @@ cmake --build --preset release
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
 ctest --preset release -j "$jobs"
-# Two engines on two threads under ThreadSanitizer: a clang build of the core libraries and
-# that one test, in build/tsan.
+# Engines on threads under ThreadSanitizer: a clang build of the core libraries, the tests of
+# engines side by side and the soak, in build/tsan.
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
