@@ -16,8 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Long enough for the other engines to save what they have and go into their waits.
-constexpr auto SettleTime = 500ms;
+// Long enough for the other engines to save what they have and go into their waits, with
+// room to spare on a loaded machine under a sanitizer: the check counts an answer that went
+// out whole as saved.
+constexpr auto SettleTime = 2s;
 // Far below the client's read time-out: a stalled answer still arrives.
 constexpr auto StallTime = 300ms;
 // A target fails at most this many times; its next request is answered.
