@@ -240,7 +240,7 @@ void TCliRunner::ListLibrary(bool json) {
     FWindow.WriteOutput(v.ServerID + "\t" + std::to_string(v.Vid) + "\t" + title + "\t" +
                         (v.Days > 0 ? std::to_string(v.Days) : "") + "\t" +
                         std::to_string(v.Bytes) + "\t" + ReadableTime(v.SavedAt) + "\t" +
-                        (v.Complete ? SVillageComplete : SVillageIncomplete));
+                        (v.Complete ? Tr("complete") : Tr("incomplete")));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CliTestSupport.h"
+#include "CliTestTexts.h"
 #include "SavedLibrary.h"
 #include "archive/LibraryIndex.h"
 #include "cli/CliRunner.h"
@@ -68,11 +69,12 @@ TEST_F(CliLibraryTest, ListShowsEveryVillageOnOneLineSortedAsTheIndexPage) {
   EXPECT_EQ(Out.str(),
             "SERVER\tVILLAGE\tTITLE\tDAYS\tBYTES\tSAVED AT\tSTATE\n"
             "OLD\t2\t潮騒&の村\t2\t" +
-                std::to_string(Bytes(Manifests[2])) + "\t" + ReadableTime(1'750'000'000) +
-                "\t完了\n" + "TEST\t1\t試験 の村\t3\t" + std::to_string(Bytes(Manifests[0])) +
-                "\t" + ReadableTime(1'800'000'000) + "\t完了\n" + "TEST\t3\t<途中> の村\t\t" +
-                std::to_string(incomplete.Bytes) + "\t" + ReadableTime(incomplete.SavedAt) +
-                "\t未完了\n");
+                std::to_string(Bytes(Manifests[2])) + "\t" + ReadableTime(1'750'000'000) + "\t" +
+                TrU("complete") + "\n" + "TEST\t1\t試験 の村\t3\t" +
+                std::to_string(Bytes(Manifests[0])) + "\t" + ReadableTime(1'800'000'000) + "\t" +
+                TrU("complete") + "\n" + "TEST\t3\t<途中> の村\t\t" +
+                std::to_string(incomplete.Bytes) + "\t" + ReadableTime(incomplete.SavedAt) + "\t" +
+                TrU("incomplete") + "\n");
   EXPECT_EQ(Err.str(), "Saved villages in " + Folder.Dir() + "log/\n");
 
   // An empty log folder: no table, and a message that names the folder.

@@ -440,16 +440,16 @@ TEST_F(CliRunnerTest, TheLibraryAgreesWithAResumeAfterADamageAndAStoppedRun) {
                    IndexPageState(ReadFile(Folder.Path() / "log/index.html"), "TEST/kvr/1/"));
   };
   ASSERT_EQ(Run(Get("TEST", 1)), CliExitOK) << Err.str();
-  EXPECT_EQ(states(), TStates("完了\n", "完了"));
+  EXPECT_EQ(states(), TStates(TrU("complete") + "\n", "完了"));
 
   WriteFile(Folder.Path() / "log/TEST/kvr/1/0_1.html", "cut");
-  EXPECT_EQ(states().first, "未完了\n");
+  EXPECT_EQ(states().first, TrU("incomplete") + "\n");
   TCliCommand resume = Batch("TEST,1\n");
   resume.Options.Resume = true;
   Out.str("");
   ASSERT_EQ(Run(resume), CliExitOK) << Err.str();
   EXPECT_NE(Out.str().find(SummaryOf(1, 0, 0, 0)), std::string::npos) << Out.str();
-  EXPECT_EQ(states(), TStates("完了\n", "完了"));
+  EXPECT_EQ(states(), TStates(TrU("complete") + "\n", "完了"));
 
   // Stopped once its end page is written again.
   Clock.OnSleep = [this](double) {
@@ -458,7 +458,7 @@ TEST_F(CliRunnerTest, TheLibraryAgreesWithAResumeAfterADamageAndAStoppedRun) {
   EXPECT_EQ(Run(Get("TEST", 1)), 128 + SIGINT);
   Clock.OnSleep = {};
   Stop = 0;
-  EXPECT_EQ(states(), TStates("未完了\n", "未完了"));
+  EXPECT_EQ(states(), TStates(TrU("incomplete") + "\n", "未完了"));
 }
 
 // A failure outside a request leaves the engine's job running; it is stopped, and the
