@@ -54,6 +54,25 @@ TEST(DrivenClock, LanesWakeInTheOrderOfTheirTimesAndAWorkingLaneHoldsTheClock) {
   EXPECT_EQ(wakes, (std::vector<std::string>{"B3=3000", "A5=5000", "B8=8000", "A10=10000"}));
 }
 
+// While one lane works, a test sees when every other lane has gone into its wait.
+TEST(DrivenClock, ItPublishesHowManyLanesAreNotWaiting) {
+  TTempFolder folder;
+  const std::filesystem::path published = folder.Path() / "clock";
+  const std::filesystem::path working = folder.Path() / "clock.working";
+  TVirtualClock clock({}, published);
+  TStopFlag stop{0};
+  clock.AddLane();
+  clock.AddLane();
+  EXPECT_EQ(ReadFile(working), "2");
+  std::jthread waiting([&] { clock.SleepUntil(At(5s), stop); });
+  for (int poll = 0; poll < 500 && ReadFile(working) != "1"; ++poll)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(ReadFile(working), "1");
+  stop = 2;
+  waiting.join();
+  EXPECT_EQ(ReadFile(working), "2");
+}
+
 TEST(DrivenClock, AStopEndsAWaitThatTheOtherLaneHolds) {
   TVirtualClock clock;
   TStopFlag stop{0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -10,11 +11,21 @@ namespace {
 // How often a wait looks at the stop signal and the hold file.
 constexpr std::chrono::milliseconds Poll{10};
 
+// The text replaces the file whole: a reader finds the old text or the new one.
+void WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::path part = file;
+  part += ".part";
+  std::ofstream(part, std::ios::trunc) << text;
+  std::error_code ignored;  // a test that reads nothing finds the file missing
+  std::filesystem::rename(part, file, ignored);
+}
+
 }  // namespace
 
 TVirtualClock::TVirtualClock(std::filesystem::path hold, std::filesystem::path publish)
     : FHold(std::move(hold)), FPublish(std::move(publish)) {
   Publish();
+  PublishWorking();
 }
 
 ITickClock::TimePoint TVirtualClock::Now() {
@@ -34,19 +45,23 @@ void TVirtualClock::SleepUntil(TimePoint until, const TStopFlag& stop) {
   std::unique_lock lock(FLock);
   const auto wake = FWakes.insert(until);
   MoveIfAllWait();
+  PublishWorking();
   while (FNow < until && stop == 0) FMoved.wait_for(lock, Poll);
   FWakes.erase(wake);
+  PublishWorking();
 }
 
 void TVirtualClock::AddLane() {
   std::lock_guard lock(FLock);
   ++FLanes;
+  PublishWorking();
 }
 
 void TVirtualClock::RemoveLane() {
   std::lock_guard lock(FLock);
   --FLanes;
   MoveIfAllWait();
+  PublishWorking();
 }
 
 void TVirtualClock::MoveIfAllWait() {
@@ -61,11 +76,15 @@ void TVirtualClock::MoveIfAllWait() {
 
 void TVirtualClock::Publish() const {
   if (FPublish.empty()) return;
-  const long long ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(FNow.time_since_epoch()).count();
-  std::filesystem::path part = FPublish;
-  part += ".part";
-  std::ofstream(part, std::ios::trunc) << ms;
-  std::error_code ignored;  // a test that reads no time finds the file missing
-  std::filesystem::rename(part, FPublish, ignored);
+  WriteAtomically(FPublish, std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               FNow.time_since_epoch())
+                                               .count()));
+}
+
+void TVirtualClock::PublishWorking() const {
+  if (FPublish.empty()) return;
+  const auto later = std::distance(FWakes.upper_bound(FNow), FWakes.end());
+  std::filesystem::path file = FPublish;
+  file += ".working";
+  WriteAtomically(file, std::to_string(std::max<long>(std::max(FLanes, 1) - later, 0)));
 }

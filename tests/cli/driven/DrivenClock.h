@@ -5,7 +5,10 @@
 // distance between two requests on it is exact.
 // A file named to publish the time gets the clock's milliseconds since its epoch, as
 // decimal text, atomically at the start and each time it moves: fixture servers in another
-// process stamp their request logs with it. With a hold file named, the clock stops once that
+// process stamp their request logs with it. Beside it, the same name plus ".working" gets the
+// number of lanes that are not waiting for a later time each time it changes: a test that
+// holds one lane's answer sees when every other lane has gone into its wait, so that
+// whatever they fetched is saved. With a hold file named, the clock stops once that
 // file exists: a wait that begins then lasts until a stop signal, so that a test can meet the
 // program between two requests.
 
@@ -32,6 +35,8 @@ class TVirtualClock : public ITickClock {
   // Moves to the earliest wake time when every lane waits (with the lock held).
   void MoveIfAllWait();
   void Publish() const;
+  // The lanes that are not waiting for a later time, published (with the lock held).
+  void PublishWorking() const;
 
   const std::filesystem::path FHold;
   const std::filesystem::path FPublish;

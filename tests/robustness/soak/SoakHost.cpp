@@ -16,10 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Long enough for the other engines to save what they have and go into their waits, with
-// room to spare on a loaded machine under a sanitizer: the check counts an answer that went
-// out whole as saved.
-constexpr auto SettleTime = 2s;
+// How long the other engines may take to save what they have and go into their waits; the
+// check counts an answer that went out whole as saved, so the kill must not come before.
+constexpr auto SettleLimit = 60s;
 // Far below the client's read time-out: a stalled answer still arrives.
 constexpr auto StallTime = 300ms;
 // A target fails at most this many times; its next request is answered.
@@ -111,8 +110,24 @@ std::optional<bool> TSoakKillSwitch::MidBodyAt(size_t host, int request) const {
   return FMidBody;
 }
 
+void TSoakKillSwitch::SetClockFile(const fs::path& clockFile) {
+  std::lock_guard lock(FLock);
+  FWorking = clockFile;
+  FWorking += ".working";
+}
+
 void TSoakKillSwitch::Fire() {
-  std::this_thread::sleep_for(SettleTime);
+  // The held answer's engine works; the clock cannot move until it is killed, so once every
+  // other engine waits, it waits until then.
+  const fs::path working = [this] {
+    std::lock_guard lock(FLock);
+    return FWorking;
+  }();
+  for (auto waited = 0ms; waited < SettleLimit; waited += 5ms) {
+    std::error_code missing;
+    if (fs::exists(working, missing) && ReadFile(working) == "1") break;
+    std::this_thread::sleep_for(5ms);
+  }
   std::unique_lock lock(FLock);
   // The first request may come before the test has learnt the program's number.
   FProcessKnown.wait(lock, [this] { return FPid != 0; });

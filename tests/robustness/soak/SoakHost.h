@@ -40,6 +40,8 @@ class TSoakKillSwitch {
  public:
   void Arm(size_t host, int request, bool midBody);
   void Disarm();
+  // The clock file of the run, whose ".working" file tells when the other engines wait.
+  void SetClockFile(const std::filesystem::path& clockFile);
   // The program of the run; 0 once it has ended.
   void SetProcess(pid_t pid);
   bool Fired() const;
@@ -56,6 +58,7 @@ class TSoakKillSwitch {
   bool FMidBody = false;
   pid_t FPid = 0;
   bool FFired = false;
+  std::filesystem::path FWorking;
 };
 
 class TSoakHost {

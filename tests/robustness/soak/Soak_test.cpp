@@ -245,6 +245,7 @@ class TSoak {
   std::vector<std::vector<TSoakRequest>> BeginRun(const fs::path& clock) {
     std::vector<std::vector<TSoakRequest>> logs;
     for (auto& host : FHosts) logs.push_back(host->BeginRun(clock));
+    FKillSwitch.SetClockFile(clock);
     return logs;
   }
 
