@@ -36,7 +36,7 @@ TVillageJournal Sample() {
       page,
       JournalStep(TJournalKind::StyleSheet,
                   {"http://127.0.0.1:18461/kvr/s.css", "kvr/1/naveko-journal.sheets/kvr/s.css", 0}),
-      JournalStep(TJournalKind::Missing, {"http://127.0.0.1:18461/kvr/gone.png"})};
+      JournalStep(TJournalKind::Missing, {"http://127.0.0.1:18461/kvr/gone.png", "", 0})};
   return journal;
 }
 

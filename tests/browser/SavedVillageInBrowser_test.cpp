@@ -279,7 +279,9 @@ TEST_P(SavedVillageInBrowser, EveryPageFromTheEndPageIsSavedAndLoadsAllItsAssets
 
   // The offline check agrees with the browser: the complete archive has no dead reference.
   const TVillageCheck check = CheckVillage(village);
-  if (complete) EXPECT_TRUE(check.Dead.empty()) << check.Dead.size() << " dead references";
+  if (complete) {
+    EXPECT_TRUE(check.Dead.empty()) << check.Dead.size() << " dead references";
+  }
   const std::vector<std::string>& log = rig.Window.Log;
   std::cout << "requests: "
             << std::count_if(

@@ -562,7 +562,9 @@ TEST_P(CliRunnerSignalTest, AVillageIsStoppedOrSavedNeverBoth) {
   EXPECT_EQ(Server->Targets(), c.Targets);
   EXPECT_NE(Out.str().find(c.Summary + "\n"), std::string::npos) << Out.str();
   EXPECT_EQ(fs::exists(Folder.Path() / "log/TEST/kvr/1/naveko-village.json"), c.Manifest);
-  if (!c.Manifest) EXPECT_NE(Out.str().find(kStopped + c.Summary), std::string::npos);
+  if (!c.Manifest) {
+    EXPECT_NE(Out.str().find(kStopped + c.Summary), std::string::npos);
+  }
   EXPECT_TRUE(Ready);
 }
 

@@ -128,7 +128,7 @@ TEST_F(CliServerTest, WritingCommandsWaitForNoRunningCopy) {
   const std::string before = ReadFile(Ini());
   TNVKSingleInstance running(MutexName);
   ASSERT_FALSE(running.AnotherRunning());
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"add", "KT", "--name", "k", "--url", "http://k.test/"},
         {"set", "HN", "URL", "http://k.test/"},
         {"remove", "HN"}}) {

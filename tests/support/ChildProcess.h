@@ -12,10 +12,10 @@ class TChildProcess {
  public:
   struct TOptions {
     // NAME=VALUE entries added to the test's environment.
-    std::vector<std::string> Env;
+    std::vector<std::string> Env{};
     // Standard output and error go to this file (appended); when empty they are read
     // through pipes into Out and Err.
-    std::string OutputFile;
+    std::string OutputFile{};
     // Pipes on fds 3 (the child reads) and 4 (the child writes), for Write and Read.
     bool CommandPipes = false;
     // More than 0: the standard output is a pseudo-terminal of this many columns instead

@@ -217,8 +217,9 @@ TEST_F(WarcJob, HoldsEveryExchangeAsTheServerReceivedAndSentIt) {
     EXPECT_TRUE(request.DigestsAgree);
     EXPECT_TRUE(response.DigestsAgree);
     EXPECT_TRUE(ids.insert(request.ID).second && ids.insert(response.ID).second);
-    if (Sent[targets[i]] == Plain(Bodies[targets[i]]) || targets[i] == Robots)
+    if (Sent[targets[i]] == Plain(Bodies[targets[i]]) || targets[i] == Robots) {
       EXPECT_EQ(response.Payload, Bodies[targets[i]]);
+    }
   }
   EXPECT_NE(heads[1].find("Cookie: layoutfilter=0; fixedfilter=0\r\n"), std::string::npos);
   // The image was saved as sent, content coding and all; so was its payload.
@@ -242,7 +243,7 @@ TEST_F(WarcJob, WithoutWarcTheJobIsTheSame) {
   Answer(Missing, Plain("app();\n"));  // the plain archive stops at a missing asset
   ASSERT_EQ(Run(Rig), "");
   const std::vector<std::string> requests = Server.Requests();
-  for (const std::string& lines : {"WARC=0\r\n", "CompleteArchive=0\r\n"}) {
+  for (const char* lines : {"WARC=0\r\n", "CompleteArchive=0\r\n"}) {
     SCOPED_TRACE(lines);
     TEngineRig other;
     const size_t before = Server.Requests().size();
@@ -292,10 +293,14 @@ TEST_F(WarcJob, AStoppedJobsRecordsAreCarriedOverOnce) {
     ids.insert(r.ID);
     EXPECT_TRUE(r.DigestsAgree) << r.URI;
     if (r.Type == "request") ++requests[r.URI];
-    if (r.Type != "warcinfo") EXPECT_EQ(r.InfoID, records[0].ID) << r.URI;
+    if (r.Type != "warcinfo") {
+      EXPECT_EQ(r.InfoID, records[0].ID) << r.URI;
+    }
   }
   for (const TRecord& r : records)
-    if (r.Type != "warcinfo") EXPECT_TRUE(ids.contains(r.ConcurrentTo)) << r.URI;
+    if (r.Type != "warcinfo") {
+      EXPECT_TRUE(ids.contains(r.ConcurrentTo)) << r.URI;
+    }
   for (const auto& [uri, count] : requests) EXPECT_EQ(count, 1) << uri;
   // Each target either job asked for, the stopped page excepted (its answer never came), once.
   const std::vector<std::string> all = Server.Requests();
@@ -361,7 +366,9 @@ TEST_F(WarcJob, AJobKilledDuringATransferIsCarriedOverByTheNext) {
   for (const TRecord& r : Records(village + "naveko-village.warc.gz")) {
     EXPECT_TRUE(r.DigestsAgree) << r.URI;
     if (r.Type == "request") ++requests[r.URI];
-    if (r.Type == "response" && r.URI == Server.URL(Gzipped)) EXPECT_EQ(r.Block, Sent[Gzipped]);
+    if (r.Type == "response" && r.URI == Server.URL(Gzipped)) {
+      EXPECT_EQ(r.Block, Sent[Gzipped]);
+    }
   }
   const std::vector<std::string> all = Server.Requests();
   EXPECT_EQ(requests.size(), std::set<std::string>(all.begin(), all.end()).size());

@@ -73,7 +73,7 @@ TEST(PercentEncoding, TheBrowsersFileNameOfASegment) {
   };
   for (const auto& c : cases) EXPECT_EQ(BrowserFileName(c.Segment), c.Name) << c.Segment;
   // What the archive writes, the browser reads back as the name that it saved.
-  for (const std::string name : {std::string("a b(1)'&#%2F%00.png"), SJ("ソ表あ ｱ")})
+  for (const std::string& name : {std::string("a b(1)'&#%2F%00.png"), SJ("ソ表あ ｱ")})
     EXPECT_EQ(BrowserFileName(FileReferencePath(name)), name) << name;
 }
 

@@ -13,8 +13,9 @@ std::vector<std::string> Found(const std::string& css) {
   for (const TStyleSheetReference& ref : FindStyleSheetReferences(css)) {
     // The value stands where the scan says it does, so it can be replaced in place; an
     // escaped one is checked below.
-    if (css.substr(ref.Position - 1, ref.Length).find('\\') == std::string::npos)
+    if (css.substr(ref.Position - 1, ref.Length).find('\\') == std::string::npos) {
       EXPECT_EQ(css.substr(ref.Position - 1, ref.Length), ref.Value) << css;
+    }
     found.push_back((ref.Import ? "@" : "") + ref.Value);
   }
   return found;

@@ -76,9 +76,9 @@ void TVirtualClock::MoveIfAllWait() {
 
 void TVirtualClock::Publish() const {
   if (FPublish.empty()) return;
-  WriteAtomically(FPublish, std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               FNow.time_since_epoch())
-                                               .count()));
+  const long long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(FNow.time_since_epoch()).count();
+  WriteAtomically(FPublish, std::to_string(ms));
 }
 
 void TVirtualClock::PublishWorking() const {

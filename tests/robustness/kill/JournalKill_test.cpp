@@ -76,7 +76,9 @@ class JournalKill : public testing::Test {
   // kill left under a temporary name goes.
   void RunAgain(const TProgram& program, size_t kept) {
     EXPECT_FALSE(FileExists(program.Village() + VillageManifestName));
-    if (kept >= 2) EXPECT_TRUE(ReadVillageJournal(program.Village()));
+    if (kept >= 2) {
+      EXPECT_TRUE(ReadVillageJournal(program.Village()));
+    }
     const size_t before = Server.Requests().size();
     auto cli = program.Start();
     ASSERT_EQ(cli->Wait(), CliExitOK) << cli->Out() << cli->Err();

@@ -208,8 +208,9 @@ TEST(KillNine, AJobRunAgainAfterSIGKILLLeavesTheArchiveOfAnUninterruptedOne) {
     ASSERT_EQ(run->Files(), files) << run->Output;
     // The manifest and the index page hold the times of their run.
     for (const std::string& file : files)
-      if (!file.ends_with("naveko-village.json") && file != "index.html")
+      if (!file.ends_with("naveko-village.json") && file != "index.html") {
         EXPECT_EQ(run->File(file), reference.File(file)) << file;
+      }
     EXPECT_EQ(TemporaryFiles(run->Log()), std::vector<std::string>{});
   }
 }
