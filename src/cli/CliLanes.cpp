@@ -146,7 +146,7 @@ void TCliLanes::Run() {
 void TCliLanes::RunLane(TCliLaneWindow& window) {
   TCliRunner runner(window, FClock, FLaneStop);
   window.SetLaneSource([&runner] { return runner.LaneStatus(); });
-  if (!runner.BeginLane(FCommand, FFolders, FIndexWriter)) return;
+  if (!runner.BeginLane(FCommand, FFolders)) return;
   for (size_t next = FNextHost++; next < FHosts.size(); next = FNextHost++) {
     if (FLaneStop != 0) {
       std::lock_guard lock(FTotalsLock);

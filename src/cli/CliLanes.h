@@ -101,7 +101,6 @@ class TCliLanes {
   // What stops the lanes: the stop signal passed on, or a failure under --stop-on-error.
   TStopFlag FLaneStop{0};
   std::atomic<size_t> FNextHost{0};
-  std::mutex FIndexWriter;  // the library's index page: one lane writes it at a time
   std::mutex FTotalsLock;
   long long FRequests = 0;
   long long FBytes = 0;

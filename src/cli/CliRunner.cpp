@@ -167,9 +167,7 @@ void TCliRunner::PrepareJobs(const TCliCommand& command) {
   if (auto failure = Call([&] { FEngine.EndStarting(); })) FWindow.ShowError(*failure);
 }
 
-bool TCliRunner::BeginLane(const TCliCommand& command, const TProgramFolders& folders,
-                           std::mutex& indexWriter) {
-  FIndexWriter = &indexWriter;
+bool TCliRunner::BeginLane(const TCliCommand& command, const TProgramFolders& folders) {
   if (auto failure = Call([&] { FEngine.FormCreate(folders, {}); })) {
     FWindow.ShowError(*failure);
     return false;
@@ -341,7 +339,8 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
   // A failure outside a request, or a signal, leaves the job running: the stop button.
   if (!FEngine.Ready()) Call([&] { FEngine.StopDownload(); });
   FWindow.ClearStatus();
-  if (const std::optional<std::string> warning = KeepIndex()) FWindow.ShowError(*warning);
+  if (const std::optional<std::string> warning = KeepLibraryIndex(FEngine))
+    FWindow.ShowError(*warning);
 
   const TJobOutcome stopped{TJobOutcome::TKind::Stopped};
   TCliJobReport report =
@@ -353,12 +352,6 @@ TCliJobReport TCliRunner::RunJob(const TCliBatchStep& step, const std::string& w
     FWindow.ShowError((where.empty() ? "" : where + ": ") + FailureText(report.Reason, report.URL));
   FPauseBeforeJob = !IsArchived(report.Outcome);
   return report;
-}
-
-std::optional<std::string> TCliRunner::KeepIndex() {
-  std::unique_lock<std::mutex> writer;
-  if (FIndexWriter) writer = std::unique_lock(*FIndexWriter);
-  return KeepLibraryIndex(FEngine);
 }
 
 bool TCliRunner::RunTimer() {

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -57,10 +56,10 @@ class TCliRunner {
   TDownloadEngine& Engine() { return FEngine; }
 
   // The runner of a lane beside others (TCliLanes), on the lane's own thread: its engine is
-  // set up as Run sets up its own, and the library's index page is written under
-  // indexWriter. False when the settings could not be read; the failure has been shown.
-  bool BeginLane(const TCliCommand& command, const TProgramFolders& folders,
-                 std::mutex& indexWriter);
+  // set up as Run sets up its own. False when the settings could not be read; the failure
+  // has been shown. The library's index page needs no care here: its writers take turns
+  // through a lock of their own, between threads as between processes.
+  bool BeginLane(const TCliCommand& command, const TProgramFolders& folders);
   void RunSteps(const std::vector<TCliBatchStep>& steps, const std::string& batchFile,
                 bool stopOnError);
   void RunMirror(const std::vector<TKVRServer>& servers, bool stopOnError);
@@ -82,9 +81,6 @@ class TCliRunner {
   void RunLanes(const TCliCommand& command, const TProgramFolders& folders,
                 const std::vector<TKVRServer>& servers, const std::vector<TCliBatchStep>& steps);
   TCliJobReport RunJob(const TCliBatchStep& step, const std::string& where);
-  // The library's index page after a job (LibraryUpkeep.h); lanes side by side write it
-  // one at a time.
-  std::optional<std::string> KeepIndex();
   // Ticks until the job has ended or a stop signal came. True when a failure left a tick
   // after the signal: the job then counts as stopped, as the log says.
   bool RunTimer();
@@ -117,6 +113,4 @@ class TCliRunner {
   bool FStoppedBySignal = false;
   // While the batch's lines are read for lanes: they take its villages.
   TCliLanes* FLanes = nullptr;
-  // A lane's: the lock of the library's index page that the lanes share.
-  std::mutex* FIndexWriter = nullptr;
 };
